@@ -1,0 +1,69 @@
+// The trace engine: the computing core's single entry point, reached through an opaque handle.
+//
+// Every function here is called from one controlling thread (the application's main thread),
+// never concurrently. Previews and traces run on the engine's own worker threads and report
+// through the three callbacks below.
+#pragma once
+
+#include "TraceResult.h"
+
+#include <cstdint>
+#include <vector>
+
+// Process state codes reported through ProcessStateCallback.
+enum TraceProcessState : int32_t {
+    kStateWaitFinished = 0,   // a wait for a worker has finished (controlling thread)
+    kStatePreviewBegins = 1,  // preview worker
+    kStatePreviewEnds = 2,    // preview worker, completed or cancelled
+    kStateTraceBegins = 3,    // trace worker
+    kStateTraceEnds = 4,      // trace worker, completed or cancelled
+};
+
+// Modes of m_traceType.
+enum TraceMode : int32_t {
+    kModeEdge = 2,
+    kModeColor = 4,
+    kModeColorGray = 5,
+};
+
+// Called on the preview worker with a width × height RGBA bitmap, valid only during the call.
+// bVector is true for a run's final preview and false for the intermediate smoothed picture.
+typedef void (*PreviewCallback)(const unsigned char* pixels, uint32_t width, uint32_t height, bool bVector);
+// Called on the trace worker with a completed trace; the list is valid only during the call.
+typedef void (*ResultCallback)(const std::vector<TraceResult>& results);
+// Called on a worker for codes 1-4 and on the controlling thread for code 0.
+typedef void (*ProcessStateCallback)(int32_t state);
+
+struct TraceImageEngine;
+typedef TraceImageEngine* TraceImageEngineHandle;
+
+// Creates an engine without image and without workers; starts and reports nothing.
+// Returns null when memory runs out.
+TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
+                                              int32_t colorModeSmoothPara, int32_t colorModeColorNumber,
+                                              bool scanStack, PreviewCallback previewCallback,
+                                              ResultCallback resultCallback,
+                                              ProcessStateCallback processStateCallback);
+
+// Cancels and joins both workers (state 0 is reported twice), then releases the engine.
+// No callback runs after it returns. The source image is not touched.
+void destroyTraceImageEngine(TraceImageEngineHandle handle);
+
+// Replaces the source image (borrowed: it must stay alive and unchanged until its successor is set
+// or the engine is destroyed) and starts a new preview. Returns false, keeping the previous image,
+// preview and state, when the image is null, its size is outside 1 × 1 … width × height × 4 ≤ 2^31 − 1,
+// or the preview buffer cannot be allocated.
+bool setTraceImage(TraceImageEngineHandle handle, TraceImage image);
+
+// Parameter setters: with an image present they cancel and join the preview, store the value and
+// restart the preview; before the first image they only store the value.
+void setTraceType(TraceImageEngineHandle handle, int32_t traceType);
+void setEdgeModeLowThreshold(TraceImageEngineHandle handle, int32_t threshold);
+void setColorModeSmoothPara(TraceImageEngineHandle handle, int32_t smoothPara);
+void setColorModeColorNumber(TraceImageEngineHandle handle, int32_t colorNumber);
+void setScanStack(TraceImageEngineHandle handle, bool scanStack);
+
+// Cancels and joins a running trace (its list is dropped), then starts a new trace of the last preview.
+void startTraceImage(TraceImageEngineHandle handle);
+// Cancels and joins a running trace; reports state 0 in every case.
+void cancelTraceImage(TraceImageEngineHandle handle);
