@@ -1,0 +1,153 @@
+// The Edge-mode preview: black Canny edges on white, delivered first and then kept as the preview.
+#include "EngineRecorder.h"
+#include "engine/EngineState.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <random>
+#include <thread>
+
+namespace {
+
+class EdgePreview : public ::testing::Test {
+protected:
+    void SetUp() override { EngineRecorder::instance().reset(); }
+
+    // Runs one Edge preview of `image` and returns the delivered final bitmap; m_preview stays readable
+    // through `engine` until the test destroys it.
+    RecordedPreview run(TestImage& image, int32_t threshold = 60)
+    {
+        engine = createRecordedEngine(kModeEdge, threshold);
+        EXPECT_TRUE(setTraceImage(engine, image.record()));
+        EXPECT_TRUE(EngineRecorder::instance().waitFor("2"));
+        cancelTraceImage(engine);  // joins nothing, but orders the test after the worker's writes
+        const auto previews = EngineRecorder::instance().previews();
+        EXPECT_EQ(previews.size(), 1u);
+        return previews.empty() ? RecordedPreview{} : previews.front();
+    }
+
+    std::vector<unsigned char> previewBytes() const
+    {
+        const TraceImage& p = engine->m_preview;
+        return {p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4};
+    }
+
+    void TearDown() override
+    {
+        if (engine)
+            destroyTraceImageEngine(engine);
+    }
+
+    TraceImageEngineHandle engine = nullptr;
+};
+
+bool isBlackOrWhiteOpaque(const std::vector<unsigned char>& pixels)
+{
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const unsigned char v = pixels[i];
+        if ((v != 0 && v != 255) || pixels[i + 1] != v || pixels[i + 2] != v || pixels[i + 3] != 255)
+            return false;
+    }
+    return true;
+}
+
+size_t blackPixels(const std::vector<unsigned char>& pixels)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        n += pixels[i] == 0;
+    return n;
+}
+
+TEST_F(EdgePreview, UniformImageGivesAllWhite)
+{
+    TestImage image(50, 40, 120, 80, 200);
+    const RecordedPreview preview = run(image);
+    EXPECT_EQ(preview.width, 50u);
+    EXPECT_EQ(preview.height, 40u);
+    EXPECT_TRUE(isBlackOrWhiteOpaque(preview.pixels));
+    EXPECT_EQ(blackPixels(preview.pixels), 0u);
+}
+
+TEST_F(EdgePreview, DeliveredBitmapIsThePreviewBufferAndOpaqueBlackOrWhite)
+{
+    TestImage image(64, 48, 250, 250, 250);
+    image.fillRect(10, 10, 40, 30, 0, 0, 0);
+    const RecordedPreview preview = run(image);
+    EXPECT_TRUE(isBlackOrWhiteOpaque(preview.pixels));
+    EXPECT_GT(blackPixels(preview.pixels), 40u);
+    EXPECT_EQ(preview.pixels, previewBytes());
+}
+
+TEST_F(EdgePreview, TransparentAreaOnLightBackgroundHasAnEdgeAlongItsBorder)
+{
+    TestImage image(60, 60, 240, 240, 240);
+    image.fillRect(20, 20, 40, 40, 0, 0, 0, 0);
+    const RecordedPreview preview = run(image);
+    auto black = [&](int x, int y) { return preview.pixels[(static_cast<size_t>(y) * 60 + x) * 4] == 0; };
+    // Edges hug the square's border; far inside and far outside stay white.
+    bool onBorder = false;
+    for (int d = -2; d <= 2; ++d)
+        onBorder = onBorder || black(20 + d, 30) || black(30, 20 + d);
+    EXPECT_TRUE(onBorder);
+    EXPECT_FALSE(black(30, 30));
+    EXPECT_FALSE(black(5, 5));
+}
+
+// Low threshold T and high threshold 3T: a step whose blurred gradient lies between the two only shows
+// beside a strong edge (hysteresis), and the engine agrees with the same chain built by hand.
+TEST_F(EdgePreview, UsesThresholdsTAndThreeT)
+{
+    std::mt19937 random(7);
+    TestImage image(80, 60, 128, 128, 128);
+    for (auto& byte : image.bytes)
+        byte = static_cast<unsigned char>(random() % 256);
+    for (size_t i = 3; i < image.bytes.size(); i += 4)
+        image.bytes[i] = 255;
+    const RecordedPreview preview = run(image, 60);
+
+    cv::Mat src(60, 80, CV_8UC4, image.bytes.data()), grey, blurred, edges, expected;
+    cv::cvtColor(src, grey, cv::COLOR_RGBA2GRAY);
+    cv::blur(grey, blurred, cv::Size(3, 3));
+    cv::Canny(blurred, edges, 60, 180, 3, false);
+    cv::Mat inverted = 255 - edges;
+    cv::cvtColor(inverted, expected, cv::COLOR_GRAY2RGBA);
+    EXPECT_EQ(std::vector<unsigned char>(expected.data, expected.data + expected.total() * 4), preview.pixels);
+
+    cv::Canny(blurred, edges, 60, 120, 3, false);
+    cv::Mat other = 255 - edges;
+    EXPECT_NE(cv::countNonZero(other), cv::countNonZero(inverted)) << "the fixture must tell 3T from 2T";
+}
+
+// However late a cancel arrives, either the complete bitmap was delivered and stored, or nothing was
+// delivered and the preview buffer is as it was before the run (white after a new image).
+TEST(EdgePreviewCancel, CancelledRunDeliversNothingAndLeavesPreviewUnchanged)
+{
+    TestImage image(1400, 1000, 255, 255, 255);
+    for (int i = 0; i < 1000; i += 10)
+        image.fillRect(0, i, 1400, i + 4, 0, 0, 0);
+    std::mt19937 random(3);
+    for (int round = 0; round < 12; ++round) {
+        EngineRecorder::instance().reset();
+        TraceImageEngineHandle engine = createRecordedEngine(kModeEdge);
+        ASSERT_TRUE(setTraceImage(engine, image.record()));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        // Cancel and join the preview worker as the engine's own wait does.
+        engine->m_bCancelPreview = true;
+        ASSERT_EQ(pthread_join(engine->m_thrIdPreview, nullptr), 0);
+        engine->m_thrIdPreview = 0;
+        const auto previews = EngineRecorder::instance().previews();
+        const TraceImage& p = engine->m_preview;
+        const std::vector<unsigned char> stored(p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
+        if (previews.empty()) {
+            EXPECT_EQ(blackPixels(stored), 0u) << "round " << round;
+        } else {
+            // Cancelled between delivery and store leaves white; otherwise the stored bitmap is the delivered one.
+            EXPECT_TRUE(stored == previews.front().pixels || blackPixels(stored) == 0) << "round " << round;
+        }
+        destroyTraceImageEngine(engine);
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// The engine record and the stage functions its workers run; private to the engine.
+#pragma once
+
+#include "TraceImageEngine.h"
+
+#include <pthread.h>
+
+#include <atomic>
+
+struct IndexedMap;
+
+struct TraceImageEngine {
+    TraceImage m_traceImage;               // borrowed source image
+    int32_t m_traceType = kModeEdge;
+    int32_t m_nEdgeModeLowThreshold = 60;
+    int32_t m_nColorModeSmoothPara = 8;
+    int32_t m_nColorModeColorNumber = 8;
+    bool m_bScanStack = true;
+
+    pthread_t m_thrIdPreview = 0;          // 0: no preview worker waiting to be joined
+    pthread_t m_thrIdTraceImage = 0;       // 0: no trace worker waiting to be joined
+    std::atomic<bool> m_bCancelPreview{false};
+    std::atomic<bool> m_bCancelTraceImage{false};
+
+    PreviewCallback m_previewCallback = nullptr;
+    ResultCallback m_resultCallback = nullptr;
+    ProcessStateCallback m_processStateCallback = nullptr;
+
+    TraceImage m_preview;                  // owned buffer, same size as the source image
+    IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization
+};
+
+// True when the worker's cancel flag is set; cheap enough for per-pixel polling.
+inline bool isCancelled(const std::atomic<bool>& flag)
+{
+    return flag.load(std::memory_order_relaxed);
+}
+
+// Reports a process state code when a callback is installed.
+void reportProcessState(TraceImageEngine* engine, int32_t state);
+
+// Preview stages, run on the preview worker.
+void previewWithEdgeMode(TraceImageEngine* engine);
+void previewWithColorMode(TraceImageEngine* engine);
+
+// Trace stages, run on the trace worker.
+void traceImageWithEdgeMode(TraceImageEngine* engine);
+void traceImageWithColorMode(TraceImageEngine* engine);

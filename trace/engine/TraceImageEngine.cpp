@@ -1,0 +1,211 @@
+// The engine's handle functions and its two joinable worker threads.
+#include "engine/EngineState.h"
+
+#include "CoreAssert.h"
+#include "quantize/ImageMaps.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+void reportProcessState(TraceImageEngine* engine, int32_t state)
+{
+    if (engine->m_processStateCallback)
+        engine->m_processStateCallback(state);
+}
+
+namespace {
+
+void* previewThreadMain(void* argument)
+{
+    auto* engine = static_cast<TraceImageEngine*>(argument);
+    if (isCancelled(engine->m_bCancelPreview))
+        return nullptr;
+    reportProcessState(engine, kStatePreviewBegins);
+    switch (engine->m_traceType) {
+    case kModeEdge:
+        previewWithEdgeMode(engine);
+        break;
+    case kModeColor:
+    case kModeColorGray:
+        previewWithColorMode(engine);
+        break;
+    default:
+        break;
+    }
+    reportProcessState(engine, kStatePreviewEnds);
+    return nullptr;
+}
+
+void* traceThreadMain(void* argument)
+{
+    auto* engine = static_cast<TraceImageEngine*>(argument);
+    if (isCancelled(engine->m_bCancelTraceImage))
+        return nullptr;
+    reportProcessState(engine, kStateTraceBegins);
+    switch (engine->m_traceType) {
+    case kModeEdge:
+        traceImageWithEdgeMode(engine);
+        break;
+    case kModeColor:
+    case kModeColorGray:
+        traceImageWithColorMode(engine);
+        break;
+    default:
+        break;
+    }
+    reportProcessState(engine, kStateTraceEnds);
+    return nullptr;
+}
+
+// Clears the worker's cancel flag and starts its thread; a thread that cannot be created is fatal.
+void startWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& thread,
+                 void* (*threadMain)(void*), const char* assertion)
+{
+    cancel.store(false);
+    thread = 0;
+    if (pthread_create(&thread, nullptr, threadMain, engine) != 0) {
+        std::fputs("pthread_create fail\n", stdout);
+        std::fflush(stdout);
+        thread = 0;
+    }
+    CORE_ASSERT(thread != 0, assertion);
+}
+
+// Asks the worker to stop, joins it if one was started, and reports state 0 in every case.
+void waitWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& thread)
+{
+    cancel.store(true);
+    if (thread != 0) {
+        int nRet = pthread_join(thread, nullptr);
+        CORE_ASSERT(nRet == 0, "nRet == 0");
+    }
+    thread = 0;
+    reportProcessState(engine, kStateWaitFinished);
+}
+
+void previewWithThread(TraceImageEngine* engine)
+{
+    startWorker(engine, engine->m_bCancelPreview, engine->m_thrIdPreview, previewThreadMain,
+                "m_thrIdPreview != 0");
+}
+
+void traceImageWithThread(TraceImageEngine* engine)
+{
+    startWorker(engine, engine->m_bCancelTraceImage, engine->m_thrIdTraceImage, traceThreadMain,
+                "m_thrIdTraceImage != 0");
+}
+
+void waitPreviewThreadFinished(TraceImageEngine* engine)
+{
+    waitWorker(engine, engine->m_bCancelPreview, engine->m_thrIdPreview);
+}
+
+void waitTraceImageThreadFinished(TraceImageEngine* engine)
+{
+    waitWorker(engine, engine->m_bCancelTraceImage, engine->m_thrIdTraceImage);
+}
+
+// Every parameter setter: with an image, restart the preview around the change; before it, only store.
+template <typename Value>
+void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Value value)
+{
+    if (engine->m_traceImage.pImage == nullptr) {
+        engine->*field = value;
+        return;
+    }
+    waitPreviewThreadFinished(engine);
+    engine->*field = value;
+    previewWithThread(engine);
+}
+
+} // namespace
+
+TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
+                                              int32_t colorModeSmoothPara, int32_t colorModeColorNumber,
+                                              bool scanStack, PreviewCallback previewCallback,
+                                              ResultCallback resultCallback,
+                                              ProcessStateCallback processStateCallback)
+{
+    auto* engine = new (std::nothrow) TraceImageEngine;
+    if (!engine)
+        return nullptr;
+    engine->m_traceType = traceType;
+    engine->m_nEdgeModeLowThreshold = edgeModeLowThreshold;
+    engine->m_nColorModeSmoothPara = colorModeSmoothPara;
+    engine->m_nColorModeColorNumber = colorModeColorNumber;
+    engine->m_bScanStack = scanStack;
+    engine->m_previewCallback = previewCallback;
+    engine->m_resultCallback = resultCallback;
+    engine->m_processStateCallback = processStateCallback;
+    return engine;
+}
+
+void destroyTraceImageEngine(TraceImageEngineHandle engine)
+{
+    if (!engine)
+        return;
+    waitPreviewThreadFinished(engine);
+    waitTraceImageThreadFinished(engine);
+    std::free(engine->m_preview.pImage);
+    if (engine->m_iMap)
+        engine->m_iMap->destroy(engine->m_iMap);
+    delete engine;
+}
+
+bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
+{
+    if (image.pImage == nullptr || !traceImageSizeIsValid(image.nWidth, image.nHeight))
+        return false;
+    // The new preview buffer is obtained before anything changes, so a refusal leaves the engine
+    // with its previous image, preview and running work.
+    const size_t bytes = static_cast<size_t>(image.nWidth) * static_cast<size_t>(image.nHeight) * 4;
+    auto* preview = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!preview)
+        return false;
+    std::memset(preview, 255, bytes);
+
+    waitPreviewThreadFinished(engine);
+    engine->m_traceImage = image;
+    std::free(engine->m_preview.pImage);
+    engine->m_preview = TraceImage{preview, image.nWidth, image.nHeight};
+    previewWithThread(engine);
+    return true;
+}
+
+void setTraceType(TraceImageEngineHandle engine, int32_t traceType)
+{
+    setParameter(engine, &TraceImageEngine::m_traceType, traceType);
+}
+
+void setEdgeModeLowThreshold(TraceImageEngineHandle engine, int32_t threshold)
+{
+    setParameter(engine, &TraceImageEngine::m_nEdgeModeLowThreshold, threshold);
+}
+
+void setColorModeSmoothPara(TraceImageEngineHandle engine, int32_t smoothPara)
+{
+    setParameter(engine, &TraceImageEngine::m_nColorModeSmoothPara, smoothPara);
+}
+
+void setColorModeColorNumber(TraceImageEngineHandle engine, int32_t colorNumber)
+{
+    setParameter(engine, &TraceImageEngine::m_nColorModeColorNumber, colorNumber);
+}
+
+void setScanStack(TraceImageEngineHandle engine, bool scanStack)
+{
+    setParameter(engine, &TraceImageEngine::m_bScanStack, scanStack);
+}
+
+void startTraceImage(TraceImageEngineHandle engine)
+{
+    waitTraceImageThreadFinished(engine);
+    traceImageWithThread(engine);
+}
+
+void cancelTraceImage(TraceImageEngineHandle engine)
+{
+    waitTraceImageThreadFinished(engine);
+}
