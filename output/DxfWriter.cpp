@@ -1,0 +1,211 @@
+// The DXF writer: the drawing text and its export.
+#include "DxfPalette.h"
+#include "FileStore.h"
+#include "LineList.h"
+#include "TextNumber.h"
+#include "VectorText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A point in drawing coordinates (y upwards).
+struct dxf_dpoint {
+    double x;
+    double y;
+};
+
+// Writes the groups of one drawing; keeps the current point between segments.
+class DxfText {
+public:
+    DxfText(LineList& lines, int32_t height) : m_lines(lines), m_height(static_cast<float>(height)) {}
+
+    void group(int code, std::string_view value)
+    {
+        char codeText[4] = {' ', ' ', ' ', '\0'};
+        NumberText number;
+        std::string_view digits = formatInteger(code, number);
+        // "%3d": right-aligned in three columns, wider codes as they are.
+        if (digits.size() < 3) {
+            std::memcpy(codeText + 3 - digits.size(), digits.data(), digits.size());
+            m_lines.append(std::string_view(codeText, 3));
+        } else {
+            m_lines.append(digits);
+        }
+        // A value is formatted into a 64-byte buffer and keeps at most 63 characters.
+        m_lines.append(value.substr(0, 63));
+    }
+    void group(int code, double value)
+    {
+        NumberText number;
+        group(code, formatFixed6(value, number));
+    }
+    void integerGroup(int code, int64_t value)
+    {
+        NumberText number;
+        group(code, formatInteger(value, number));
+    }
+
+    void header(int32_t width, int32_t height);
+    void outline(const TracePath& path, int colorNumber);
+
+private:
+    dxf_dpoint convert(const TracePoint& p) const
+    {
+        return {static_cast<double>(p.x), static_cast<double>(m_height - p.y)};
+    }
+    void vertex(const dxf_dpoint& p, double bulge)
+    {
+        group(0, "VERTEX");
+        group(8, "0");
+        group(10, p.x);
+        group(20, p.y);
+        group(42, bulge);
+    }
+    void pseudoBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b);
+    void arcPair(const dxf_dpoint& s, const dxf_dpoint& t, const dxf_dpoint& e);
+
+    LineList& m_lines;
+    float m_height;
+    // Set by every outline's first segment before a curve reads it.
+    dxf_dpoint m_dxfLastPoint = {0.0, 0.0};
+};
+
+void DxfText::header(int32_t width, int32_t height)
+{
+    group(999, "DXF data, created by \"QUILLMARK\" \"VERSION\"");
+    group(0, "SECTION");
+    group(2, "HEADER");
+    group(9, "$ACADVER");
+    group(1, "AC1006");
+    group(9, "$EXTMIN");
+    group(10, 0.0);
+    group(20, 0.0);
+    group(30, 0.0);
+    group(9, "$EXTMAX");
+    group(10, static_cast<double>(width));
+    group(20, static_cast<double>(height));
+    group(30, 0.0);
+    group(0, "ENDSEC");
+}
+
+void DxfText::outline(const TracePath& path, int colorNumber)
+{
+    group(0, "POLYLINE");
+    group(8, "0");
+    integerGroup(66, 1);
+    integerGroup(70, 1);
+    integerGroup(62, colorNumber);
+    int previousType = 0;
+    for (const TraceCurve& curve : path.curves) {
+        if (curve.nType == 1) {
+            m_dxfLastPoint = convert(curve.pt1);
+            vertex(m_dxfLastPoint, 0.0);
+        } else if (curve.nType == 2) {
+            // A curve does not write its own end point; a corner after it does.
+            if (previousType == 3) {
+                vertex(m_dxfLastPoint, 0.0);
+            }
+            vertex(convert(curve.pt1), 0.0);
+            m_dxfLastPoint = convert(curve.pt2);
+            vertex(m_dxfLastPoint, 0.0);
+        } else if (curve.nType == 3) {
+            dxf_dpoint end = convert(curve.pt3);
+            pseudoBezier(m_dxfLastPoint, convert(curve.pt1), convert(curve.pt2), end);
+            m_dxfLastPoint = end;
+        }
+        previousType = curve.nType;
+    }
+    group(0, "SEQEND");
+}
+
+// Replaces the cubic curve by two arc pairs through the points three quarters of the way to the
+// control points and the midpoint between them.
+void DxfText::pseudoBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b)
+{
+    dxf_dpoint q1 = {a.x + (p1.x - a.x) * 0.75, a.y + (p1.y - a.y) * 0.75};
+    dxf_dpoint q2 = {b.x + (p2.x - b.x) * 0.75, b.y + (p2.y - b.y) * 0.75};
+    dxf_dpoint m = {q1.x + (q2.x - q1.x) * 0.5, q1.y + (q2.y - q1.y) * 0.5};
+    arcPair(a, q1, m);
+    arcPair(m, q2, b);
+}
+
+// Two arcs from s to e, tangent to s–t at s and to t–e at e, meeting smoothly at an inner point g.
+// Writes s and g; a straight or degenerate pair writes s alone.
+void DxfText::arcPair(const dxf_dpoint& s, const dxf_dpoint& t, const dxf_dpoint& e)
+{
+    dxf_dpoint v = {s.x - t.x, s.y - t.y};
+    dxf_dpoint w = {e.x - t.x, e.y - t.y};
+    double cross = v.x * w.y - v.y * w.x;
+    if (cross == 0.0) {
+        vertex(s, 0.0);
+        return;
+    }
+    double vv = v.x * v.x + v.y * v.y;
+    double ww = w.x * w.x + w.y * w.y;
+    double s2 = 2.0 * (v.x * w.x + v.y * w.y) + vv + ww;
+    if (s2 == 0.0) {
+        vertex(s, 0.0);
+        return;
+    }
+    double r = std::sqrt(vv * ww);
+    double q = 2.0 * r + vv + ww;
+    double t2 = (q - std::sqrt(q * q - 4.0 * r * s2)) / s2;
+    dxf_dpoint g = {t.x + ((e.x - s.x) * 0.5 + s.x - t.x) * t2, t.y + ((e.y - s.y) * 0.5 + s.y - t.y) * t2};
+    dxf_dpoint u = {s.x - g.x, s.y - g.y};
+    double k1 = v.y * u.x - v.x * u.y;
+    double b1 = k1 == 0.0 ? 0.0 : (std::sqrt(vv * (u.x * u.x + u.y * u.y)) - (v.x * u.x + v.y * u.y)) / k1;
+    dxf_dpoint z = {e.x - g.x, e.y - g.y};
+    double k2 = w.x * z.y - w.y * z.x;
+    double b2 = k2 == 0.0 ? 0.0 : (std::sqrt(ww * (z.x * z.x + z.y * z.y)) - (w.x * z.x + w.y * z.y)) / k2;
+    vertex(s, -b1);
+    vertex(g, -b2);
+}
+
+// Rough size of the text, so the buffer grows once.
+size_t estimatedDxfSize(const std::vector<TraceResult>& results)
+{
+    size_t bytes = 512;
+    for (const TraceResult& layer : results) {
+        for (const TracePath& path : layer.paths) {
+            bytes += 96 + path.curves.size() * 200;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width, int32_t height)
+{
+    LineList lines;
+    lines.reserve(estimatedDxfSize(results));
+    DxfText text(lines, height);
+    text.header(width, height);
+    text.group(0, "SECTION");
+    text.group(2, "ENTITIES");
+    for (size_t i = results.size(); i-- > 0;) {
+        const TraceResult& layer = results[i];
+        int colorNumber = dxfColorNumber(layer.nRed, layer.nGreen, layer.nBlue);
+        for (const TracePath& path : layer.paths) {
+            text.outline(path, colorNumber);
+        }
+    }
+    text.group(0, "ENDSEC");
+    text.group(0, "EOF");
+    return lines.takeText();
+}
+
+StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+{
+    if (results.empty()) {
+        return {StoreStatus::NothingToStore, {}};
+    }
+    try {
+        return storeThroughTemporaryFile(buildDxfText(results, width, height), "tmp.dxf", path);
+    } catch (const std::bad_alloc&) {
+        return {StoreStatus::Failed, systemErrorText(path, ENOMEM)};
+    }
+}

@@ -1,0 +1,274 @@
+// Atomic replacement of a destination file through a scratch file in the same folder.
+#include "FileStore.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+OutputLogFunction g_outputLogFunction = nullptr;
+
+StoreResult failure(const std::string& path, int errnum)
+{
+    return {StoreStatus::Failed, systemErrorText(path, errnum)};
+}
+
+// The file a store replaces: the link's target when `path` is a symbolic link that resolves.
+std::string replacementTarget(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+std::string randomSuffix()
+{
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[8] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned counter = 0;
+        unsigned mix = static_cast<unsigned>(getpid()) * 2654435761u + ++counter;
+        std::memcpy(bytes, &mix, sizeof mix);
+    }
+    std::string suffix;
+    for (unsigned char b : bytes) {
+        suffix.push_back(kDigits[b % (sizeof kDigits - 1)]);
+    }
+    return suffix;
+}
+
+// A new file beside a target that takes the target's name on commit and is removed otherwise.
+class ScratchFile {
+public:
+    explicit ScratchFile(std::string target) : m_target(std::move(target)) {}
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+        if (!m_path.empty()) {
+            unlink(m_path.c_str());
+        }
+    }
+
+    // Creates the scratch file exclusively (never through a link); returns 0 or an errno value.
+    int create()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = m_target + "." + randomSuffix();
+            int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_fd = fd;
+                m_path = candidate;
+                keepTargetMode();
+                return 0;
+            }
+            if (errno != EEXIST) {
+                return errno;
+            }
+        }
+        return EEXIST;
+    }
+
+    int fd() const { return m_fd; }
+
+    // Flushes, closes and renames the scratch file over the target; returns 0 or an errno value.
+    int commit()
+    {
+        if (fdatasync(m_fd) != 0 && errno != EINVAL) {
+            return errno;
+        }
+        int fd = m_fd;
+        m_fd = -1;
+        if (close(fd) != 0) {
+            return errno;
+        }
+        if (rename(m_path.c_str(), m_target.c_str()) != 0) {
+            return errno;
+        }
+        m_path.clear();
+        return 0;
+    }
+
+private:
+    // A replaced file keeps its permissions; a new one gets 0666 less the umask from open().
+    void keepTargetMode()
+    {
+        struct stat st;
+        if (stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            fchmod(m_fd, st.st_mode & 07777);
+        }
+    }
+
+    std::string m_target;
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Writes all bytes; returns 0 or an errno value.
+int writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        size_t chunk = size < (size_t{1} << 30) ? size : (size_t{1} << 30);
+        ssize_t written = write(fd, data, chunk);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// Copies the rest of `in` to `out`, in the kernel where it can; returns 0 or an errno value.
+int copyContents(int in, int out)
+{
+    for (;;) {
+        ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+        if (copied == 0) {
+            return 0;
+        }
+        if (copied < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                break;
+            }
+            return errno;
+        }
+    }
+    std::vector<char> buffer(size_t{1} << 20);
+    for (;;) {
+        ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got == 0) {
+            return 0;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (int err = writeAll(out, buffer.data(), static_cast<size_t>(got))) {
+            return err;
+        }
+    }
+}
+
+struct FdOwner {
+    int fd;
+    ~FdOwner()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+} // namespace
+
+void setOutputLogFunction(OutputLogFunction function)
+{
+    g_outputLogFunction = function;
+}
+
+void logOutputLine(const std::string& line)
+{
+    if (g_outputLogFunction != nullptr) {
+        g_outputLogFunction(line);
+    }
+}
+
+std::string systemErrorText(const std::string& path, int errnum)
+{
+    char buffer[256];
+    const char* text = strerror_r(errnum, buffer, sizeof buffer);
+    return path + ": " + text;
+}
+
+StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size)
+{
+    try {
+        ScratchFile scratch(replacementTarget(path));
+        if (int err = scratch.create()) {
+            return failure(path, err);
+        }
+        if (int err = writeAll(scratch.fd(), static_cast<const char*>(data), size)) {
+            return failure(path, err);
+        }
+        if (int err = scratch.commit()) {
+            return failure(path, err);
+        }
+        return {StoreStatus::Stored, {}};
+    } catch (const std::bad_alloc&) {
+        return failure(path, ENOMEM);
+    }
+}
+
+StoreResult copyFileAtomically(const std::string& source, const std::string& destination)
+{
+    try {
+        FdOwner in{open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+        if (in.fd < 0) {
+            return failure(source, errno);
+        }
+        struct stat st;
+        if (fstat(in.fd, &st) != 0) {
+            return failure(source, errno);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return failure(source, EINVAL);
+        }
+        ScratchFile scratch(replacementTarget(destination));
+        if (int err = scratch.create()) {
+            return failure(destination, err);
+        }
+        if (int err = copyContents(in.fd, scratch.fd())) {
+            return failure(destination, err);
+        }
+        if (int err = scratch.commit()) {
+            return failure(destination, err);
+        }
+        return {StoreStatus::Stored, {}};
+    } catch (const std::bad_alloc&) {
+        return failure(destination, ENOMEM);
+    }
+}
+
+StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName, const std::string& destination)
+{
+    std::string error;
+    std::string directory = preparePrivateTemporaryDirectory(error);
+    if (directory.empty()) {
+        return {StoreStatus::Failed, error};
+    }
+    std::string temporaryPath = directory + temporaryName;
+    logOutputLine(temporaryPath);
+    StoreResult stored = storeBytesAtomically(temporaryPath, text.data(), text.size());
+    if (stored.status != StoreStatus::Stored) {
+        return stored;
+    }
+    logOutputLine(destination);
+    return copyFileAtomically(temporaryPath, destination);
+}

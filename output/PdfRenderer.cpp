@@ -1,0 +1,148 @@
+// The one-page PDF of a result through cairo, and the PDF, AI and display files made from it.
+#include "FileStore.h"
+#include "VectorOutput.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using SurfaceOwner = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using ContextOwner = std::unique_ptr<cairo_t, ContextRelease>;
+
+cairo_status_t appendPdfBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    try {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+// One layer as one compound path, every outline a closed subpath. cairo's user space has y
+// downwards like the result, so points are drawn where they are and land at (x, H − y) on the page.
+void fillLayer(cairo_t* context, const TraceResult& layer)
+{
+    cairo_set_line_width(context, layer.fLineWidth);
+    cairo_set_source_rgba(context, layer.nRed / 255.0, layer.nGreen / 255.0, layer.nBlue / 255.0, layer.nAlpha / 255.0);
+    cairo_new_path(context);
+    for (const TracePath& path : layer.paths) {
+        for (const TraceCurve& curve : path.curves) {
+            if (curve.nType == 1) {
+                cairo_move_to(context, curve.pt1.x, curve.pt1.y);
+            } else if (curve.nType == 2) {
+                cairo_line_to(context, curve.pt1.x, curve.pt1.y);
+                cairo_line_to(context, curve.pt2.x, curve.pt2.y);
+            } else if (curve.nType == 3) {
+                cairo_curve_to(context, curve.pt1.x, curve.pt1.y, curve.pt2.x, curve.pt2.y, curve.pt3.x, curve.pt3.y);
+            }
+        }
+        cairo_close_path(context);
+    }
+    cairo_set_fill_rule(context, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(context);
+}
+
+// Renders into `bytes`; returns false on a drawing or memory failure.
+bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult>& results, int32_t width, int32_t height)
+{
+    SurfaceOwner surface(cairo_pdf_surface_create_for_stream(appendPdfBytes, &bytes, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    // No creation date: the same result gives the same bytes.
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
+    {
+        ContextOwner context(cairo_create(surface.get()));
+        for (size_t i = results.size(); i-- > 0;) {
+            fillLayer(context.get(), results[i]);
+        }
+        cairo_show_page(context.get());
+        if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
+            return false;
+        }
+    }
+    cairo_surface_finish(surface.get());
+    return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+StoreResult exportPdfBytes(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+{
+    if (results.empty()) {
+        return {StoreStatus::NothingToStore, {}};
+    }
+    try {
+        logOutputLine(path);
+        std::vector<unsigned char> bytes = renderResultPdf(results, width, height);
+        if (bytes.empty()) {
+            return {StoreStatus::Failed, path + ": the PDF could not be drawn"};
+        }
+        return storeBytesAtomically(path, bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        return {StoreStatus::Failed, systemErrorText(path, ENOMEM)};
+    }
+}
+
+} // namespace
+
+std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height)
+{
+    if (width < 1 || height < 1) {
+        return {};
+    }
+    try {
+        std::vector<unsigned char> bytes;
+        if (!renderInto(bytes, results, width, height)) {
+            return {};
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+{
+    return exportPdfBytes(results, width, height, path);
+}
+
+StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+{
+    return exportPdfBytes(results, width, height, path);
+}
+
+StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height, std::string& path)
+{
+    path.clear();
+    if (results.empty()) {
+        return {StoreStatus::NothingToStore, {}};
+    }
+    try {
+        std::string error;
+        std::string directory = preparePrivateTemporaryDirectory(error);
+        if (directory.empty()) {
+            return {StoreStatus::Failed, error};
+        }
+        path = directory + "tmp.pdf";
+        logOutputLine(path);
+        unlink(path.c_str());
+        std::vector<unsigned char> bytes = renderResultPdf(results, width, height);
+        if (bytes.empty()) {
+            return {StoreStatus::Failed, path + ": the PDF could not be drawn"};
+        }
+        return storeBytesAtomically(path, bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        return {StoreStatus::Failed, systemErrorText(path, ENOMEM)};
+    }
+}

@@ -1,0 +1,54 @@
+// Vector output of a trace result: one-page PDF (also stored as AI), SVG and DXF files.
+// Every function here runs on the caller's thread (the main thread in the application) and keeps no
+// state between calls; none of them throws.
+#pragma once
+
+#include "TraceResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class StoreStatus { Stored, NothingToStore, Failed };
+
+// error: the system's reason with the path it concerns, when status is Failed; empty otherwise.
+struct StoreResult {
+    StoreStatus status;
+    std::string error;
+};
+
+// One-page PDF of the result in memory: page width × height points, layers painted from the last to
+// the first, each one compound path filled with the non-zero winding rule. The bytes are the same for
+// the same input. Returns an empty vector on failure (size below 1, out of memory, drawing error).
+std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height);
+
+// The exports below store their file at `path` by writing a scratch file in the destination's folder and
+// renaming it over the destination, so a failed export leaves an existing file as it was and never leaves
+// a partial one. An empty result list touches no file and returns NothingToStore.
+
+// PDF file of renderResultPdf.
+StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+// The same bytes as exportPDF, stored under the AI name the user chose.
+StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+// SVG text, stored as "tmp.svg" in the private temporary directory and then copied to `path`.
+StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+// DXF text, stored as "tmp.dxf" in the private temporary directory and then copied to `path`.
+StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+
+// The private per-user temporary directory: "$XDG_RUNTIME_DIR/quillmark/" when that variable names a
+// directory, else "quillmark/" under the user's cache folder. Created with mode 0700 when missing; an
+// existing one with a wider mode is narrowed to 0700. Returns the path ending in '/', or an empty string
+// when the directory cannot be made private (not creatable, a link, not a directory, another owner).
+std::string privateTemporaryDirectory();
+
+// Renders the result to "tmp.pdf" in the private temporary directory for the Result view; a file left
+// there by an earlier display is removed first, so a failed write leaves no stale picture. `path`
+// receives the file's path (empty when the result list is empty or the directory is unavailable).
+StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height, std::string& path);
+
+// Receives one line per temporary or destination path the writers use. Called on the writer's thread.
+using OutputLogFunction = void (*)(const std::string& line);
+
+// Sets the function that receives the writers' path lines; nullptr (the default) logs nothing.
+// Call it before the first export, from the thread that runs the exports.
+void setOutputLogFunction(OutputLogFunction function);

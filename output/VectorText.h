@@ -1,0 +1,17 @@
+// The SVG and DXF documents of a trace result, as the bytes the exports store.
+// Both run on the caller's thread, keep no state and may throw std::bad_alloc (the exports catch it).
+#pragma once
+
+#include "TraceResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// SVG 1.0 document: one path element per layer, from the last layer to the first, whole-number
+// pixel coordinates, page width × height points.
+std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height);
+
+// ASCII DXF drawing: one closed polyline per outline, curves as arc pairs through vertex bulges,
+// y turned upwards against the image height.
+std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width, int32_t height);
