@@ -1,0 +1,232 @@
+// The Colour-mode preview and the trace stage in both modes, through the engine's own workers.
+#include "EngineRecorder.h"
+#include "engine/EngineState.h"
+#include "quantize/ImageMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <thread>
+
+namespace {
+
+class ColorEngine : public ::testing::Test {
+protected:
+    void SetUp() override { EngineRecorder::instance().reset(); }
+    void TearDown() override
+    {
+        if (engine)
+            destroyTraceImageEngine(engine);
+    }
+
+    // Runs the preview of `image` in `mode` to its end.
+    void preview(TestImage& image, int32_t mode, int32_t colours = 8, bool stack = true)
+    {
+        engine = createRecordedEngine(mode, 60, 8, colours, stack);
+        ASSERT_TRUE(setTraceImage(engine, image.record()));
+        ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
+        cancelTraceImage(engine);
+    }
+
+    // Traces the last preview and returns the delivered list (empty when nothing was delivered).
+    std::vector<TraceResult> trace(int expectedEnds = 1)
+    {
+        startTraceImage(engine);
+        EXPECT_TRUE(EngineRecorder::instance().waitFor("4", expectedEnds));
+        cancelTraceImage(engine);
+        const auto results = EngineRecorder::instance().results();
+        return results.empty() ? std::vector<TraceResult>{} : results.back();
+    }
+
+    TraceImageEngineHandle engine = nullptr;
+};
+
+// Every curve of every path as one comparable list of numbers.
+std::vector<float> flatten(const std::vector<TraceResult>& results)
+{
+    std::vector<float> v;
+    for (const TraceResult& layer : results) {
+        v.insert(v.end(), {float(layer.nIndex), float(layer.nRed), float(layer.nGreen), float(layer.nBlue)});
+        for (const TracePath& path : layer.paths)
+            for (const TraceCurve& c : path.curves)
+                v.insert(v.end(), {float(c.nType), c.pt1.x, c.pt1.y, c.pt2.x, c.pt2.y, c.pt3.x, c.pt3.y});
+    }
+    return v;
+}
+
+TEST_F(ColorEngine, PreviewDeliversTheSmoothedThenTheQuantizedPicture)
+{
+    TestImage image(40, 30, 250, 250, 250);
+    image.fillRect(5, 5, 20, 25, 200, 30, 30);
+    image.fillRect(22, 5, 35, 25, 20, 30, 160);
+    preview(image, kModeColor, 3);
+    const auto events = EngineRecorder::instance().events();
+    EXPECT_EQ(events, (std::vector<std::string>{"0", "1", "preview", "final", "2", "0"}));
+    const auto previews = EngineRecorder::instance().previews();
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_FALSE(previews[0].bVector);
+    EXPECT_TRUE(previews[1].bVector);
+    const IndexedMap* map = engine->m_iMap;
+    ASSERT_NE(map, nullptr);
+    EXPECT_LE(map->ncolor, 3);
+    // The final picture shows only palette colours and is the engine's preview buffer.
+    std::set<uint32_t> palette;
+    for (int i = 0; i < map->ncolor; ++i)
+        palette.insert(map->palette[i][0] | map->palette[i][1] << 8 | map->palette[i][2] << 16);
+    const auto& pixels = previews[1].pixels;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        ASSERT_TRUE(palette.count(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16));
+    EXPECT_EQ(0, std::memcmp(pixels.data(), engine->m_preview.pImage, pixels.size()));
+}
+
+TEST_F(ColorEngine, GrayModeGivesAGreyPalette)
+{
+    TestImage image(40, 30, 250, 200, 10);
+    image.fillRect(5, 5, 20, 25, 200, 30, 30);
+    image.fillRect(22, 5, 35, 25, 20, 30, 160);
+    preview(image, kModeColorGray, 8);
+    const IndexedMap* map = engine->m_iMap;
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; i < map->ncolor; ++i) {
+        EXPECT_EQ(map->palette[i][0], map->palette[i][1]);
+        EXPECT_EQ(map->palette[i][1], map->palette[i][2]);
+    }
+}
+
+// A dark shape on a transparent background: the smoothing mixes dark into the transparent pixels, but
+// every fully transparent pixel must still reach the quantizer as white and come back with alpha 0.
+TEST_F(ColorEngine, TransparentPixelsBesideDarkContentStayWhiteForTheQuantizer)
+{
+    TestImage image(40, 40, 0, 0, 0, 0);
+    image.fillRect(10, 10, 30, 30, 20, 20, 20);
+    preview(image, kModeColor, 2);
+    const IndexedMap* map = engine->m_iMap;
+    ASSERT_NE(map, nullptr);
+    const auto previews = EngineRecorder::instance().previews();
+    ASSERT_EQ(previews.size(), 2u);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool transparent = x < 10 || x >= 30 || y < 10 || y >= 30;
+            if (!transparent)
+                continue;
+            const unsigned char* c = map->palette[map->getIndex(map, x, y)];
+            ASSERT_EQ(c[0] + c[1] + c[2], 3 * 255) << x << "," << y;
+            const unsigned char* p = &previews[1].pixels[(static_cast<size_t>(y) * 40 + x) * 4];
+            // Palette white minus 255, modulo 256, with alpha 0.
+            EXPECT_EQ(p[0], 0);
+            EXPECT_EQ(p[3], 0);
+        }
+    }
+}
+
+TEST_F(ColorEngine, SingleColourImageGivesOneLayerAroundTheWholeImage)
+{
+    TestImage image(12, 9, 40, 120, 220);
+    preview(image, kModeColor, 8);
+    const auto results = trace();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].nRed, 40);
+    EXPECT_EQ(results[0].nGreen, 120);
+    EXPECT_EQ(results[0].nBlue, 220);
+    EXPECT_EQ(results[0].nAlpha, 255);
+    ASSERT_EQ(results[0].paths.size(), 1u);
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    auto extend = [&](const TracePoint& p) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    };
+    for (const TraceCurve& c : results[0].paths[0].curves) {
+        // Start, corner and end points; control points may lie slightly outside.
+        if (c.nType == 1)
+            extend(c.pt1);
+        else if (c.nType == 2)
+            extend(c.pt1), extend(c.pt2);
+        else
+            extend(c.pt3);
+    }
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(minY, 0);
+    EXPECT_EQ(maxX, 12);
+    EXPECT_EQ(maxY, 9);
+}
+
+TEST_F(ColorEngine, StackScanLayersAreNumberedDarkestFirstAndTheLastMaskIsEverything)
+{
+    TestImage image(60, 40, 250, 250, 250);
+    image.fillRect(5, 5, 25, 35, 10, 10, 10);
+    image.fillRect(30, 5, 55, 35, 120, 120, 120);
+    preview(image, kModeColor, 3, true);
+    const auto results = trace();
+    const IndexedMap* map = engine->m_iMap;
+    ASSERT_EQ(static_cast<int>(results.size()), map->ncolor);
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].nIndex, static_cast<int>(i));
+        if (i > 0)
+            EXPECT_LE(results[i - 1].nRed + results[i - 1].nGreen + results[i - 1].nBlue,
+                      results[i].nRed + results[i].nGreen + results[i].nBlue);
+    }
+    const unsigned char* p = engine->m_preview.pImage;
+    for (size_t i = 0; i < 60u * 40u * 4; i += 4)
+        ASSERT_TRUE(p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0 && p[i + 3] == 255);
+}
+
+TEST_F(ColorEngine, WithoutStackScanAnUnusedPaletteEntryYieldsAnEmptyLayer)
+{
+    TestImage image(30, 20, 250, 250, 250);
+    image.fillRect(5, 5, 25, 15, 10, 10, 10);
+    preview(image, kModeColor, 4, false);
+    IndexedMap* map = engine->m_iMap;
+    ASSERT_NE(map, nullptr);
+    // An entry no pixel maps to: the layers are built from the index map, not from the picture.
+    ASSERT_LT(map->ncolor, 256);
+    map->palette[map->ncolor][0] = map->palette[map->ncolor][1] = map->palette[map->ncolor][2] = 255;
+    map->ncolor += 1;
+    const auto results = trace();
+    ASSERT_EQ(static_cast<int>(results.size()), map->ncolor);
+    EXPECT_TRUE(results.back().paths.empty());
+    EXPECT_FALSE(results.front().paths.empty());
+}
+
+TEST_F(ColorEngine, EdgeTraceLeavesThePreviewSoTracingTwiceGivesTheSameList)
+{
+    TestImage image(50, 50, 255, 255, 255);
+    image.fillRect(10, 10, 40, 40, 0, 0, 0);
+    preview(image, kModeEdge);
+    const auto first = trace(1);
+    const auto second = trace(2);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].paths.empty());
+    EXPECT_EQ(flatten(first), flatten(second));
+}
+
+TEST_F(ColorEngine, EdgeTraceOfAnImageWithoutEdgesIsOneEmptyBlackLayer)
+{
+    TestImage image(20, 20, 90, 90, 90);
+    preview(image, kModeEdge);
+    const auto results = trace();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].paths.empty());
+    EXPECT_EQ(results[0].nRed + results[0].nGreen + results[0].nBlue, 0);
+}
+
+// However late a cancel arrives during a Colour trace, nothing is delivered unless every layer was traced.
+TEST_F(ColorEngine, CancelledTraceDeliversNothing)
+{
+    TestImage image(900, 700, 250, 250, 250);
+    for (int i = 0; i < 900; i += 12)
+        image.fillRect(i, 0, i + 5, 700, static_cast<unsigned char>(i % 200), 60, 90);
+    preview(image, kModeColor, 8);
+    for (int round = 0; round < 6; ++round) {
+        EngineRecorder::instance().reset();
+        startTraceImage(engine);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+        cancelTraceImage(engine);
+        const auto results = EngineRecorder::instance().results();
+        if (!results.empty())
+            EXPECT_EQ(static_cast<int>(results[0].size()), engine->m_iMap->ncolor);
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs into a scratch prefix and checks that every file a desktop looks for is there and valid.
+set -euo pipefail
+build=$1
+source=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*"; exit 1; }
+id=org.quillmark.Quillmark
+for f in bin/quillmark share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+         share/icons/hicolor/scalable/apps/$id.svg share/man/man1/quillmark.1.gz; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+  [ -e "$png" ] || fail "missing ${size}x${size} icon"
+  file "$png" | grep -q "$size x $size" || fail "icon $png is not $size x $size"
+done
+[ -x "$prefix/bin/quillmark" ] || fail "bin/quillmark is not executable"
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry does not validate"
+grep -q '^Exec=quillmark %f$' "$prefix/share/applications/$id.desktop" || fail "Exec does not pass the chosen file"
+grep -q '^Categories=.*Graphics;.*VectorGraphics;' "$prefix/share/applications/$id.desktop" || fail "categories"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" \
+  || appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo does not validate"
+
+rendered=$(MANWIDTH=80 man -l "$prefix/share/man/man1/quillmark.1.gz" 2>&1)
+grep -q 'quillmark convert' <<<"$rendered" || fail "manual page does not render"
+grep -q -- '--output-dir' <<<"$rendered" || fail "manual page lacks the convert options"
+
+# The installed program answers without a display.
+"$prefix/bin/quillmark" convert --version >/dev/null || fail "installed quillmark convert --version"
+echo "installation complete and valid"
