@@ -1,0 +1,280 @@
+#include "CGContextAPI.h"
+
+#include "TraceResult.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+enum class SourceKind { Raster, Svg, Pdf };
+
+const char* const kNotAnImage = "not an image this program can read";
+
+// A decoded picture may use up to 8 bytes per pixel (16-bit RGBA) at the largest accepted size.
+constexpr int kReaderAllocationLimitMiB = 4096;
+
+void setError(DecodeError& error, const QString& path, const QString& reason, const QString& detail)
+{
+    error.reason = reason;
+    error.userText = QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+    error.logText = path + QStringLiteral(": ") + reason;
+    if (!detail.isEmpty())
+        error.logText += QStringLiteral(" [") + detail + QStringLiteral("]");
+}
+
+// Opens the file for reading; refuses a missing or unreadable file, a directory and an empty file.
+bool openSource(const QString& path, QFile& file, DecodeError& error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.isDir()) {
+        setError(error, path, QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                 QString());
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, path, QStringLiteral("cannot be read (%1)").arg(file.errorString()), QString());
+        return false;
+    }
+    if (file.size() == 0) {
+        setError(error, path, QStringLiteral("%1 (the file is empty)").arg(QLatin1String(kNotAnImage)), QString());
+        return false;
+    }
+    return true;
+}
+
+// Decides by the file's content, not its name: PDF by its header, SVG as Qt's image reader sees it.
+SourceKind sniffKind(QFile& file)
+{
+    const QByteArray head = file.peek(1024);
+    if (head.contains("%PDF-"))
+        return SourceKind::Pdf;
+    const QByteArray format = QImageReader::imageFormat(&file);
+    if (format == "svg" || format == "svgz")
+        return SourceKind::Svg;
+    return SourceKind::Raster;
+}
+
+// Stores the size and its truncation; refuses a size below 1 × 1 or above the pixel limit.
+bool acceptSize(double width, double height, const QString& path, DecodedImage& out, DecodeError& error)
+{
+    const double w = std::trunc(width);
+    const double h = std::trunc(height);
+    if (!(w >= 1 && h >= 1)) {
+        setError(error, path, QStringLiteral("too small (%1 × %2, below 1 × 1)").arg(w).arg(h), QString());
+        return false;
+    }
+    if (w > double(kMaxImagePixels) || h > double(kMaxImagePixels)
+        || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
+        setError(error, path,
+                 QStringLiteral("too large (%1 × %2 is over the limit of 536,870,911 pixels)")
+                     .arg(qint64(w)).arg(qint64(h)),
+                 QString());
+        return false;
+    }
+    out.fWidth = width;
+    out.fHeight = height;
+    out.nWidth = int32_t(w);
+    out.nHeight = int32_t(h);
+    return true;
+}
+
+bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+{
+    QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
+    QImageReader reader(&file);
+    if (!reader.canRead()) {
+        setError(error, path, QLatin1String(kNotAnImage), reader.errorString());
+        return false;
+    }
+    const QSize announced = reader.size();
+    if (announced.isValid() && !acceptSize(announced.width(), announced.height(), path, out, error))
+        return false;
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        const bool damaged = reader.error() == QImageReader::InvalidDataError;
+        setError(error, path,
+                 damaged ? QStringLiteral("%1 (damaged or incomplete)").arg(QLatin1String(kNotAnImage))
+                         : QLatin1String(kNotAnImage),
+                 reader.errorString());
+        return false;
+    }
+    if (!acceptSize(image.width(), image.height(), path, out, error))
+        return false;
+    const QColorSpace colorSpace = image.colorSpace();
+    if (colorSpace.isValid() && colorSpace != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    out.image = std::move(image);
+    return true;
+}
+
+// A length of the root element in points (one user unit is one point); 0 when absent or relative.
+double svgLength(QStringView text)
+{
+    static const struct { const char* unit; double points; } kUnits[] = {
+        {"px", 1.0}, {"pt", 4.0 / 3.0}, {"pc", 16.0}, {"in", 96.0}, {"cm", 96.0 / 2.54}, {"mm", 96.0 / 25.4},
+    };
+    text = text.trimmed();
+    double factor = 1.0;
+    for (const auto& unit : kUnits) {
+        if (text.endsWith(QLatin1String(unit.unit))) {
+            factor = unit.points;
+            text.chop(2);
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value > 0 ? value * factor : 0.0;
+}
+
+// The document's nominal size: its width and height, completed from the view box where one is missing.
+QSizeF svgNominalSize(const QByteArray& bytes, const QSvgRenderer& renderer)
+{
+    const QSizeF viewBox = renderer.viewBoxF().size();
+    QXmlStreamReader xml(bytes);
+    if (!bytes.startsWith("\x1f\x8b") && xml.readNextStartElement() && xml.name() == QLatin1String("svg")) {
+        const double w = svgLength(xml.attributes().value(QLatin1String("width")));
+        const double h = svgLength(xml.attributes().value(QLatin1String("height")));
+        const bool hasBox = viewBox.width() > 0 && viewBox.height() > 0;
+        if (w > 0 && h > 0)
+            return QSizeF(w, h);
+        if (w > 0 && hasBox)
+            return QSizeF(w, w * viewBox.height() / viewBox.width());
+        if (h > 0 && hasBox)
+            return QSizeF(h * viewBox.width() / viewBox.height(), h);
+        if (hasBox)
+            return viewBox;
+    }
+    return QSizeF(renderer.defaultSize());
+}
+
+bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+{
+    const QByteArray bytes = file.readAll();
+    QSvgRenderer renderer;
+    if (!renderer.load(bytes) || !renderer.isValid()) {
+        setError(error, path, QLatin1String(kNotAnImage), QStringLiteral("SVG document cannot be parsed"));
+        return false;
+    }
+    const QSizeF size = svgNominalSize(bytes, renderer);
+    if (!acceptSize(size.width(), size.height(), path, out, error))
+        return false;
+    QImage image(out.nWidth, out.nHeight, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        setError(error, path, QStringLiteral("too large for the memory available"), QStringLiteral("QImage allocation"));
+        return false;
+    }
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, out.nWidth, out.nHeight));
+    painter.end();
+    out.image = std::move(image);
+    return true;
+}
+
+bool readPdf(const QString& path, DecodedImage& out, DecodeError& error)
+{
+    QPdfDocument document;
+    const QPdfDocument::Error status = document.load(path);
+    if (status != QPdfDocument::Error::None || document.pageCount() < 1) {
+        const bool locked = status == QPdfDocument::Error::IncorrectPassword;
+        setError(error, path,
+                 locked ? QStringLiteral("%1 (the PDF is protected by a password)").arg(QLatin1String(kNotAnImage))
+                        : QLatin1String(kNotAnImage),
+                 QStringLiteral("QPdfDocument error %1, %2 pages").arg(int(status)).arg(document.pageCount()));
+        return false;
+    }
+    const QSizeF size = document.pagePointSize(0);
+    if (!acceptSize(size.width(), size.height(), path, out, error))
+        return false;
+    QImage image = document.render(0, QSize(out.nWidth, out.nHeight));
+    if (image.isNull()) {
+        setError(error, path, QStringLiteral("too large for the memory available"), QStringLiteral("PDF page rendering"));
+        return false;
+    }
+    out.image = std::move(image);
+    return true;
+}
+
+} // namespace
+
+bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error)
+{
+    out = DecodedImage();
+    error = DecodeError();
+    DecodedImage result;
+    QFile file;
+    if (!openSource(path, file, error))
+        return false;
+    bool ok = false;
+    switch (sniffKind(file)) {
+    case SourceKind::Pdf:
+        file.close();
+        ok = readPdf(path, result, error);
+        break;
+    case SourceKind::Svg:
+        ok = readSvg(file, path, result, error);
+        break;
+    case SourceKind::Raster:
+        ok = readRaster(file, path, result, error);
+        break;
+    }
+    if (ok)
+        out = std::move(result);
+    return ok;
+}
+
+QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int premultiplied)
+{
+    if (buffer == nullptr || !traceImageSizeIsValid(width, height))
+        return QImage();
+    return QImage(buffer, width, height, qsizetype(width) * 4,
+                  premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
+}
+
+int GetNSImageData(const DecodedImage& image, int width, int height, unsigned char* buffer, int premultiplied)
+{
+    if (buffer == nullptr || !traceImageSizeIsValid(width, height))
+        return -1;
+    std::memset(buffer, 0, size_t(width) * size_t(height) * 4);
+    QImage surface = MyCreateBitmapContext(width, height, buffer, premultiplied);
+    if (!image.image.isNull()) {
+        QPainter painter(&surface);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, image.image.size() != QSize(width, height));
+        painter.drawImage(QRectF(0, 0, width, height), image.image);
+    }
+    return surface.constBits() == buffer ? 0 : -1;
+}
+
+QStringList acceptedImageSuffixes()
+{
+    std::set<QString> names{QStringLiteral("pdf")};
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        names.insert(QString::fromLatin1(format).toLower());
+    QStringList suffixes;
+    for (const QString& name : names)
+        suffixes << name << name.toUpper();
+    return suffixes;
+}
+
+QString acceptedImageNameFilter()
+{
+    QStringList patterns;
+    for (const QString& suffix : acceptedImageSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}

@@ -1,0 +1,55 @@
+// Decoding of image files into the premultiplied RGBA buffer the trace engine works on.
+//
+// Needs Qt's GUI module only (QImageReader, Qt SVG, Qt PDF), no widgets and no display; SVG text
+// needs a QGuiApplication (the offscreen platform is enough). Shared by the window and
+// `quillmark convert`. Every function runs on the calling thread and keeps no state between calls.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// A decoded file: its picture and its size.
+struct DecodedImage {
+    QImage image;          // the decoded picture (raster files: as read; SVG/PDF: rendered at the nominal size)
+    double fWidth = 0;     // pixel size, or nominal size in points for files without a pixel grid (untruncated)
+    double fHeight = 0;
+    int32_t nWidth = 0;    // truncated toward zero
+    int32_t nHeight = 0;
+};
+
+// Why a file could not be read: a precise text for the log, the plain reason alone
+// ("not an image this program can read"), and the reason after the file name for a person
+// ("photo.heic: not an image this program can read").
+struct DecodeError {
+    QString logText;
+    QString userText;
+    QString reason;
+};
+
+// Largest number of pixels an image may have: width × height × 4 bytes must fit a signed 32-bit integer.
+constexpr int64_t kMaxImagePixels = 536870911;
+
+// Reads the size and the picture of the file at path. Refuses sizes below 1 × 1 and sizes whose
+// width × height × 4 exceeds 2147483647 before the pixels are decoded. Returns false and fills
+// error for a missing, unreadable, empty, broken or truncated file, a directory, a file that is
+// no image, or a size out of bounds; out is then left empty. Runs on the calling thread.
+bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error);
+
+// A QImage over the caller's buffer of width × height pixels, row length width × 4 bytes, byte
+// order R, G, B, A: Format_RGBA8888_Premultiplied when premultiplied is non-zero (every caller
+// passes 1), Format_RGBA8888 otherwise. It does not copy; the caller keeps the buffer alive while
+// the image is used. Returns a null image when the buffer is null or the size is out of bounds.
+QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int premultiplied);
+
+// Clears width × height × 4 bytes of buffer and paints the picture scaled to fill the whole
+// buffer, premultiplied, top row first; areas the picture leaves transparent stay (0, 0, 0, 0).
+// Returns 0 on success, -1 when buffer is null or the size is out of bounds (nothing is written then).
+int GetNSImageData(const DecodedImage& image, int width, int height, unsigned char* buffer, int premultiplied);
+
+// Accepted file-name extensions without the dot, each in lower and in upper case, sorted.
+QStringList acceptedImageSuffixes();
+// The open dialog's name filter for the accepted extensions, e.g. "Images (*.bmp *.BMP ...)".
+QString acceptedImageNameFilter();

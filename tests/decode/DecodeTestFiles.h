@@ -1,0 +1,20 @@
+// Small image files written on the fly for the decoding tests.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+// Writes bytes to path; returns false when the file cannot be written.
+bool writeBytes(const QString& path, const QByteArray& bytes);
+// A PNG file of the given non-premultiplied ARGB32 picture, optionally with a resolution in dots per inch.
+QByteArray pngBytes(const QImage& image, int dotsPerInch = 0);
+// A PNG whose header announces width × height RGBA pixels but that carries no pixel data.
+QByteArray pngHeaderOnly(uint32_t width, uint32_t height);
+// A one-page PDF of width × height points whose left half is filled with red.
+QByteArray pdfLeftHalfRed(double widthPoints, double heightPoints);
+// An image of the given size filled with one colour, in non-premultiplied ARGB32.
+QImage solidImage(int width, int height, QColor color);
