@@ -1,0 +1,89 @@
+// Block allocator for fixed-size records such as octree nodes.
+//
+// Blocks grow geometrically (block k holds 2^(k / 2 + 6) elements: 64, 64, 128, 128, 256, ...), so
+// the number of allocations grows only with the logarithm of the number of elements. Freed elements
+// are reused last in, first out; they return to the system only when the whole pool is destroyed.
+// A pool is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+template <typename T>
+struct pool {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) >= sizeof(void*),
+                  "a free element keeps the next free one in its first bytes");
+
+    int32_t elementSize = static_cast<int32_t>(sizeof(T));
+    int32_t nblock = 0;
+    void* blocks[64] = {};
+    // Head of the chain of free elements; a free element's first field holds the next one.
+    void* freeList = nullptr;
+
+    pool() = default;
+    pool(const pool&) = delete;
+    pool& operator=(const pool&) = delete;
+    // Releases every block at once.
+    ~pool()
+    {
+        for (int32_t k = 0; k < nblock; ++k) {
+            std::free(blocks[k]);
+        }
+    }
+};
+
+// Number of elements of block number k.
+constexpr size_t poolBlockLength(int32_t k)
+{
+    return size_t{1} << (k / 2 + 6);
+}
+
+// Obtains the next block and puts its elements at the head of the free chain, in address order.
+// Throws std::bad_alloc when the block cannot be obtained.
+template <typename T>
+void addblock(pool<T>& p)
+{
+    if (p.nblock >= 64) {
+        throw std::bad_alloc();
+    }
+    const size_t count = poolBlockLength(p.nblock);
+    const size_t size = static_cast<size_t>(p.elementSize);
+    if (count > SIZE_MAX / size) {
+        throw std::bad_alloc();
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(count * size));
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    for (size_t i = 0; i + 1 < count; ++i) {
+        void* next = block + (i + 1) * size;
+        std::memcpy(block + i * size, &next, sizeof next);
+    }
+    std::memcpy(block + (count - 1) * size, &p.freeList, sizeof p.freeList);
+    p.freeList = block;
+    p.blocks[p.nblock++] = block;
+}
+
+// Takes an element with undefined contents from the free chain, adding a block when it is empty.
+// Throws std::bad_alloc when a needed block cannot be obtained.
+template <typename T>
+T* poolTake(pool<T>& p)
+{
+    if (!p.freeList) {
+        addblock(p);
+    }
+    void* element = p.freeList;
+    std::memcpy(&p.freeList, element, sizeof p.freeList);
+    return static_cast<T*>(element);
+}
+
+// Gives an element back; it becomes the head of the free chain.
+template <typename T>
+void poolGiveBack(pool<T>& p, T* element)
+{
+    std::memcpy(static_cast<void*>(element), &p.freeList, sizeof p.freeList);
+    p.freeList = element;
+}

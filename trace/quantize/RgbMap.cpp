@@ -1,0 +1,92 @@
+#include "quantize/ImageMaps.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+void rgbMapSetRgb(RgbMap* map, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
+{
+    unsigned char* p = map->rows[y] + static_cast<ptrdiff_t>(x) * 3;
+    p[0] = static_cast<unsigned char>(red & 0xFF);
+    p[1] = static_cast<unsigned char>(green & 0xFF);
+    p[2] = static_cast<unsigned char>(blue & 0xFF);
+}
+
+void rgbMapSetPacked(RgbMap* map, int32_t x, int32_t y, uint32_t value)
+{
+    unsigned char* p = map->rows[y] + static_cast<ptrdiff_t>(x) * 3;
+    p[0] = static_cast<unsigned char>(value & 0xFF);
+    p[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    p[2] = static_cast<unsigned char>((value >> 16) & 0xFF);
+}
+
+uint32_t rgbMapGetPacked(const RgbMap* map, int32_t x, int32_t y)
+{
+    const unsigned char* p = map->rows[y] + static_cast<ptrdiff_t>(x) * 3;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16);
+}
+
+void rgbMapDestroy(RgbMap* map)
+{
+    std::free(map->rows);
+    std::free(map->pixels);
+    delete map;
+}
+
+} // namespace
+
+RgbMap* rgbMapCreate(int32_t width, int32_t height)
+{
+    if (!imageMapSizeIsValid(width, height, 3)) {
+        return nullptr;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    std::unique_ptr<RgbMap> map(new (std::nothrow) RgbMap{});
+    std::unique_ptr<unsigned char, FreeDeleter> pixels(
+        static_cast<unsigned char*>(std::malloc(rowBytes * static_cast<size_t>(height))));
+    std::unique_ptr<unsigned char*, FreeDeleter> rows(
+        static_cast<unsigned char**>(std::malloc(sizeof(unsigned char*) * static_cast<size_t>(height))));
+    if (!map || !pixels || !rows) {
+        return nullptr;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        rows.get()[y] = pixels.get() + rowBytes * static_cast<size_t>(y);
+    }
+    map->setRgb = rgbMapSetRgb;
+    map->setPacked = rgbMapSetPacked;
+    map->getPacked = rgbMapGetPacked;
+    map->destroy = rgbMapDestroy;
+    map->width = width;
+    map->height = height;
+    map->pixels = pixels.release();
+    map->rows = rows.release();
+    return map.release();
+}
+
+RgbMap* rgbMapFromImage(const TraceImage* image)
+{
+    if (!image || !image->pImage || !traceImageSizeIsValid(image->nWidth, image->nHeight)) {
+        return nullptr;
+    }
+    RgbMap* map = rgbMapCreate(image->nWidth, image->nHeight);
+    if (!map) {
+        return nullptr;
+    }
+    const unsigned char* p = image->pImage;
+    for (int32_t y = 0; y < map->height; ++y) {
+        for (int32_t x = 0; x < map->width; ++x, p += 4) {
+            // Premultiplied colours never exceed their alpha, so this is the pixel seen on white;
+            // a colour above its alpha wraps around modulo 256 in setRgb.
+            const int32_t white = 255 - p[3];
+            map->setRgb(map, x, y, p[0] + white, p[1] + white, p[2] + white);
+        }
+    }
+    return map;
+}

@@ -1,0 +1,91 @@
+#include "quantize/rgbMapQuantize.h"
+
+#include "quantize/NearestColor.h"
+#include "quantize/Octree.h"
+#include "quantize/QuantizeAssert.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct IndexedMapDeleter {
+    void operator()(IndexedMap* map) const { map->destroy(map); }
+};
+
+int32_t colourSum(const unsigned char entry[3])
+{
+    return entry[0] + entry[1] + entry[2];
+}
+
+// Copies the count entries into the map's palette by ascending sum; equal sums keep their order.
+void indexedMapSetSortedPalette(IndexedMap* map, const unsigned char (*entries)[3], int32_t count)
+{
+    int32_t order[256];
+    for (int32_t i = 0; i < count; ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order, order + count, [entries](int32_t a, int32_t b) {
+        return colourSum(entries[a]) < colourSum(entries[b]);
+    });
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t c = 0; c < 3; ++c) {
+            map->palette[i][c] = entries[order[i]][c];
+        }
+    }
+    map->ncolor = count;
+}
+
+void indexedMapAssignNearest(IndexedMap* map, const RgbMap* rgbmap)
+{
+    NearestColorCache cache;
+    nearestColorCacheInit(cache, map->palette, map->ncolor);
+    for (int32_t y = 0; y < rgbmap->height; ++y) {
+        for (int32_t x = 0; x < rgbmap->width; ++x) {
+            map->setIndex(map, x, y, nearestColorCacheLookup(cache, rgbmap->getPacked(rgbmap, x, y)));
+        }
+    }
+}
+
+IndexedMap* quantizeWithPool(pool<Ocnode_def>& p, const RgbMap* rgbmap, int32_t ncolor,
+                             const std::atomic<bool>* cancel)
+{
+    Ocnode_def* root = octreeFromRgbMap(p, rgbmap, ncolor, cancel);
+    if (!root) {
+        return nullptr;
+    }
+    QUANTIZE_ASSERT(root->nleaf <= ncolor);
+    std::unique_ptr<unsigned char[][3]> entries(new (std::nothrow) unsigned char[ncolor][3]);
+    if (!entries) {
+        return nullptr;
+    }
+    int32_t count = 0;
+    octreeCollectPalette(root, entries.get(), count);
+    octreeRelease(p, root);
+    std::unique_ptr<IndexedMap, IndexedMapDeleter> map(indexedMapCreate(rgbmap->width, rgbmap->height));
+    if (!map) {
+        return nullptr;
+    }
+    indexedMapSetSortedPalette(map.get(), entries.get(), count);
+    indexedMapAssignNearest(map.get(), rgbmap);
+    return map.release();
+}
+
+} // namespace
+
+IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel)
+{
+    QUANTIZE_ASSERT(rgbmap);
+    QUANTIZE_ASSERT(ncolor > 0);
+    QUANTIZE_ASSERT(ncolor <= 256);
+    if (rgbmap->width < 1 || rgbmap->height < 1) {
+        return nullptr;
+    }
+    try {
+        pool<Ocnode_def> p;
+        return quantizeWithPool(p, rgbmap, ncolor, cancel);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,16 @@
+// Colour reduction of an RGB map to a sorted palette of at most 256 colours.
+#pragma once
+
+#include "quantize/ImageMaps.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Reduces rgbmap to at most ncolor (1-256) colours with an octree and returns a new index map owned by
+// the caller: its palette is sorted by ascending red + green + blue (equal sums keep the order in
+// which the tree yields them) and each pixel holds the index of its nearest palette colour, the
+// lowest index winning a tie. rgbmap is only read. cancel (may be null) is polled while the tree is
+// built. Returns null when cancelled, when the map is empty or when memory runs out; never throws.
+// Stops the process when rgbmap is null or ncolor lies outside 1-256. Runs on the calling thread
+// (the preview worker).
+IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel);
