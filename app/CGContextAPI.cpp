@@ -120,11 +120,12 @@ bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError
     return true;
 }
 
-// A length of the root element in points (one user unit is one point); 0 when absent or relative.
+// A length of the root element in points; 0 when absent or relative. One pixel or user unit is one
+// point, as in the files the SVG writer produces, so a written SVG comes back at its own size.
 double svgLength(QStringView text)
 {
     static const struct { const char* unit; double points; } kUnits[] = {
-        {"px", 1.0}, {"pt", 4.0 / 3.0}, {"pc", 16.0}, {"in", 96.0}, {"cm", 96.0 / 2.54}, {"mm", 96.0 / 25.4},
+        {"px", 1.0}, {"pt", 1.0}, {"pc", 12.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4},
     };
     text = text.trimmed();
     double factor = 1.0;

@@ -1,0 +1,126 @@
+#include "ConvertFile.h"
+
+#include "CGContextAPI.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string cannotWrite(const std::string& path, const std::string& why)
+{
+    return "cannot write " + path + " (" + why + ")";
+}
+
+// The folder of the target must exist and be writable, and the target itself must not be a folder.
+bool targetIsWritable(const std::string& path, std::string& reason)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    struct stat st;
+    int errnum = 0;
+    if (stat(folder.c_str(), &st) != 0)
+        errnum = errno;
+    else if (!S_ISDIR(st.st_mode))
+        errnum = ENOTDIR;
+    else if (access(folder.c_str(), W_OK | X_OK) != 0)
+        errnum = errno;
+    else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        errnum = EISDIR;
+    if (errnum == 0)
+        return true;
+    reason = cannotWrite(path, std::strerror(errnum));
+    return false;
+}
+
+// Reads the file into a new premultiplied RGBA buffer, as the window's import does.
+std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, TraceImage& image, std::string& reason)
+{
+    DecodedImage decoded;
+    DecodeError error;
+    if (!readImageFile(QString::fromLocal8Bit(input.c_str()), decoded, error)) {
+        reason = error.reason.toStdString();
+        return nullptr;
+    }
+    const size_t bytes = size_t(decoded.nWidth) * size_t(decoded.nHeight) * 4;
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[bytes]);
+    if (!buffer || GetNSImageData(decoded, decoded.nWidth, decoded.nHeight, buffer.get(), 1) != 0) {
+        reason = "too large for the memory available";
+        return nullptr;
+    }
+    image = {buffer.get(), decoded.nWidth, decoded.nHeight};
+    return buffer;
+}
+
+void countResults(const std::vector<TraceResult>& results, ConversionSummary& summary)
+{
+    summary = ConversionSummary();
+    summary.layers = results.size();
+    for (const TraceResult& layer : results) {
+        summary.outlines += layer.paths.size();
+        for (const TracePath& path : layer.paths)
+            for (const TraceCurve& curve : path.curves)
+                summary.segments += curve.nType == 2 || curve.nType == 3 ? 1 : 0;
+    }
+}
+
+// The writers' error reads "<path>: <the system's reason>"; the path is named by cannotWrite already.
+std::string systemReason(const std::string& error, const std::string& path)
+{
+    const std::string prefix = path + ": ";
+    return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+}
+
+bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<TraceResult>& results,
+                  const TraceImage& image, std::string& reason)
+{
+    std::vector<std::string> created;
+    for (const OutputTarget& target : targets) {
+        const bool existed = std::filesystem::exists(std::filesystem::symlink_status(target.path));
+        const StoreResult stored = writeOutputFile(target.format, results, image.nWidth, image.nHeight, target.path);
+        if (stored.status == StoreStatus::Stored) {
+            if (!existed)
+                created.push_back(target.path);
+            continue;
+        }
+        reason = stored.status == StoreStatus::NothingToStore
+                     ? std::string("the trace found nothing to draw; no file written")
+                     : cannotWrite(target.path, systemReason(stored.error, target.path));
+        std::error_code ignored;
+        for (const std::string& path : created)
+            std::filesystem::remove(path, ignored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TraceSettings traceSettingsFrom(const ConvertOptions& options)
+{
+    return {options.traceType, options.edgeModeLowThreshold, options.colorModeSmoothPara,
+            options.colorModeColorNumber, options.scanStack};
+}
+
+bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets,
+                      const TraceSettings& settings, ConversionSummary& summary, std::string& reason)
+{
+    for (const OutputTarget& target : targets)
+        if (!targetIsWritable(target.path, reason))
+            return false;
+    TraceImage image;
+    const std::unique_ptr<unsigned char[]> buffer = decodeToBuffer(input, image, reason);
+    if (!buffer)
+        return false;
+    std::vector<TraceResult> results;
+    if (!traceImageWithEngine(image, settings, results, reason))
+        return false;
+    countResults(results, summary);
+    return storeTargets(targets, results, image, reason);
+}

@@ -1,0 +1,296 @@
+#include "ConvertOptions.h"
+
+#include <charconv>
+#include <filesystem>
+#include <set>
+#include <string_view>
+
+namespace {
+
+// Walks argv; an option's value is the rest of a short option ("-t5"), the text after '=' of a long
+// option ("--threshold=5") or the next argument.
+class ArgumentReader {
+public:
+    ArgumentReader(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+    bool done() const { return m_index >= m_argc; }
+    std::string_view next() { return m_argv[m_index++]; }
+    bool value(std::string_view option, std::string_view attached, bool hasAttached, std::string& out,
+               std::string& problem)
+    {
+        if (hasAttached) {
+            out = attached;
+            return true;
+        }
+        if (done()) {
+            problem = std::string(option) + " needs a value";
+            return false;
+        }
+        out = next();
+        return true;
+    }
+
+private:
+    int m_argc;
+    char** m_argv;
+    int m_index = 1;
+};
+
+bool parseNumber(const std::string& option, const std::string& text, int32_t minimum, int32_t maximum,
+                 int32_t& out, std::string& problem)
+{
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum) {
+        problem = option + " takes a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum)
+                  + ", not '" + text + "'";
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseMode(const std::string& text, int32_t& traceType, std::string& problem)
+{
+    if (text == "edge")
+        traceType = kModeEdge;
+    else if (text == "color" || text == "colour")
+        traceType = kModeColor;
+    else if (text == "gray" || text == "grey")
+        traceType = kModeColorGray;
+    else {
+        problem = "--mode takes edge, color or gray, not '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
+enum class OptionKind { Mode, Threshold, Colors, Smooth, Output, OutputDir, Format, Stack, NoStack, Quiet, Help, Version };
+
+struct OptionName {
+    char shortName;
+    const char* longName;
+    OptionKind kind;
+    bool takesValue;
+};
+
+constexpr OptionName kOptions[] = {
+    {'m', "mode", OptionKind::Mode, true},           {'t', "threshold", OptionKind::Threshold, true},
+    {'c', "colors", OptionKind::Colors, true},       {'s', "smooth", OptionKind::Smooth, true},
+    {'o', "output", OptionKind::Output, true},       {'d', "output-dir", OptionKind::OutputDir, true},
+    {'f', "format", OptionKind::Format, true},       {0, "stack", OptionKind::Stack, false},
+    {0, "no-stack", OptionKind::NoStack, false},     {'q', "quiet", OptionKind::Quiet, false},
+    {'h', "help", OptionKind::Help, false},          {0, "version", OptionKind::Version, false},
+};
+
+const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
+{
+    hasAttached = false;
+    if (argument.substr(0, 2) == "--") {
+        std::string_view name = argument.substr(2);
+        const size_t equals = name.find('=');
+        if (equals != std::string_view::npos) {
+            attached = name.substr(equals + 1);
+            hasAttached = true;
+            name = name.substr(0, equals);
+        }
+        for (const OptionName& option : kOptions)
+            if (name == option.longName)
+                return option.takesValue || !hasAttached ? &option : nullptr;
+        return nullptr;
+    }
+    for (const OptionName& option : kOptions) {
+        if (option.shortName == 0 || argument[1] != option.shortName)
+            continue;
+        if (argument.size() > 2) {
+            if (!option.takesValue)
+                return nullptr;
+            attached = argument.substr(2);
+            hasAttached = true;
+        }
+        return &option;
+    }
+    return nullptr;
+}
+
+struct ParseState {
+    bool help = false;
+    bool version = false;
+    bool formatGiven = false;
+};
+
+bool applyOption(const OptionName& option, const std::string& shown, const std::string& value,
+                 ConvertOptions& options, ParseState& state, std::string& problem)
+{
+    switch (option.kind) {
+    case OptionKind::Mode:
+        return parseMode(value, options.traceType, problem);
+    case OptionKind::Threshold:
+        return parseNumber(shown, value, kThresholdMin, kThresholdMax, options.edgeModeLowThreshold, problem);
+    case OptionKind::Colors:
+        return parseNumber(shown, value, kColorsMin, kColorsMax, options.colorModeColorNumber, problem);
+    case OptionKind::Smooth:
+        return parseNumber(shown, value, kSmoothMin, kSmoothMax, options.colorModeSmoothPara, problem);
+    case OptionKind::Output: {
+        const auto format = outputFormatFromPath(value);
+        if (!format) {
+            problem = "cannot tell the format of '" + value + "': use the extension .pdf, .ai, .svg or .dxf";
+            return false;
+        }
+        options.outputs.push_back({value, *format});
+        return true;
+    }
+    case OptionKind::OutputDir:
+        if (value.empty()) {
+            problem = shown + " needs a folder";
+            return false;
+        }
+        options.outputDirectory = value;
+        return true;
+    case OptionKind::Format: {
+        const auto format = outputFormatFromName(value);
+        if (!format) {
+            problem = "--format takes pdf, ai, svg or dxf, not '" + value + "'";
+            return false;
+        }
+        options.directoryFormat = *format;
+        state.formatGiven = true;
+        return true;
+    }
+    case OptionKind::Stack:
+    case OptionKind::NoStack:
+        options.scanStack = option.kind == OptionKind::Stack;
+        return true;
+    case OptionKind::Quiet:
+        options.quiet = true;
+        return true;
+    case OptionKind::Help:
+        state.help = true;
+        return true;
+    case OptionKind::Version:
+        state.version = true;
+        return true;
+    }
+    return false;
+}
+
+bool readArguments(int argc, char** argv, ConvertOptions& options, ParseState& state, std::string& problem)
+{
+    ArgumentReader reader(argc, argv);
+    bool optionsEnded = false;
+    while (!reader.done()) {
+        const std::string_view argument = reader.next();
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            options.inputs.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view attached;
+        bool hasAttached = false;
+        const OptionName* option = findOption(argument, attached, hasAttached);
+        if (option == nullptr) {
+            problem = "unknown option '" + std::string(argument) + "'";
+            return false;
+        }
+        const std::string shown = option->shortName && argument[1] != '-' ? std::string("-") + option->shortName
+                                                                          : std::string("--") + option->longName;
+        std::string value;
+        if (option->takesValue && !reader.value(shown, attached, hasAttached, value, problem))
+            return false;
+        if (!applyOption(*option, shown, value, options, state, problem))
+            return false;
+    }
+    return true;
+}
+
+// The combination rules between inputs, -o, -d and -f.
+bool checkCombination(const ConvertOptions& options, const ParseState& state, std::string& problem)
+{
+    const bool toDirectory = !options.outputDirectory.empty();
+    if (options.inputs.empty())
+        problem = "no input file";
+    else if (!options.outputs.empty() && (toDirectory || state.formatGiven))
+        problem = "-o cannot be combined with -d or -f: the extension of each -o file gives its format";
+    else if (options.outputs.empty() && !toDirectory)
+        problem = "no output: give -o FILE, or -d DIR with -f FORMAT";
+    else if (toDirectory && !state.formatGiven)
+        problem = "-d needs -f FORMAT (pdf, ai, svg or dxf)";
+    else if (!options.outputs.empty() && options.inputs.size() > 1)
+        problem = "-o takes a single input; for several inputs use -d DIR -f FORMAT";
+    return problem.empty();
+}
+
+// Refuses outputs that would overwrite each other or an input of the same run.
+bool checkDistinctOutputs(const ConvertOptions& options, std::string& problem)
+{
+    std::set<std::filesystem::path> seen;
+    for (const std::string& input : options.inputs)
+        seen.insert(std::filesystem::absolute(input).lexically_normal());
+    for (const std::string& input : options.inputs) {
+        for (const OutputTarget& target : outputTargetsFor(options, input)) {
+            const std::filesystem::path key = std::filesystem::absolute(target.path).lexically_normal();
+            if (!seen.insert(key).second) {
+                problem = "'" + target.path + "' would be written twice or replace an input";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options, std::string& problem)
+{
+    options = ConvertOptions();
+    problem.clear();
+    ParseState state;
+    if (!readArguments(argc, argv, options, state, problem))
+        return ParseOutcome::UsageError;
+    if (state.help)
+        return ParseOutcome::Help;
+    if (state.version)
+        return ParseOutcome::Version;
+    if (!checkCombination(options, state, problem) || !checkDistinctOutputs(options, problem))
+        return ParseOutcome::UsageError;
+    return ParseOutcome::Convert;
+}
+
+std::vector<OutputTarget> outputTargetsFor(const ConvertOptions& options, const std::string& input)
+{
+    if (options.outputDirectory.empty())
+        return options.outputs;
+    const std::string stem = std::filesystem::path(input).stem().string();
+    std::string directory = options.outputDirectory;
+    if (directory.back() != '/')
+        directory += '/';
+    return {{directory + stem + "." + outputFormatExtension(options.directoryFormat), options.directoryFormat}};
+}
+
+std::string convertUsageText()
+{
+    return "Usage: quillmark convert [options] INPUT -o OUTPUT [-o OUTPUT ...]\n"
+           "       quillmark convert [options] INPUT... -d DIR -f FORMAT\n"
+           "\n"
+           "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
+           "\n"
+           "  -m, --mode edge|color|gray   edge (default): black edge lines; color: one layer per colour;\n"
+           "                               gray: colour layers of the image reduced to grey\n"
+           "  -t, --threshold N            edge low threshold, 1 to 255, default 60\n"
+           "  -c, --colors N               number of colours, 1 to 256, default 8\n"
+           "  -s, --smooth N               smoothing, 1 to 30, default 8\n"
+           "      --stack | --no-stack     Stack Scan: each colour layer also covers the darker colours\n"
+           "                               (default on)\n"
+           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
+           "                               may be given several times, with a single INPUT\n"
+           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
+           "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR\n"
+           "  -q, --quiet                  print nothing but errors\n"
+           "  -h, --help                   show this text\n"
+           "      --version                show the version\n"
+           "\n"
+           "Exit status: 0 when every input was converted, 1 when any failed, 2 for a usage error.\n";
+}

@@ -1,0 +1,24 @@
+// One trace of one image with a fresh engine, driven in the window's calling order.
+#pragma once
+
+#include "TraceImageEngine.h"
+
+#include <string>
+#include <vector>
+
+struct TraceSettings {
+    int32_t traceType = kModeEdge;
+    int32_t edgeModeLowThreshold = 60;
+    int32_t colorModeSmoothPara = 8;
+    int32_t colorModeColorNumber = 8;
+    bool scanStack = true;
+};
+
+// Creates an engine with the settings, hands it the image (setTraceImage), waits for the final
+// preview and for the preview worker to finish, starts the trace (startTraceImage), waits for the
+// trace worker to finish, takes the delivered list into results and destroys the engine.
+// Returns false with a plain reason in error when the engine cannot be created, refuses the image,
+// delivers no final preview or no list, or memory runs out. The image must stay alive and unchanged
+// during the call. Blocks the calling thread; calls from several threads are served one at a time.
+bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings, std::vector<TraceResult>& results,
+                          std::string& error);
