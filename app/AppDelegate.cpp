@@ -1,9 +1,52 @@
 #include "AppDelegate.h"
 
-#include <cstdio>
+#include "RootViewController.h"
+#include "VectorOutput.h"
 
-int runDesktopApplication(int, char**)
+#include <QApplication>
+#include <QLocale>
+#include <QMainWindow>
+#include <QTranslator>
+
+#include <string>
+
+namespace {
+void logOutputPath(const std::string& line)
 {
-    std::fputs("quillmark: the window is not available yet; use `quillmark convert --help`.\n", stderr);
-    return 1;
+    qInfo("%s", line.c_str());
+}
+}
+
+// The resources live in the static desktop library; naming them here keeps them linked in.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(quillmark);
+    Q_INIT_RESOURCE(translations);
+}
+
+void setUpDesktopApplication(QApplication& app, QTranslator& translator)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
+    registerResources();
+    if (translator.load(QLocale::system(), QStringLiteral("quillmark"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        app.installTranslator(&translator);
+    setOutputLogFunction(logOutputPath);
+}
+
+int runDesktopApplication(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTranslator translator;
+    setUpDesktopApplication(app, translator);
+
+    QMainWindow window;
+    auto* controller = new RootViewController(&window);
+    window.resize(1100, 780);
+    window.show();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 2)
+        controller->importBitmap(arguments.at(1));
+    return app.exec();
 }

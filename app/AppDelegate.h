@@ -1,5 +1,15 @@
 // The desktop application's start: creates the application object and the main window.
 #pragma once
 
-// Runs the window until it is closed; argv may name one image to import. Returns the exit status.
+class QApplication;
+class QTranslator;
+
+// Runs the window until it is closed; argv may name one image, imported once the window is set up,
+// as a dropped file would be. Returns the exit status (0 after the window was closed). Main thread.
 int runDesktopApplication(int argc, char** argv);
+
+// Names the application "Quillmark" (settings: organization and application "Quillmark"), sets its
+// version, registers the compiled-in pictures and translations, installs translator for the system
+// locale (the English texts stay when there is none) and routes the writers' path lines to the log.
+// Main thread, after the QApplication exists.
+void setUpDesktopApplication(QApplication& app, QTranslator& translator);

@@ -1,0 +1,189 @@
+#include "CIRespondMouseView.h"
+
+#include "CGContextAPI.h"
+#include "CIImageView.h"
+#include "CIPDFView.h"
+#include "NotificationCenter.h"
+#include "ZoomGeometry.h"
+
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QUrl>
+
+namespace {
+constexpr int kWheelRestMs = 1000;
+
+QCursor zoomCursor(bool zoomIn)
+{
+    return QCursor(QPixmap(zoomIn ? QStringLiteral(":/cursor_zoomin.png") : QStringLiteral(":/cursor_zoomout.png")),
+                   13, 13);
+}
+}
+
+CIRespondMouseView::CIRespondMouseView(QWidget* parent) : QWidget(parent)
+{
+    m_timerCursorUpdate.setSingleShot(true);
+    m_timerCursorUpdate.setInterval(kWheelRestMs);
+    connect(&m_timerCursorUpdate, &QTimer::timeout, this, &CIRespondMouseView::cursorUpdate);
+    m_timerUpdatePdfView.setSingleShot(true);
+    m_timerUpdatePdfView.setInterval(kWheelRestMs);
+    connect(&m_timerUpdatePdfView, &QTimer::timeout, this, &CIRespondMouseView::updatePdfView);
+}
+
+void CIRespondMouseView::setOutlets(CIImageView* original, CIImageView* preview, CIPDFView* result, QLabel* zoomRatio)
+{
+    m_originalImageView = original;
+    m_previewImageView = preview;
+    m_resultPDFView = result;
+    m_zoomRatioTextField = zoomRatio;
+}
+
+void CIRespondMouseView::initData()
+{
+    m_fImageWidth = 0;
+    m_fImageHeight = 0;
+    m_bHaveImage = false;
+    setAcceptDrops(true);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void CIRespondMouseView::imageViewHaveImage(bool haveImage, float width, float height)
+{
+    m_bHaveImage = haveImage;
+    m_fImageWidth = width;
+    m_fImageHeight = height;
+    update();
+}
+
+void CIRespondMouseView::giveRectToViews(const QRectF& rect, bool isVector)
+{
+    m_originalImageView->drawImageInRect(rect);
+    m_previewImageView->drawImageInRect(rect);
+    m_resultPDFView->drawPDFInRect(rect, isVector);
+}
+
+void CIRespondMouseView::zoomFullImage()
+{
+    if (!m_bHaveImage)
+        return;
+    const QRectF rect = fitImageRect(m_fImageWidth, m_fImageHeight, QSizeF(size()));
+    giveRectToViews(rect, true);
+    updateZoomRatio(float(rect.width()) / m_fImageWidth);
+}
+
+void CIRespondMouseView::updateZoomRatio(float zoom)
+{
+    if (m_bHaveImage && m_zoomRatioTextField)
+        m_zoomRatioTextField->setText(zoomRatioText(zoom));
+}
+
+void CIRespondMouseView::updatePdfView()
+{
+    m_resultPDFView->updatePdfView();
+}
+
+void CIRespondMouseView::cursorUpdate()
+{
+    setCursor(Qt::OpenHandCursor);
+}
+
+void CIRespondMouseView::paintEvent(QPaintEvent*)
+{
+    if (m_bHaveImage)
+        return;
+    const QImage hint(QStringLiteral(":/drag-import.png"));
+    QPainter painter(this);
+    painter.drawImage(QPointF((width() - hint.width()) * 0.5, (height() - hint.height()) * 0.5), hint);
+}
+
+void CIRespondMouseView::enterEvent(QEnterEvent*)
+{
+    cursorUpdate();
+}
+
+void CIRespondMouseView::mousePressEvent(QMouseEvent* event)
+{
+    m_currentPoint = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void CIRespondMouseView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        moveBy(event->position(), false);
+}
+
+void CIRespondMouseView::mouseReleaseEvent(QMouseEvent* event)
+{
+    setCursor(Qt::OpenHandCursor);
+    moveBy(event->position(), true);
+}
+
+void CIRespondMouseView::moveBy(QPointF position, bool isVector)
+{
+    m_prePoint = m_currentPoint;
+    m_currentPoint = position;
+    const QRectF rect = m_originalImageView->getImageDrawRect().translated(m_currentPoint - m_prePoint);
+    giveRectToViews(rect, isVector);
+}
+
+void CIRespondMouseView::wheelEvent(QWheelEvent* event)
+{
+    const double delta = wheelDeltaFromAngle(event->angleDelta().y());
+    zoomAroundPoint(delta, event->position());
+    event->accept();
+}
+
+void CIRespondMouseView::zoomAroundPoint(double delta, QPointF p)
+{
+    setCursor(zoomCursor(delta > 0));
+    const float s = wheelZoomFactor(delta);
+    const QRectF rect = zoomRectAroundPoint(m_originalImageView->getImageDrawRect(), p, s);
+    giveRectToViews(rect, false);
+    if (m_fImageWidth > 0)
+        updateZoomRatio(float(rect.width() / double(m_fImageWidth)));
+    m_timerCursorUpdate.start();
+    m_timerUpdatePdfView.start();
+}
+
+bool isAcceptableDrop(const QList<QUrl>& urls)
+{
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return false;
+    const QString suffix = QFileInfo(urls.first().toLocalFile()).suffix();
+    return !suffix.isEmpty() && acceptedImageSuffixes().contains(suffix, Qt::CaseSensitive);
+}
+
+void CIRespondMouseView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_bHighlightForDragAcceptence = event->mimeData()->hasUrls() && isAcceptableDrop(event->mimeData()->urls());
+    if (m_bHighlightForDragAcceptence) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CIRespondMouseView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_bHighlightForDragAcceptence = false;
+}
+
+void CIRespondMouseView::dropEvent(QDropEvent* event)
+{
+    if (m_bHighlightForDragAcceptence) {
+        const QUrl url = event->mimeData()->urls().first();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        m_bHighlightForDragAcceptence = false;
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("performDragOperation"), url);
+        return;
+    }
+    m_bHighlightForDragAcceptence = false;
+    event->ignore();
+}

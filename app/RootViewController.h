@@ -1,0 +1,219 @@
+// The main window's controller: owns the controls, the trace engine, the imported image and the last
+// result; turns every control change into engine calls, engine callbacks into view updates, and runs
+// import, result display, export and the prompts. Main thread only, except where a member says so.
+#pragma once
+
+#include "TraceImageEngine.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CIImageView;
+class CIPDFView;
+class CIRespondMouseView;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QTabBar;
+
+class RootViewController : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls into window (this becomes its central widget), sets the defaults, registers
+    // the observers and schedules initData 0.5 s later.
+    explicit RootViewController(QMainWindow* window);
+    // Removes the observers, destroys the engine (stopping both workers), then frees the image.
+    ~RootViewController() override;
+
+    // Localizes the texts, sets up the views, selects Edge mode and creates the engine.
+    void initData();
+
+    // Import: the open dialog, a dropped file, and the import of one file. A file that cannot be
+    // imported shows a message naming it and the reason and changes nothing. Before initData has
+    // created the engine the import waits for it.
+    void importImage();
+    void performDragOperation(const QVariant& url);
+    void importBitmap(const QString& path);
+    void updateImageInfo(double width, double height);
+
+    // Export: the save dialog with its format choice, and its completion (code 1 = confirmed).
+    void exportVector();
+    void pressPopUpButton();
+    void savePanelDidEnd(int resultCode);
+
+    // Prompts and the store review page.
+    void alertRate();
+    void alertHowToUse();
+    void alertDidEnd(QMessageBox* alert, int returnCode);
+    void rateApp();
+    // macappstore://HOST/app/idIDENTIFIER?mt=12 with the host and identifier from the settings.
+    static QUrl storeReviewUrl();
+
+    // Control actions; they read the fields, which the controls' bindings set before.
+    void matrixAction(int selectedRow);
+    void checkBoxAction();
+    void checkBoxScanStack();
+    void sliderThresholdValueChanged();
+    void sliderColorNumberValueChanged();
+    void sliderSmoothParaValueChanged();
+    void fullImage();
+    void zoomFullImage();
+
+    // Starts a trace of the last preview.
+    void startVector();
+    // Takes over g_latestTraceResults and shows it in the Result tab.
+    void drawVectorResult();
+
+    void updatePreviewOnMainThread(const QVariantMap& info);
+    void updateProcessStateOnMainThread(int code);
+    // The locale font rule for the identifier given (QLocale::system().name() at start-up).
+    void applyLocaleFontRule(const QString& localeIdentifier);
+
+    // Parameters (properties bound to the controls).
+    int32_t traceType() const { return m_traceType; }
+    int32_t nEdgeModeLowThreshold() const { return m_nEdgeModeLowThreshold; }
+    int32_t nColorModeColorNumber() const { return m_nColorModeColorNumber; }
+    int32_t nColorModeSmoothPara() const { return m_nColorModeSmoothPara; }
+    bool bGray() const { return m_bGray; }
+    bool bScanStack() const { return m_bScanStack; }
+    void setNEdgeModeLowThreshold(int32_t v) { m_nEdgeModeLowThreshold = v; }
+    void setNColorModeColorNumber(int32_t v) { m_nColorModeColorNumber = v; }
+    void setNColorModeSmoothPara(int32_t v) { m_nColorModeSmoothPara = v; }
+    void setBGray(bool v) { m_bGray = v; }
+    void setBScanStack(bool v) { m_bScanStack = v; }
+
+    const TraceImage& traceImageRecord() const { return m_traceImage; }
+    const std::vector<TraceResult>& traceResults() const { return m_traceResults; }
+    TraceImageEngineHandle engine() const { return m_traceImageEngineHandle; }
+
+    // The window's parts, for the application and its tests.
+    QMainWindow* window() const { return m_window; }
+    QPushButton* buttonImport() const { return m_buttonImport; }
+    QPushButton* buttonExport() const { return m_buttonExport; }
+    QAction* menuItemExport() const { return m_menuItemExport; }
+    QTabBar* tabView() const { return m_tabView; }
+    CIImageView* originalImageView() const { return m_originalImageView; }
+    CIImageView* previewImageView() const { return m_previewImageView; }
+    CIPDFView* resultPDFView() const { return m_resultPDFView; }
+    CIRespondMouseView* respondMouseView() const { return m_respondMouseView; }
+    QLabel* imageInfoLabel() const { return m_imageInfoLabel; }
+    QLabel* processStateLabel() const { return m_processStateLabel; }
+    QLabel* zoomRatioLabel() const { return m_zoomRatioLabel; }
+    QProgressBar* progressIndicator() const { return m_progressIndicator; }
+    QComboBox* encodingPopUp() const { return m_encodingPopUp; }
+    QCheckBox* checkBoxGray() const { return m_buttonCheckBoxGray; }
+    QCheckBox* checkBoxStackScan() const { return m_buttonCheckBoxStackScan; }
+    QLabel* labelColorNumber() const { return m_labelColorNumber; }
+    QFileDialog* openPanel() const { return m_openPanel; }
+    QFileDialog* savePanel() const { return m_savePanel; }
+    QMessageBox* alertRateBox() const { return m_alertRate; }
+    QMessageBox* alertHowToUseBox() const { return m_alertHowToUse; }
+    QMessageBox* errorBox() const { return m_alertError; }
+    // The delayed messages: initData, the automatic trace start and the rating prompt.
+    QTimer& initDataTimer() { return m_timerInitData; }
+    QTimer& startVectorTimer() { return m_timerStartVector; }
+    QTimer& alertRateTimer() { return m_timerAlertRate; }
+
+signals:
+    // initData has run: the engine exists and the window is set up.
+    void initialized();
+    // updateProcessStateOnMainThread has shown a state code.
+    void processStateShown(int code);
+
+private:
+    void buildWindow();
+    void buildSettingsPanels();
+    void buildMenu();
+    void connectControls();
+    void localizeTexts();
+    void registerObservers();
+    void showModePanel(bool edge);
+    void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
+    void showImportFailure(const QString& path, const QString& reason);
+    void showMessage(const QString& text, const QString& detail);
+    QMessageBox* makePrompt(const QString& message, const QString& informative);
+    void setAllowedFileTypes(const QStringList& types);
+    bool handOverImage(const QString& path);
+
+    QMainWindow* m_window = nullptr;
+    QPushButton* m_buttonImport = nullptr;
+    QPushButton* m_buttonExport = nullptr;
+    CIImageView* m_originalImageView = nullptr;
+    CIImageView* m_previewImageView = nullptr;
+    CIPDFView* m_resultPDFView = nullptr;
+    QWidget* m_modeSetView = nullptr;
+    QWidget* m_edgeModeSetView = nullptr;
+    QWidget* m_colorModeSetView = nullptr;
+    QButtonGroup* m_radioGroup = nullptr;
+    QSlider* m_sliderEdgeModeLowThreshold = nullptr;
+    QSlider* m_sliderColorModeColorNumber = nullptr;
+    QSlider* m_sliderColorModeSmoothPara = nullptr;
+    CIRespondMouseView* m_respondMouseView = nullptr;
+    QWidget* m_accessoryView = nullptr;
+    QComboBox* m_encodingPopUp = nullptr;
+    QTabBar* m_tabView = nullptr;
+    QStackedWidget* m_tabPages = nullptr;
+    QProgressBar* m_progressIndicator = nullptr;
+    QLabel* m_appVersion = nullptr;
+    QPushButton* m_buttonFullImage = nullptr;
+    QLabel* m_imageInfoLabel = nullptr;
+    QLabel* m_processStateLabel = nullptr;
+    QLabel* m_zoomRatioLabel = nullptr;
+    QAction* m_menuItemExport = nullptr;
+    QAction* m_menuItemImport = nullptr;
+    QAction* m_menuItemAbout = nullptr;
+    QAction* m_menuItemRate = nullptr;
+    QAction* m_menuItemQuit = nullptr;
+    QMenu* m_menuFile = nullptr;
+    QMenu* m_menuHelp = nullptr;
+    QLabel* m_labelFile = nullptr;
+    QLabel* m_labelMode = nullptr;
+    QLabel* m_labelThreshold = nullptr;
+    QCheckBox* m_buttonCheckBoxGray = nullptr;
+    QCheckBox* m_buttonCheckBoxStackScan = nullptr;
+    QLabel* m_labelColorNumber = nullptr;
+    QLabel* m_labelSmoothRadius = nullptr;
+    QLabel* m_labelFormat = nullptr;
+    int32_t m_traceType = kModeEdge;
+    TraceImage m_traceImage;
+    int32_t m_nEdgeModeLowThreshold = 60;
+    int32_t m_nColorModeColorNumber = 8;
+    int32_t m_nColorModeSmoothPara = 8;
+    bool m_bGray = false;
+    bool m_bScanStack = true;
+    std::vector<TraceResult> m_traceResults;
+    // The image size m_traceResults was traced at; exports use it, since a newer image may be
+    // imported before its own result arrives.
+    int32_t m_nResultWidth = 0;
+    int32_t m_nResultHeight = 0;
+    QPointer<QFileDialog> m_savePanel;
+    QPointer<QFileDialog> m_openPanel;
+    QPointer<QMessageBox> m_alertRate;
+    QPointer<QMessageBox> m_alertHowToUse;
+    QPointer<QMessageBox> m_alertError;
+    TraceImageEngineHandle m_traceImageEngineHandle = nullptr;
+
+    // Owner of m_traceImage.pImage.
+    std::unique_ptr<unsigned char[]> m_traceImageBuffer;
+    // A file to import once initData has created the engine.
+    QString m_pendingImportPath;
+    QTimer m_timerInitData;
+    QTimer m_timerStartVector;
+    QTimer m_timerAlertRate;
+};

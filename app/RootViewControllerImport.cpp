@@ -1,0 +1,126 @@
+// Image import: the open dialog, a dropped file, and the hand-over of a decoded image to the engine.
+#include "RootViewController.h"
+
+#include "InfoPlist.h"
+
+#include "CGContextAPI.h"
+#include "CIImageView.h"
+#include "CIRespondMouseView.h"
+#include "EngineCallbacks.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QUrl>
+
+#include <new>
+
+void RootViewController::importImage()
+{
+    auto* panel = new QFileDialog(m_window, infoPlist("Import an Image"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilter(acceptedImageNameFilter());
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::fileSelected, this, &RootViewController::importBitmap);
+    m_openPanel = panel;
+    panel->open();
+}
+
+void RootViewController::performDragOperation(const QVariant& url)
+{
+    importBitmap(url.toUrl().toLocalFile());
+}
+
+void RootViewController::updateImageInfo(double width, double height)
+{
+    m_imageInfoLabel->setText(infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ') +
+                              infoPlist("Height:") + QString::number(int(height)));
+}
+
+void RootViewController::importBitmap(const QString& path)
+{
+    if (!m_traceImageEngineHandle) {
+        m_pendingImportPath = path;
+        return;
+    }
+    if (handOverImage(path)) {
+        m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));
+        m_respondMouseView->zoomFullImage();
+        m_tabView->setCurrentIndex(0);
+        m_buttonExport->setEnabled(true);
+        m_menuItemExport->setEnabled(true);
+    }
+}
+
+// Decodes the file into a new buffer and hands it to the engine; the previous buffer is freed only
+// after the engine holds the new one. Returns false, with a message shown and nothing changed, when
+// the file cannot be imported.
+bool RootViewController::handOverImage(const QString& path)
+{
+    DecodedImage decoded;
+    DecodeError error;
+    if (!readImageFile(path, decoded, error)) {
+        qInfo("%s", qPrintable(error.logText));
+        showImportFailure(path, error.reason);
+        return false;
+    }
+    const int32_t width = decoded.nWidth;
+    const int32_t height = decoded.nHeight;
+    if (!traceImageSizeIsValid(width, height)) {
+        showImportFailure(path, infoPlist("the image is larger than 536,870,911 pixels"));
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size_t(width) * size_t(height) * 4]);
+    if (!buffer || GetNSImageData(decoded, width, height, buffer.get(), 1) != 0) {
+        showImportFailure(path, infoPlist("there is not enough memory for an image of this size"));
+        return false;
+    }
+
+    const QString previousInfo = m_imageInfoLabel->text();
+    const QImage previousImage = m_originalImageView->image();
+    updateImageInfo(decoded.fWidth, decoded.fHeight);
+    m_originalImageView->setImage(decoded.image);
+    m_timerStartVector.stop();
+    cancelTraceImage(m_traceImageEngineHandle);
+    const TraceImage record{buffer.get(), width, height};
+    bool adopted = false;
+    {
+        EngineRunRenewal renewal;
+        adopted = setTraceImage(m_traceImageEngineHandle, record);
+    }
+    if (!adopted) {
+        m_imageInfoLabel->setText(previousInfo);
+        m_originalImageView->setImage(previousImage);
+        showImportFailure(path, infoPlist("there is not enough memory for an image of this size"));
+        return false;
+    }
+    m_traceImage = record;
+    m_traceImageBuffer = std::move(buffer);
+    return true;
+}
+
+void RootViewController::showImportFailure(const QString& path, const QString& reason)
+{
+    showMessage(infoPlist("“%1” could not be imported.").arg(QFileInfo(path).fileName()),
+                QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + reason);
+}
+
+void RootViewController::showMessage(const QString& text, const QString& detail)
+{
+    if (m_alertError)
+        m_alertError->close();
+    auto* box = new QMessageBox(QMessageBox::Warning, m_window->windowTitle(), text, QMessageBox::Ok, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(detail);
+    box->setWindowModality(Qt::WindowModal);
+    m_alertError = box;
+    box->open();
+}
