@@ -1,0 +1,85 @@
+#include "tracer/traceMaskToPaths.h"
+
+#include "tracer/traceOutlines.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+struct ResultDeleter {
+    void operator()(OutlineResult* result) const { freeOutlineResult(result); }
+};
+
+bool imageIsUsable(const TraceImage& image)
+{
+    if (image.nWidth == 0 || image.nHeight == 0) {
+        return image.nWidth >= 0 && image.nHeight >= 0;
+    }
+    return image.pImage != nullptr && traceImageSizeIsValid(image.nWidth, image.nHeight);
+}
+
+TracePoint toTracePoint(OutlineIntPoint p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// Converts the current outline of result into path, testing the cancel flag after each segment.
+bool convertOutline(const OutlineResult* result, int32_t count, TracePath& path, const std::atomic<bool>* cancel)
+{
+    path.curves.reserve(static_cast<size_t>(count) + 1);
+    for (int32_t i = -1; i < count; ++i) {
+        OutlineIntPoint a{0, 0};
+        OutlineIntPoint b{0, 0};
+        OutlineIntPoint c{0, 0};
+        TraceCurve curve;
+        curve.nIndex = i + 2;
+        curve.nType = getOutlineSegment(result, i, a, b, c);
+        curve.pt1 = toTracePoint(a);
+        if (curve.nType >= 2) {
+            curve.pt2 = toTracePoint(b);
+        }
+        if (curve.nType == 3) {
+            curve.pt3 = toTracePoint(c);
+        }
+        path.curves.push_back(curve);
+        if (tracerCancelRequested(cancel)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tracePaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+{
+    if (tracerCancelRequested(cancel) || !imageIsUsable(image)) {
+        return false;
+    }
+    std::unique_ptr<OutlineResult, ResultDeleter> result(
+        traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel));
+    if (!result || tracerCancelRequested(cancel)) {
+        return false;
+    }
+    int32_t number = 1;
+    for (int32_t count = nextOutline(result.get()); count != -1; count = nextOutline(result.get())) {
+        TracePath path;
+        path.nIndex = number;
+        if (!convertOutline(result.get(), count, path, cancel)) {
+            return false;
+        }
+        paths.push_back(std::move(path));
+        ++number;
+    }
+    return true;
+}
+
+} // namespace
+
+bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+{
+    try {
+        return tracePaths(image, paths, cancel);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

@@ -1,0 +1,128 @@
+#include "tracer/traceOutlines.h"
+
+#include "tracer/TracerAllocation.h"
+#include "tracer/decomposeOutlines.h"
+#include "tracer/maskFromRgba.h"
+#include "tracer/optimalPolygon.h"
+#include "tracer/outlineCurves.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct BitmapDeleter {
+    void operator()(TraceBitmap* bitmap) const { freeBitmap(bitmap); }
+};
+
+// Runs every stage after decomposition on one outline, testing the cancel flag between stages.
+bool processOutline(OutlinePath* outline, const TraceParams& params, const std::atomic<bool>* cancel)
+{
+    return computeSums(outline) && !tracerCancelRequested(cancel) && computeLongest(outline)
+        && !tracerCancelRequested(cancel) && bestPolygon(outline) && !tracerCancelRequested(cancel)
+        && adjustVertices(outline) && !tracerCancelRequested(cancel)
+        && (smoothOutline(outline, params.dCornerThreshold), !tracerCancelRequested(cancel))
+        && optimizeCurve(outline, params.dCurveTolerance);
+}
+
+// Truncation toward zero; a value that no 32-bit integer holds is clamped (NaN gives 0), since
+// converting it would be undefined.
+int32_t truncateCoordinate(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
+}
+
+OutlineIntPoint truncatePoint(OutlineDPoint p)
+{
+    return {truncateCoordinate(p.x), truncateCoordinate(p.y)};
+}
+
+} // namespace
+
+OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
+    int blue, int alpha, const std::atomic<bool>* cancel)
+{
+    const TraceParams params{kMinOutlineArea, 1.0, 0.2};
+    OutlineList list;
+    {
+        std::unique_ptr<TraceBitmap, BitmapDeleter> bitmap(
+            maskFromRgba(pixels, width, height, red, green, blue, alpha, cancel));
+        if (!bitmap || decomposeOutlines(bitmap.get(), cancel, list) != 0) {
+            return nullptr;
+        }
+    }
+    if (tracerCancelRequested(cancel)) {
+        return nullptr;
+    }
+    for (OutlinePath* outline = list.get(); outline != nullptr; outline = outline->pNext) {
+        if (!processOutline(outline, params, cancel)) {
+            return nullptr;
+        }
+    }
+    if (tracerCancelRequested(cancel)) {
+        return nullptr;
+    }
+    OutlineResult* result = tracerNewArray<OutlineResult>(1);
+    if (result == nullptr) {
+        return nullptr;
+    }
+    result->pFirst = list.release();
+    result->pCurrent = nullptr;
+    return result;
+}
+
+int32_t nextOutline(OutlineResult* result)
+{
+    OutlinePath* next = result->pCurrent == nullptr ? result->pFirst : result->pCurrent->pNext;
+    if (next == nullptr) {
+        return -1;
+    }
+    result->pCurrent = next;
+    return next->nFinalSegments;
+}
+
+int32_t getOutlineSegment(const OutlineResult* result, int32_t index, OutlineIntPoint& a, OutlineIntPoint& b,
+    OutlineIntPoint& c)
+{
+    const OutlinePath* outline = result->pCurrent;
+    if (outline == nullptr) {
+        return -1;
+    }
+    if (index < -1 || index >= outline->nFinalSegments) {
+        return -2;
+    }
+    if (index == -1) {
+        a = truncatePoint(outline->pFinalSegments[outline->nFinalSegments - 1].ptEnd);
+        return 1;
+    }
+    const OutlineSegment& segment = outline->pFinalSegments[index];
+    if (segment.nKind == kSegmentCorner) {
+        a = truncatePoint(segment.ptControl2);
+        b = truncatePoint(segment.ptEnd);
+        return 2;
+    }
+    if (segment.nKind == kSegmentCurve) {
+        a = truncatePoint(segment.ptControl1);
+        b = truncatePoint(segment.ptControl2);
+        c = truncatePoint(segment.ptEnd);
+        return 3;
+    }
+    return -3;
+}
+
+void freeOutlineResult(OutlineResult* result)
+{
+    if (result != nullptr) {
+        freeOutlineList(result->pFirst);
+        tracerFree(result);
+    }
+}
