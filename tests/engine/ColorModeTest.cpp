@@ -163,9 +163,10 @@ TEST_F(ColorEngine, StackScanLayersAreNumberedDarkestFirstAndTheLastMaskIsEveryt
     ASSERT_EQ(static_cast<int>(results.size()), map->ncolor);
     for (size_t i = 0; i < results.size(); ++i) {
         EXPECT_EQ(results[i].nIndex, static_cast<int>(i));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(results[i - 1].nRed + results[i - 1].nGreen + results[i - 1].nBlue,
                       results[i].nRed + results[i].nGreen + results[i].nBlue);
+        }
     }
     const unsigned char* p = engine->m_preview.pImage;
     for (size_t i = 0; i < 60u * 40u * 4; i += 4)
@@ -224,8 +225,9 @@ TEST_F(ColorEngine, CancelledTraceDeliversNothing)
         std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
         cancelTraceImage(engine);
         const auto results = EngineRecorder::instance().results();
-        if (!results.empty())
+        if (!results.empty()) {
             EXPECT_EQ(static_cast<int>(results[0].size()), engine->m_iMap->ncolor);
+        }
     }
 }
 

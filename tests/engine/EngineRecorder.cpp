@@ -44,6 +44,16 @@ bool EngineRecorder::waitFor(const std::string& event, int count, std::chrono::m
     });
 }
 
+bool EngineRecorder::waitForAfter(const std::string& marker, const std::string& event,
+                                  std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        const auto at = std::find(m_events.begin(), m_events.end(), marker);
+        return at != m_events.end() && std::find(at + 1, m_events.end(), event) != m_events.end();
+    });
+}
+
 void EngineRecorder::closeGate()
 {
     std::lock_guard lock(m_mutex);

@@ -29,6 +29,9 @@ public:
     // Waits until `count` events equal to `event` have arrived; false after the timeout.
     bool waitFor(const std::string& event, int count = 1,
                  std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+    // Waits until `event` arrives after the first `marker`; false after the timeout.
+    bool waitForAfter(const std::string& marker, const std::string& event,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     // After this, any callback counts as a callback after destruction.
     void closeGate();
     bool callbackAfterClose() const;

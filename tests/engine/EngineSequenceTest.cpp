@@ -1,10 +1,17 @@
 // The engine's state and callback sequences: which codes and deliveries each call gives, in order.
 #include "EngineRecorder.h"
+#include "engine/EngineState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,23 +114,28 @@ TEST_F(EngineThreads, NewImageWhilePreviewRunsDeliversNothingOfTheCancelledRun)
     ASSERT_TRUE(setTraceImage(engine, second.record()));
     ASSERT_TRUE(EngineRecorder::instance().waitFor("2", 2));
     const Events events = EngineRecorder::instance().events();
-    const size_t afterWait = static_cast<size_t>(std::find(events.begin(), events.end(), "0") - events.begin()) + 1;
+    // The first "0" is the wait of the first image, the second that of the new image.
+    const auto firstWait = std::find(events.begin(), events.end(), "0");
+    const auto secondWait = std::find(firstWait + 1, events.end(), "0");
+    ASSERT_NE(secondWait, events.end());
+    const size_t afterWait = static_cast<size_t>(secondWait - events.begin()) + 1;
     ASSERT_LT(afterWait, events.size());
     // The cancelled run ended with 2 before the wait reported 0; the new run follows.
     EXPECT_EQ(events[afterWait - 1], "0");
     EXPECT_EQ(events[afterWait - 2], "2");
     EXPECT_EQ(tail(events, afterWait), (Events{"1", "preview", "final", "2"}));
     for (const RecordedPreview& p : EngineRecorder::instance().previews())
-        if (p.bVector)
+        if (p.bVector) {
             EXPECT_EQ(p.width, 40u);
+        }
     destroyTraceImageEngine(engine);
 }
 
 TEST_F(EngineThreads, StartWhileTraceRunsCancelsItWithoutDelivering)
 {
-    TestImage image(1500, 1500, 255, 255, 255);
-    for (int i = 0; i < 1500; i += 6)
-        image.fillRect(i, 0, i + 3, 1500, 0, 0, 0);
+    TestImage image(700, 700, 255, 255, 255);
+    for (int i = 0; i < 700; i += 6)
+        image.fillRect(i, 0, i + 3, 700, 0, 0, 0);
     TraceImageEngineHandle engine = createRecordedEngine(kModeEdge);
     ASSERT_TRUE(setTraceImage(engine, image.record()));
     ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
@@ -177,6 +189,99 @@ TEST_F(EngineThreads, DestroyWhileBothWorkersRunJoinsThemAndCallsNothingAfterwar
     EXPECT_EQ(events[events.size() - 1], "0");
     EXPECT_EQ(events[events.size() - 2], "0");
     EXPECT_FALSE(EngineRecorder::instance().callbackAfterClose());
+}
+
+// Rapid parameter and image changes while previews and traces run, in the order the window uses:
+// cancel the trace, change, and now and then start a trace. Bounded; ends by itself.
+TEST_F(EngineThreads, RapidChangesWhileWorkersRunEndCleanly)
+{
+    std::vector<TestImage> images;
+    for (int i = 0; i < 3; ++i) {
+        images.emplace_back(160 + 40 * i, 120, 240, 240, 240);
+        images.back().fillRect(20, 20, 100 + 20 * i, 90, static_cast<unsigned char>(60 * i), 30, 200);
+    }
+    TraceImageEngineHandle engine = createRecordedEngine(kModeEdge);
+    std::mt19937 random(11);
+    const int32_t modes[] = {kModeEdge, kModeColor, kModeColorGray};
+    for (int step = 0; step < 150; ++step) {
+        cancelTraceImage(engine);
+        switch (random() % 7) {
+        case 0: ASSERT_TRUE(setTraceImage(engine, images[random() % images.size()].record())); break;
+        case 1: setTraceType(engine, modes[random() % 3]); break;
+        case 2: setEdgeModeLowThreshold(engine, 1 + static_cast<int32_t>(random() % 255)); break;
+        case 3: setColorModeSmoothPara(engine, 1 + static_cast<int32_t>(random() % 12)); break;
+        case 4: setColorModeColorNumber(engine, 1 + static_cast<int32_t>(random() % 16)); break;
+        case 5: setScanStack(engine, random() % 2 == 0); break;
+        default:
+            // A trace only after the current preview has finished with its final bitmap.
+            if (EngineRecorder::instance().waitFor("2", 1, std::chrono::seconds(0))) {
+                // The wait inside setTraceImage reports 0 after the old preview has ended.
+                EngineRecorder::instance().reset();
+                ASSERT_TRUE(setTraceImage(engine, images[0].record()));
+                ASSERT_TRUE(EngineRecorder::instance().waitForAfter("0", "2"));
+                startTraceImage(engine);
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    }
+    destroyTraceImageEngine(engine);
+    EngineRecorder::instance().closeGate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(EngineRecorder::instance().callbackAfterClose());
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Address space in use by this process, in bytes.
+rlim_t addressSpaceInUse()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A preview buffer that cannot be obtained refuses the image and keeps the previous image, preview and
+// state. Run in a child process whose address space is capped just above what it uses.
+TEST_F(EngineThreads, ImageWhosePreviewBufferCannotBeAllocatedIsRefused)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizers reserve address space of their own";
+    TestImage small(20, 10, 255, 255, 255);
+    small.fillRect(5, 2, 15, 8, 0, 0, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TraceImageEngineHandle engine = createRecordedEngine(kModeEdge);
+        if (!setTraceImage(engine, small.record()) || !EngineRecorder::instance().waitFor("2"))
+            _exit(3);
+        cancelTraceImage(engine);
+        const size_t eventsBefore = EngineRecorder::instance().events().size();
+        const rlimit cap{addressSpaceInUse() + (256u << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &cap) != 0)
+            _exit(4);
+        // 20000 × 20000 × 4 bytes fits the size limit but not the capped address space; the source
+        // bytes are never read because the image is refused.
+        if (setTraceImage(engine, TraceImage{small.bytes.data(), 20000, 20000}))
+            _exit(5);
+        if (EngineRecorder::instance().events().size() != eventsBefore)
+            _exit(6);
+        if (engine->m_traceImage.nWidth != 20 || engine->m_preview.nWidth != 20)
+            _exit(7);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
