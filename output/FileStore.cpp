@@ -207,10 +207,10 @@ std::string systemErrorText(const std::string& path, int errnum)
     return path + ": " + text;
 }
 
-StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size)
+StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size, LinkAtPath link)
 {
     try {
-        ScratchFile scratch(replacementTarget(path));
+        ScratchFile scratch(link == LinkAtPath::ReplaceTarget ? replacementTarget(path) : path);
         if (int err = scratch.create()) {
             return failure(path, err);
         }
@@ -265,7 +265,7 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
     }
     std::string temporaryPath = directory + temporaryName;
     logOutputLine(temporaryPath);
-    StoreResult stored = storeBytesAtomically(temporaryPath, text.data(), text.size());
+    StoreResult stored = storeBytesAtomically(temporaryPath, text.data(), text.size(), LinkAtPath::ReplaceLink);
     if (stored.status != StoreStatus::Stored) {
         return stored;
     }

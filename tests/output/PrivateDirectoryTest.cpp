@@ -1,0 +1,91 @@
+// The private temporary directory: made with mode 0700, narrowed when wider, refused when it is a
+// link, not a directory or another user's.
+#include "OutputFixtures.h"
+#include "VectorOutput.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class PrivateDirectory : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_folder.path().empty());
+        setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
+        m_expected = m_folder.file("quillmark");
+    }
+    mode_t modeOf(const std::string& path) const
+    {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    }
+
+    ScratchFolder m_folder;
+    std::string m_expected;
+};
+
+TEST_F(PrivateDirectory, IsMadeInTheRuntimeDirectoryWithMode0700)
+{
+    EXPECT_EQ(privateTemporaryDirectory(), m_expected + "/");
+    EXPECT_TRUE(S_ISDIR(modeOf(m_expected)));
+    EXPECT_EQ(modeOf(m_expected) & 07777, 0700u);
+    EXPECT_EQ(privateTemporaryDirectory(), m_expected + "/") << "an existing one is used again";
+}
+
+TEST_F(PrivateDirectory, FallsBackToTheCacheFolderAndMakesIt)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string cache = m_folder.file("home/.cache");
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    EXPECT_EQ(privateTemporaryDirectory(), cache + "/quillmark/");
+    EXPECT_EQ(modeOf(cache + "/quillmark") & 07777, 0700u);
+
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", m_folder.file("other").c_str(), 1);
+    EXPECT_EQ(privateTemporaryDirectory(), m_folder.file("other/.cache/quillmark/"));
+}
+
+TEST_F(PrivateDirectory, WiderModeIsNarrowed)
+{
+    ASSERT_EQ(mkdir(m_expected.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(m_expected.c_str(), 0777), 0);
+    EXPECT_EQ(privateTemporaryDirectory(), m_expected + "/");
+    EXPECT_EQ(modeOf(m_expected) & 07777, 0700u);
+}
+
+TEST_F(PrivateDirectory, LinkOrFileInItsPlaceIsRefused)
+{
+    std::string elsewhere = m_folder.file("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), m_expected.c_str()), 0);
+    EXPECT_EQ(privateTemporaryDirectory(), "");
+    EXPECT_EQ(modeOf(elsewhere) & 07777, 0755u);
+    StoreResult stored = exportSVG(svgGoldenResult(), 12, 10, m_folder.file("a.svg"));
+    EXPECT_EQ(stored.status, StoreStatus::Failed);
+    EXPECT_EQ(stored.error.rfind(m_expected + ": ", 0), 0u) << stored.error;
+    EXPECT_TRUE(folderEntries(elsewhere).empty());
+    EXPECT_FALSE(fileExists(m_folder.file("a.svg")));
+
+    ASSERT_EQ(unlink(m_expected.c_str()), 0);
+    writeFile(m_expected, "a file");
+    EXPECT_EQ(privateTemporaryDirectory(), "");
+}
+
+TEST_F(PrivateDirectory, AnotherUsersDirectoryIsRefused)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "handing a directory to another user needs root";
+    }
+    ASSERT_EQ(mkdir(m_expected.c_str(), 0700), 0);
+    ASSERT_EQ(chown(m_expected.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(privateTemporaryDirectory(), "");
+    std::string path;
+    StoreResult stored = writeTemporaryPdf(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
+    EXPECT_EQ(stored.status, StoreStatus::Failed);
+    EXPECT_EQ(stored.error, m_expected + ": belongs to another user");
+}
+
+} // namespace

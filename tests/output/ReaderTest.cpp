@@ -1,0 +1,207 @@
+// The stored files as other programs read them: rsvg-convert and pdftoppm render the SVG and the PDF
+// alike, qpdf finds the PDF and AI files sound, ezdxf audits the DXF and reads back what was written.
+#include "OutputFixtures.h"
+#include "VectorOutput.h"
+
+#include <cairo.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+struct Raster {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+Raster loadPng(const std::string& path)
+{
+    Raster raster;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        raster.width = cairo_image_surface_get_width(surface);
+        raster.height = cairo_image_surface_get_height(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < raster.height; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < raster.width; ++x) {
+                raster.rgb.push_back(row[x] & 0xffffffu);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return raster;
+}
+
+bool close(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t rgb(int red, int green, int blue)
+{
+    return static_cast<uint32_t>(red << 16 | green << 8 | blue);
+}
+
+// True when the 3 × 3 neighbourhood of (x, y) is of one colour.
+bool flatAround(const Raster& raster, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!close(raster.at(x + dx, y + dy), raster.at(x, y), 8)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Places where both renderings are flat but of different colours: anti-aliasing along edges may
+// differ between renderers, a wrong colour, fill rule, painting order or place may not.
+int unmatchedPixels(const Raster& a, const Raster& b)
+{
+    int unmatched = 0;
+    for (int y = 1; y + 1 < a.height; ++y) {
+        for (int x = 1; x + 1 < a.width; ++x) {
+            if (flatAround(a, x, y) && flatAround(b, x, y) && !close(a.at(x, y), b.at(x, y), 8)) {
+                ++unmatched;
+            }
+        }
+    }
+    return unmatched;
+}
+
+Raster renderSvg(const std::string& svgPath, const ScratchFolder& folder)
+{
+    std::string output;
+    std::string png = folder.file("svg.png");
+    EXPECT_EQ(runCommand("rsvg-convert -b white -d 72 -p 72 -o '" + png + "' '" + svgPath + "' 2>&1", output), 0) << output;
+    return loadPng(png);
+}
+
+Raster renderPdf(const std::string& pdfPath, const ScratchFolder& folder)
+{
+    std::string output;
+    std::string prefix = folder.file("pdf");
+    EXPECT_EQ(runCommand("pdftoppm -r 72 -png -singlefile '" + pdfPath + "' '" + prefix + "' 2>&1", output), 0) << output;
+    return loadPng(prefix + ".png");
+}
+
+class FileReaders : public testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1); }
+    ScratchFolder m_folder;
+};
+
+struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t color;
+};
+
+// Pixel centres of the stacked scene and the layer that must be visible there.
+const Probe kSceneProbes[] = {
+    {"ink square at the top-left", 25, 20, rgb(40, 30, 90)},
+    {"cream through the holes of both rings", 150, 75, rgb(240, 230, 200)},
+    {"ink ring on top of the red disc", 180, 75, rgb(40, 30, 90)},
+    {"red disc beyond the ink ring", 198, 75, rgb(200, 60, 50)},
+    {"nested outlines of one direction filled", 60, 105, rgb(40, 30, 90)},
+    {"red rectangle under the ink disc", 20, 135, rgb(200, 60, 50)},
+    {"cream at the bottom-left", 5, 145, rgb(240, 230, 200)},
+    {"cream at the top-right", 195, 5, rgb(240, 230, 200)},
+};
+
+void expectSceneProbes(const Raster& raster, const char* reader)
+{
+    ASSERT_EQ(raster.width, kSceneWidth) << reader;
+    ASSERT_EQ(raster.height, kSceneHeight) << reader;
+    for (const Probe& probe : kSceneProbes) {
+        EXPECT_TRUE(close(raster.at(probe.x, probe.y), probe.color, 2))
+            << reader << ": " << probe.what << std::hex << " got " << raster.at(probe.x, probe.y);
+    }
+}
+
+TEST_F(FileReaders, SvgAndPdfRenderAlikeAndAsDrawn)
+{
+    std::vector<TraceResult> scene = stackedSceneResult();
+    std::string svg = m_folder.file("scene.svg");
+    std::string pdf = m_folder.file("scene.pdf");
+    ASSERT_EQ(exportSVG(scene, kSceneWidth, kSceneHeight, svg).status, StoreStatus::Stored);
+    ASSERT_EQ(exportPDF(scene, kSceneWidth, kSceneHeight, pdf).status, StoreStatus::Stored);
+    Raster fromSvg = renderSvg(svg, m_folder);
+    Raster fromPdf = renderPdf(pdf, m_folder);
+    expectSceneProbes(fromSvg, "rsvg-convert");
+    expectSceneProbes(fromPdf, "pdftoppm");
+    ASSERT_EQ(fromSvg.width, fromPdf.width);
+    ASSERT_EQ(fromSvg.height, fromPdf.height);
+    EXPECT_EQ(unmatchedPixels(fromSvg, fromPdf), 0);
+}
+
+TEST_F(FileReaders, PdfAndAiPassQpdfCheckWithImageSizedPage)
+{
+    for (const char* name : {"scene.pdf", "scene.ai"}) {
+        std::string path = m_folder.file(name);
+        StoreResult stored = std::string(name).ends_with(".ai")
+            ? exportAI(stackedSceneResult(), kSceneWidth, kSceneHeight, path)
+            : exportPDF(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
+        ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
+        std::string output;
+        EXPECT_EQ(runCommand("qpdf --check '" + path + "' 2>&1", output), 0) << output;
+        EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos) << output;
+        EXPECT_NE(readFile(path).find("/MediaBox [ 0 0 200 150 ]"), std::string::npos) << name;
+    }
+}
+
+// What read_dxf.py prints for a DXF text, taken from the text itself.
+std::string expectedDxfReading(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::string reading = "audit 0 0\n";
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] == "  0" && lines[i + 1] == "POLYLINE") {
+            reading += "polyline 1 " + lines[i + 9] + "\n";
+        } else if (lines[i] == "  0" && lines[i + 1] == "VERTEX") {
+            reading += "vertex " + lines[i + 5] + " " + lines[i + 7] + " " + lines[i + 9] + "\n";
+        }
+    }
+    return reading;
+}
+
+struct DxfCase {
+    const char* name;
+    std::vector<TraceResult> (*result)();
+    int width, height;
+};
+
+class DxfReader : public FileReaders, public testing::WithParamInterface<DxfCase> {};
+
+TEST_P(DxfReader, EzdxfAuditsCleanAndReadsVerticesAndBulgesAsWritten)
+{
+    std::string path = m_folder.file("drawing.dxf");
+    StoreResult stored = exportDXF(GetParam().result(), GetParam().width, GetParam().height, path);
+    ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
+    std::string output;
+    ASSERT_EQ(runCommand("/usr/bin/python3 '" + testDataPath("read_dxf.py") + "' '" + path + "' 2>&1", output), 0) << output;
+    EXPECT_EQ(output, expectedDxfReading(readFile(path)));
+    EXPECT_NE(output.find("\nvertex"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DxfReader,
+    testing::Values(DxfCase{"golden_outlines", dxfGoldenResult, 640, 480},
+        DxfCase{"stacked_scene", stackedSceneResult, kSceneWidth, kSceneHeight}),
+    [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,298 @@
+// Storing the exports: nothing is touched for an empty result, failures are reported with the
+// system's reason, and a failed write never truncates or destroys the file at the destination.
+#include "FileStore.h"
+#include "OutputFixtures.h"
+#include "VectorOutput.h"
+
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Exporter = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
+
+struct FormatRow {
+    const char* name;
+    Exporter exporter;
+};
+
+std::vector<std::string> g_logLines;
+
+void collectLogLine(const std::string& line)
+{
+    g_logLines.push_back(line);
+}
+
+// Many curved outlines, so every format is far larger than the file-size limit below.
+std::vector<TraceResult> largeResult()
+{
+    std::vector<TracePath> paths;
+    for (int i = 0; i < 3000; ++i) {
+        paths.push_back(circle(20 + (i * 37) % 400, 20 + (i * 53) % 300, 3 + i % 17, i % 2 == 0));
+    }
+    return {layer(10, 20, 30, std::move(paths))};
+}
+
+class Storing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_folder.path().empty());
+        m_runtime = m_folder.file("runtime");
+        m_out = m_folder.file("out");
+        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(m_out.c_str(), 0755), 0);
+        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        g_logLines.clear();
+        setOutputLogFunction(collectLogLine);
+    }
+    void TearDown() override { setOutputLogFunction(nullptr); }
+
+    std::string privateFile(const std::string& name) const { return m_runtime + "/quillmark/" + name; }
+
+    ScratchFolder m_folder;
+    std::string m_runtime;
+    std::string m_out;
+};
+
+class StoringFormat : public Storing, public testing::WithParamInterface<FormatRow> {
+protected:
+    std::string destination(const std::string& folder, const char* stem) const
+    {
+        return folder + "/" + stem + "." + GetParam().name;
+    }
+};
+
+TEST_P(StoringFormat, EmptyResultTouchesNoFile)
+{
+    std::string path = destination(m_out, "empty");
+    StoreResult stored = GetParam().exporter({}, 640, 480, path);
+    EXPECT_EQ(stored.status, StoreStatus::NothingToStore);
+    EXPECT_TRUE(stored.error.empty());
+    EXPECT_TRUE(folderEntries(m_out).empty());
+    EXPECT_TRUE(folderEntries(m_runtime).empty()) << "not even the private directory is made";
+    EXPECT_TRUE(g_logLines.empty());
+}
+
+TEST_P(StoringFormat, UnwritableFolderReportsFailureAndChangesNothing)
+{
+    std::string locked = m_folder.file("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    std::string existing = destination(locked, "keep");
+    writeFile(existing, "precious");
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    // Root writes anywhere: the export then runs as an ordinary user in a child process.
+    bool dropRights = geteuid() == 0;
+    if (dropRights) {
+        ASSERT_EQ(chmod(m_folder.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(m_runtime.c_str(), 0777), 0);
+    }
+    std::vector<TraceResult> result = stackedSceneResult();
+    int code = runInChild([&]() {
+        if (dropRights && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return 10;
+        }
+        for (const std::string& path : {existing, destination(locked, "new")}) {
+            StoreResult stored = GetParam().exporter(result, kSceneWidth, kSceneHeight, path);
+            if (stored.status != StoreStatus::Failed) {
+                return 1;
+            }
+            if (stored.error != path + ": " + std::strerror(EACCES)) {
+                std::fprintf(stderr, "error text: %s\n", stored.error.c_str());
+                return 2;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folderEntries(locked), (std::vector<std::string>{"keep." + std::string(GetParam().name)}));
+    EXPECT_EQ(readFile(existing), "precious");
+}
+
+TEST_P(StoringFormat, FileSizeLimitKeepsTheExistingFile)
+{
+    std::string path = destination(m_out, "drawing");
+    writeFile(path, "precious");
+    std::vector<TraceResult> result = largeResult();
+    int code = runInChild([&]() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {2048, 2048};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 10;
+        }
+        StoreResult stored = GetParam().exporter(result, 640, 480, path);
+        if (stored.status != StoreStatus::Failed) {
+            return 1;
+        }
+        return stored.error.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(path), "precious");
+    EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{"drawing." + std::string(GetParam().name)}))
+        << "no scratch file is left behind";
+    for (const std::string& name : folderEntries(m_runtime + "/quillmark")) {
+        EXPECT_EQ(name.rfind("tmp.", 0), 0u) << "left in the private directory: " << name;
+        EXPECT_EQ(name.find('.', 4), std::string::npos) << "left in the private directory: " << name;
+    }
+}
+
+TEST_P(StoringFormat, MissingFolderReportsThePathAndReason)
+{
+    std::string path = destination(m_folder.file("missing"), "drawing");
+    StoreResult stored = GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
+    EXPECT_EQ(stored.status, StoreStatus::Failed);
+    EXPECT_EQ(stored.error, path + ": " + std::strerror(ENOENT));
+}
+
+TEST_P(StoringFormat, SecondExportReplacesTheFirst)
+{
+    std::string path = destination(m_out, "drawing");
+    ASSERT_EQ(GetParam().exporter(largeResult(), 640, 480, path).status, StoreStatus::Stored);
+    std::string first = readFile(path);
+    ASSERT_EQ(GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
+    std::string second = readFile(path);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/again").status,
+              StoreStatus::Stored);
+    EXPECT_EQ(readFile(m_out + "/again"), second) << "the same result gives the same bytes";
+    EXPECT_EQ(folderEntries(m_out).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StoringFormat,
+    testing::Values(FormatRow{"pdf", exportPDF}, FormatRow{"ai", exportAI}, FormatRow{"svg", exportSVG},
+        FormatRow{"dxf", exportDXF}),
+    [](const testing::TestParamInfo<FormatRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Storing, SvgAndDxfGoThroughTheirTemporaryFile)
+{
+    struct Row {
+        Exporter exporter;
+        std::vector<TraceResult> result;
+        int width, height;
+        const char* golden;
+        const char* temporary;
+    };
+    for (const Row& row : {Row{exportSVG, svgGoldenResult(), 12, 10, "golden/two_layers.svg", "tmp.svg"},
+                           Row{exportDXF, dxfGoldenResult(), 640, 480, "golden/outlines.dxf", "tmp.dxf"}}) {
+        g_logLines.clear();
+        std::string path = m_out + "/drawing";
+        StoreResult stored = row.exporter(row.result, row.width, row.height, path);
+        ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
+        std::string expected = readFile(testDataPath(row.golden));
+        EXPECT_EQ(readFile(path), expected);
+        EXPECT_EQ(readFile(privateFile(row.temporary)), expected);
+        EXPECT_EQ(g_logLines, (std::vector<std::string>{privateFile(row.temporary), path}));
+    }
+}
+
+TEST_F(Storing, PdfAndAiHoldTheSameDeterministicBytes)
+{
+    std::vector<unsigned char> bytes = renderResultPdf(stackedSceneResult(), kSceneWidth, kSceneHeight);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(renderResultPdf(stackedSceneResult(), kSceneWidth, kSceneHeight), bytes);
+    ASSERT_EQ(exportPDF(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/a.pdf").status, StoreStatus::Stored);
+    ASSERT_EQ(exportAI(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/a.ai").status, StoreStatus::Stored);
+    std::string expected(bytes.begin(), bytes.end());
+    EXPECT_EQ(readFile(m_out + "/a.pdf"), expected);
+    EXPECT_EQ(readFile(m_out + "/a.ai"), expected);
+    EXPECT_EQ(expected.find("CreationDate"), std::string::npos);
+}
+
+TEST_F(Storing, PageWithoutAreaIsReportedAndStoresNothing)
+{
+    EXPECT_TRUE(renderResultPdf(stackedSceneResult(), 0, 150).empty());
+    EXPECT_TRUE(renderResultPdf(stackedSceneResult(), 200, -1).empty());
+    StoreResult stored = exportPDF(stackedSceneResult(), 0, 150, m_out + "/a.pdf");
+    EXPECT_EQ(stored.status, StoreStatus::Failed);
+    EXPECT_FALSE(stored.error.empty());
+    EXPECT_TRUE(folderEntries(m_out).empty());
+}
+
+TEST_F(Storing, TemporaryPdfIsReplacedAndAFailedOneLeavesNoStalePicture)
+{
+    std::string path;
+    ASSERT_EQ(writeTemporaryPdf(stackedSceneResult(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
+    EXPECT_EQ(path, privateFile("tmp.pdf"));
+    std::vector<unsigned char> bytes = renderResultPdf(stackedSceneResult(), kSceneWidth, kSceneHeight);
+    EXPECT_EQ(readFile(path), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(g_logLines, (std::vector<std::string>{path}));
+
+    EXPECT_EQ(writeTemporaryPdf(stackedSceneResult(), 0, 0, path).status, StoreStatus::Failed);
+    EXPECT_FALSE(fileExists(privateFile("tmp.pdf")));
+
+    EXPECT_EQ(writeTemporaryPdf({}, kSceneWidth, kSceneHeight, path).status, StoreStatus::NothingToStore);
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(Storing, PlantedLinkAtTemporaryNameIsReplacedNotFollowed)
+{
+    ASSERT_FALSE(privateTemporaryDirectory().empty());
+    std::string victim = m_folder.file("victim");
+    writeFile(victim, "victim");
+    ASSERT_EQ(symlink(victim.c_str(), privateFile("tmp.svg").c_str()), 0);
+    ASSERT_EQ(exportSVG(svgGoldenResult(), 12, 10, m_out + "/a.svg").status, StoreStatus::Stored);
+    EXPECT_EQ(readFile(victim), "victim");
+    struct stat st;
+    ASSERT_EQ(lstat(privateFile("tmp.svg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readFile(m_out + "/a.svg"), readFile(testDataPath("golden/two_layers.svg")));
+}
+
+TEST_F(Storing, ReplacedFileKeepsItsModeAndNewFileFollowsTheUmask)
+{
+    mode_t previous = umask(027);
+    std::string fresh = m_out + "/fresh";
+    std::string kept = m_out + "/kept";
+    writeFile(kept, "old");
+    ASSERT_EQ(chmod(kept.c_str(), 0604), 0);
+    EXPECT_EQ(storeBytesAtomically(fresh, "new", 3).status, StoreStatus::Stored);
+    EXPECT_EQ(storeBytesAtomically(kept, "new", 3).status, StoreStatus::Stored);
+    umask(previous);
+    struct stat st;
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(readFile(kept), "new");
+}
+
+TEST_F(Storing, LinkAtDestinationHasItsTargetReplaced)
+{
+    std::string target = m_out + "/target.svg";
+    std::string link = m_out + "/link.svg";
+    writeFile(target, "old");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(exportSVG(svgGoldenResult(), 12, 10, link).status, StoreStatus::Stored);
+    EXPECT_EQ(readFile(target), readFile(testDataPath("golden/two_layers.svg")));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(Storing, FailedCopyKeepsTheDestination)
+{
+    std::string source = m_folder.file("source");
+    std::string path = m_out + "/copy";
+    writeFile(source, std::string(100000, 'x'));
+    writeFile(path, "precious");
+    int code = runInChild([&]() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 10;
+        }
+        StoreResult stored = copyFileAtomically(source, path);
+        return stored.status == StoreStatus::Failed && stored.error == path + ": " + std::strerror(EFBIG) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(path), "precious");
+    EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{"copy"}));
+    StoreResult missing = copyFileAtomically(m_folder.file("nothing"), path);
+    EXPECT_EQ(missing.error, m_folder.file("nothing") + ": " + std::strerror(ENOENT));
+}
+
+} // namespace
