@@ -1,0 +1,112 @@
+#include "AppTestSupport.h"
+
+#include "AppDelegate.h"
+#include "RootViewController.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QMainWindow>
+#include <QPainter>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+
+void setUpDesktopTest(QApplication& app, QTranslator& translator, const QTemporaryDir& dir)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_RUNTIME_DIR", dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setUpDesktopApplication(app, translator);
+    resetSettings();
+}
+
+void resetSettings(bool showHowToUse)
+{
+    QSettings settings;
+    settings.clear();
+    if (!showHowToUse)
+        settings.setValue(QStringLiteral("HowToUse"), true);
+    settings.sync();
+}
+
+QString writeFixture(const QTemporaryDir& dir, const QString& name, const QImage& image)
+{
+    const QString path = dir.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+QImage shapesImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(QRect(10, 8, 20, 16), Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(width * 0.7, height * 0.6), height * 0.2, height * 0.2);
+    return image;
+}
+
+static quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QString writePngHeaderOnly(const QTemporaryDir& dir, const QString& name, quint32 width, quint32 height)
+{
+    QByteArray chunk("IHDR");
+    QDataStream body(&chunk, QIODevice::Append);
+    body << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    QDataStream out(&file, QIODevice::Append);
+    // The size is read from IHDR; the reader also wants to see where the pixel data would begin.
+    for (const QByteArray& c : {chunk, QByteArray("IDAT"), QByteArray("IEND")}) {
+        out << quint32(c.size() - 4);
+        out.writeRawData(c.constData(), int(c.size()));
+        out << crc32Of(c);
+    }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(file);
+    return path;
+}
+
+TestWindow makeTestWindow(int width, int height)
+{
+    TestWindow w;
+    w.window = std::make_unique<QMainWindow>();
+    w.controller = new RootViewController(w.window.get());
+    w.window->resize(width, height);
+    w.window->show();
+    w.controller->initData();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+bool importAndWaitForPreview(RootViewController* controller, const QString& path, int timeoutMs)
+{
+    controller->importBitmap(path);
+    return QTest::qWaitFor([controller] { return controller->startVectorTimer().isActive(); }, timeoutMs);
+}
+
+bool traceAndWaitForResult(RootViewController* controller, int timeoutMs)
+{
+    controller->startVectorTimer().stop();
+    controller->startVector();
+    return QTest::qWaitFor(
+        [controller] { return controller->tabView()->currentIndex() == 2 && !controller->traceResults().empty(); },
+        timeoutMs);
+}

@@ -1,0 +1,40 @@
+// Shared set-up of the desktop tests: test-mode settings, a private temporary directory, the
+// application's resources, picture fixtures, and a window whose start-up the test drives.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <memory>
+
+class QApplication;
+class QMainWindow;
+class RootViewController;
+
+// Call once in initTestCase: settings in test mode (emptied), XDG_RUNTIME_DIR pointing into dir,
+// resources and names registered.
+void setUpDesktopTest(QApplication& app, QTranslator& translator, const QTemporaryDir& dir);
+// Empties the test-mode settings; "HowToUse" set true so that no prompt opens at start-up.
+void resetSettings(bool showHowToUse = false);
+
+// Writes image as PNG to dir/name and returns the path.
+QString writeFixture(const QTemporaryDir& dir, const QString& name, const QImage& image);
+// A 64 × 48 white picture with a black 20 × 16 rectangle at (10, 8) and a black disc.
+QImage shapesImage(int width = 64, int height = 48);
+// A PNG file whose header claims width × height pixels (no pixel data), for size limits.
+QString writePngHeaderOnly(const QTemporaryDir& dir, const QString& name, quint32 width, quint32 height);
+
+// A main window with its controller, start-up already run (initData), window resized to size.
+struct TestWindow {
+    std::unique_ptr<QMainWindow> window;
+    RootViewController* controller = nullptr;
+};
+TestWindow makeTestWindow(int width = 1000, int height = 800);
+
+// Imports path and waits (up to timeoutMs) until the engine's final preview has been shown and the
+// automatic trace start is pending. Returns false on timeout.
+bool importAndWaitForPreview(RootViewController* controller, const QString& path, int timeoutMs = 10000);
+// Fires the pending trace start and waits until the result is shown in the Result tab.
+bool traceAndWaitForResult(RootViewController* controller, int timeoutMs = 20000);
