@@ -142,6 +142,45 @@ TEST(Octree, SeveralLeavesAtTheSmallestImportanceGoInOnePass)
     EXPECT_EQ(expectTreeConsistent(root, true), 2);
 }
 
+TEST(Octree, AnInnerNodeLeftWithOneInnerChildIsReplacedByIt)
+{
+    // a and b form the cube of width 1 at (0, 0, 0) (importance 20 << 2 each); l joins them in the
+    // cube of width 3 (importance 1 << 6); W is far away. Removing l leaves that cube with a single
+    // inner child, which moves up below the root; removing a and b next makes it a leaf whose
+    // importance follows its new parent, the root of width 8.
+    const std::vector<std::string> drawing = {
+        "aaaaaaaa",
+        "aaaaaaaa",
+        "aaaabbbb",
+        "bbbbbbbb",
+        "bbbbbbbb",
+        "lWWWWWWW",
+        "WWWWWWWW",
+        "WWWWWWWW",
+    };
+    RgbMapPtr map = rgbMapFromDrawing(drawing, {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)},
+                                                {'l', packRgb(0, 0, 4)}, {'W', packRgb(255, 255, 255)}});
+    pool<Ocnode_def> p;
+    Ocnode_def* three = octreeFromRgbMap(p, map.get(), 3, nullptr);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->nleaf, 3);
+    const Ocnode_def* moved = three->child[0];
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->width, 1);
+    EXPECT_EQ(moved->weight, 40u) << "the replaced node's sums go with it";
+    EXPECT_EQ(expectTreeConsistent(three, true), 3);
+    octreeRelease(p, three);
+
+    Ocnode_def* two = octreeFromRgbMap(p, map.get(), 2, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->nleaf, 2);
+    ASSERT_NE(two->child[0], nullptr);
+    EXPECT_EQ(two->child[0]->nchild, 0);
+    EXPECT_EQ(two->child[0]->parent, two);
+    EXPECT_EQ(two->child[0]->mi, 40u << 16);
+    EXPECT_EQ(expectTreeConsistent(two, true), 2);
+}
+
 TEST(Octree, PruningToOneLeafKeepsTheSumsOfTheWholeImage)
 {
     std::mt19937 rng(7);

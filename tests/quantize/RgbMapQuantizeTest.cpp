@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -141,6 +143,51 @@ TEST(RgbMapQuantize, LeavesTiedAtTheSmallestImportanceAllGoSoFewerColoursRemain)
     EXPECT_EQ(paletteEntry(map.get(), 1), (Colour{255, 255, 255}));
     EXPECT_EQ(map->getIndex(map.get(), 2, 0), 0);
     EXPECT_EQ(map->getIndex(map.get(), 3, 0), 1);
+}
+
+// Position of a colour in the tree's depth-first order: its bits interleaved red, green, blue from
+// the highest bit down, as the child positions are.
+uint32_t treeOrderKey(const Colour& c)
+{
+    uint32_t key = 0;
+    for (int32_t bit = 7; bit >= 0; --bit) {
+        key = (key << 3) | (((c[0] >> bit) & 1) << 2) | (((c[1] >> bit) & 1) << 1) | ((c[2] >> bit) & 1);
+    }
+    return key;
+}
+
+TEST(RgbMapQuantize, EqualSumsKeepTheTreeOrderAmongManyEntries)
+{
+    // Sixty distinct colours sharing two sums: the palette is sorted by sum, and within a sum by
+    // the tree's order, however many entries tie.
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int32_t> component(0, 200);
+    std::set<Colour> colours;
+    while (colours.size() < 60) {
+        const int32_t r = component(rng);
+        const int32_t g = component(rng);
+        const int32_t b = 300 + static_cast<int32_t>(colours.size() % 2) - r - g;
+        if (b >= 0 && b <= 255) {
+            colours.insert({r, g, b});
+        }
+    }
+    std::vector<Colour> expected(colours.begin(), colours.end());
+    std::sort(expected.begin(), expected.end(), [](const Colour& a, const Colour& b) {
+        const int32_t sa = a[0] + a[1] + a[2];
+        const int32_t sb = b[0] + b[1] + b[2];
+        return sa != sb ? sa < sb : treeOrderKey(a) < treeOrderKey(b);
+    });
+    RgbMapPtr rgb(rgbMapCreate(60, 1));
+    int32_t x = 0;
+    for (const Colour& c : colours) {
+        rgb->setRgb(rgb.get(), x++, 0, c[0], c[1], c[2]);
+    }
+    IndexedMapPtr map(rgbMapQuantize(rgb.get(), 256, nullptr));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->ncolor, 60);
+    for (int32_t i = 0; i < 60; ++i) {
+        EXPECT_EQ(paletteEntry(map.get(), i), expected[i]) << "entry " << i;
+    }
 }
 
 // A map whose pixel reads request a cancel once a given number of pixels has been read, the way the
