@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -24,16 +23,15 @@ public:
 
     void group(int code, std::string_view value)
     {
-        char codeText[4] = {' ', ' ', ' ', '\0'};
-        NumberText number;
-        std::string_view digits = formatInteger(code, number);
-        // "%3d": right-aligned in three columns, wider codes as they are.
-        if (digits.size() < 3) {
-            std::memcpy(codeText + 3 - digits.size(), digits.data(), digits.size());
-            m_lines.append(std::string_view(codeText, 3));
-        } else {
-            m_lines.append(digits);
+        // "%3d": right-aligned in three columns.
+        char codeText[3] = {' ', ' ', static_cast<char>('0' + code % 10)};
+        if (code >= 10) {
+            codeText[1] = static_cast<char>('0' + code / 10 % 10);
         }
+        if (code >= 100) {
+            codeText[0] = static_cast<char>('0' + code / 100);
+        }
+        m_lines.append(std::string_view(codeText, 3));
         // A value is formatted into a 64-byte buffer and keeps at most 63 characters.
         m_lines.append(value.substr(0, 63));
     }

@@ -89,10 +89,11 @@ public:
 
     int fd() const { return m_fd; }
 
-    // Flushes, closes and renames the scratch file over the target; returns 0 or an errno value.
-    int commit()
+    // Flushes (when asked), closes and renames the scratch file over the target; returns 0 or an
+    // errno value.
+    int commit(bool flush)
     {
-        if (fdatasync(m_fd) != 0 && errno != EINVAL) {
+        if (flush && fdatasync(m_fd) != 0 && errno != EINVAL) {
             return errno;
         }
         int fd = m_fd;
@@ -207,17 +208,17 @@ std::string systemErrorText(const std::string& path, int errnum)
     return path + ": " + text;
 }
 
-StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size, LinkAtPath link)
+StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size, StoredFile kind)
 {
     try {
-        ScratchFile scratch(link == LinkAtPath::ReplaceTarget ? replacementTarget(path) : path);
+        ScratchFile scratch(kind == StoredFile::Destination ? replacementTarget(path) : path);
         if (int err = scratch.create()) {
             return failure(path, err);
         }
         if (int err = writeAll(scratch.fd(), static_cast<const char*>(data), size)) {
             return failure(path, err);
         }
-        if (int err = scratch.commit()) {
+        if (int err = scratch.commit(kind == StoredFile::Destination)) {
             return failure(path, err);
         }
         return {StoreStatus::Stored, {}};
@@ -247,7 +248,7 @@ StoreResult copyFileAtomically(const std::string& source, const std::string& des
         if (int err = copyContents(in.fd, scratch.fd())) {
             return failure(destination, err);
         }
-        if (int err = scratch.commit()) {
+        if (int err = scratch.commit(true)) {
             return failure(destination, err);
         }
         return {StoreStatus::Stored, {}};
@@ -265,7 +266,7 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
     }
     std::string temporaryPath = directory + temporaryName;
     logOutputLine(temporaryPath);
-    StoreResult stored = storeBytesAtomically(temporaryPath, text.data(), text.size(), LinkAtPath::ReplaceLink);
+    StoreResult stored = storeBytesAtomically(temporaryPath, text.data(), text.size(), StoredFile::PrivateFile);
     if (stored.status != StoreStatus::Stored) {
         return stored;
     }

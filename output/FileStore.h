@@ -13,15 +13,16 @@ void logOutputLine(const std::string& line);
 // "<path>: <the system's text for errnum>".
 std::string systemErrorText(const std::string& path, int errnum);
 
-// How a store treats a symbolic link at its path: a destination the user chose is replaced at the
-// link's target; a file in the private temporary directory replaces the link itself.
-enum class LinkAtPath { ReplaceTarget, ReplaceLink };
+// What a store writes. A destination the user chose is flushed to disk before it takes its name, and
+// a symbolic link there has its target replaced. A file in the private temporary directory is a
+// scratch copy: it is not flushed, and a link in its place is replaced itself, never followed.
+enum class StoredFile { Destination, PrivateFile };
 
 // Stores `size` bytes at `path`: writes a scratch file beside it, flushes it to disk and renames it
 // over `path`. On failure the scratch file is removed, a file already at `path` is left as it was,
 // and the error names the path and the reason.
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size,
-                                 LinkAtPath link = LinkAtPath::ReplaceTarget);
+                                 StoredFile kind = StoredFile::Destination);
 
 // Copies the regular file `source` (never through a symbolic link) to `destination` the same way.
 StoreResult copyFileAtomically(const std::string& source, const std::string& destination);

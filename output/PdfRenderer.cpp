@@ -141,7 +141,7 @@ StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t w
         if (bytes.empty()) {
             return {StoreStatus::Failed, path + ": the PDF could not be drawn"};
         }
-        return storeBytesAtomically(path, bytes.data(), bytes.size(), LinkAtPath::ReplaceLink);
+        return storeBytesAtomically(path, bytes.data(), bytes.size(), StoredFile::PrivateFile);
     } catch (const std::bad_alloc&) {
         return {StoreStatus::Failed, systemErrorText(path, ENOMEM)};
     }

@@ -1,0 +1,173 @@
+// Writing a result of one million segments as SVG, DXF and PDF: time per export and the extra
+// memory it needs at its peak, next to the size of the file it stores.
+#include "VectorOutput.h"
+#include "VectorText.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kSegments = 1000000;
+
+// Eight colour layers of outlines with 50 segments each, corners and curves alternating, spread over
+// the picture like the outlines of a detailed colour trace.
+const std::vector<TraceResult>& millionSegments()
+{
+    static const std::vector<TraceResult> results = [] {
+        std::vector<TraceResult> layers(8);
+        int outlines = kSegments / 50;
+        for (int n = 0; n < outlines; ++n) {
+            TraceResult& layer = layers[n % 8];
+            layer.nRed = 30 * (n % 8);
+            layer.nGreen = 255 - 30 * (n % 8);
+            layer.nBlue = 100;
+            float x0 = static_cast<float>((n * 37) % (kWidth - 60));
+            float y0 = static_cast<float>((n * 91) % (kHeight - 60));
+            TracePath path;
+            path.nIndex = static_cast<int32_t>(layer.paths.size() + 1);
+            path.curves.push_back({1, 1, {x0, y0}, {}, {}});
+            for (int s = 0; s < 50; ++s) {
+                float a = static_cast<float>(s % 25);
+                float x = s < 25 ? x0 + 2 * a : x0 + 50 - 2 * a;
+                float y = s < 25 ? y0 + a : y0 + 25 - a;
+                TraceCurve curve;
+                curve.nIndex = s + 2;
+                if (s % 2 == 0) {
+                    curve.nType = 2;
+                    curve.pt1 = {x + 1, y};
+                    curve.pt2 = {x + 2, y + 1};
+                } else {
+                    curve.nType = 3;
+                    curve.pt1 = {x + 1, y + 2};
+                    curve.pt2 = {x + 2, y + 3};
+                    curve.pt3 = {x + 2, y + 1};
+                }
+                path.curves.push_back(curve);
+            }
+            path.curves.back().pt3 = {x0, y0};
+            layer.paths.push_back(std::move(path));
+        }
+        return layers;
+    }();
+    return results;
+}
+
+long statusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t length = std::string(key).size();
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, key) == 0) {
+            return std::atol(line.c_str() + length);
+        }
+    }
+    return 0;
+}
+
+// Resets the peak resident size to the present one, so the next peak is that of the export.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+class ScratchPlace {
+public:
+    ScratchPlace()
+    {
+        char pattern[] = "/tmp/qm-output-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            m_path = pattern;
+            setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+        }
+    }
+    ~ScratchPlace()
+    {
+        for (const char* name : {"out", "quillmark/tmp.svg", "quillmark/tmp.dxf", "quillmark/tmp.pdf", "quillmark"}) {
+            std::remove((m_path + "/" + name).c_str());
+        }
+        rmdir(m_path.c_str());
+    }
+    std::string file(const char* name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+using Exporter = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
+
+void exportMillionSegments(benchmark::State& state, Exporter exporter)
+{
+    const std::vector<TraceResult>& results = millionSegments();
+    ScratchPlace place;
+    std::string path = place.file("out");
+    long extraKilobytes = 0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        long before = statusKilobytes("VmRSS:");
+        StoreResult stored = exporter(results, kWidth, kHeight, path);
+        if (stored.status != StoreStatus::Stored) {
+            state.SkipWithError(stored.error.c_str());
+            break;
+        }
+        long extra = statusKilobytes("VmHWM:") - before;
+        extraKilobytes = extra > extraKilobytes ? extra : extraKilobytes;
+    }
+    struct stat st;
+    double fileMegabytes = stat(path.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0.0;
+    state.counters["file_MB"] = fileMegabytes;
+    state.counters["extra_peak_MB"] = extraKilobytes / 1024.0;
+    state.counters["extra_per_file_size"] = fileMegabytes > 0 ? extraKilobytes / 1024.0 / fileMegabytes : 0.0;
+}
+
+void BM_ExportSvg(benchmark::State& state)
+{
+    exportMillionSegments(state, exportSVG);
+}
+void BM_ExportDxf(benchmark::State& state)
+{
+    exportMillionSegments(state, exportDXF);
+}
+void BM_ExportPdf(benchmark::State& state)
+{
+    exportMillionSegments(state, exportPDF);
+}
+
+// The text alone, without storing, to tell formatting from disk time.
+void BM_BuildSvgText(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(buildSvgText(millionSegments(), kWidth, kHeight));
+    }
+}
+void BM_BuildDxfText(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(buildDxfText(millionSegments(), kWidth, kHeight));
+    }
+}
+void BM_RenderPdf(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderResultPdf(millionSegments(), kWidth, kHeight));
+    }
+}
+
+BENCHMARK(BM_ExportSvg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildSvgText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildDxfText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
