@@ -242,3 +242,26 @@ TEST(OutlineResultTest, CoordinatesAreTruncatedTowardZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TraceMaskToPathsTest, TruncationMayCollapseAThinBarButNeverTurnsIt)
+{
+    // A bar one pixel wide: its curves lie within the pixel column, so truncation puts every
+    // point on x = 2 and the delivered path encloses nothing, though the traced outline does.
+    AsciiMask mask = asciiMask({"....", "..#.", "..#.", "..#.", "...."});
+    std::vector<TracePath> paths;
+    ASSERT_TRUE(traceMaskToPaths(mask.image(), paths, nullptr));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(checkTracedPathStructure(paths, mask.width, mask.height), "");
+    EXPECT_EQ(tracedPathArea(paths[0]), 0.0);
+    for (const TraceCurve& curve : paths[0].curves) {
+        EXPECT_EQ(curve.pt1.x, 2.0f);
+    }
+    std::unique_ptr<OutlineResult, ResultFree> result(
+        traceOutlines(mask.bytes.data(), mask.width, mask.height, 0, 0, 0, 255, nullptr));
+    ASSERT_EQ(nextOutline(result.get()), 3);
+    EXPECT_GT(outlineSegmentArea(result->pCurrent), 0.0);
+}
+
+} // namespace

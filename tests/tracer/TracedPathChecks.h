@@ -2,45 +2,80 @@
 #pragma once
 
 #include "TraceResult.h"
+#include "tracer/OutlinePath.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+struct AreaPoint {
+    double x;
+    double y;
+};
+
+// Appends the cubic from current with control points c1, c2 to end, flattened into 16 pieces.
+inline void flattenCubic(std::vector<AreaPoint>& polygon, AreaPoint current, AreaPoint c1, AreaPoint c2, AreaPoint end)
+{
+    for (int step = 1; step <= 16; ++step) {
+        double t = step / 16.0;
+        double s = 1 - t;
+        polygon.push_back({s * s * s * current.x + 3 * s * s * t * c1.x + 3 * s * t * t * c2.x + t * t * t * end.x,
+            s * s * s * current.y + 3 * s * s * t * c1.y + 3 * s * t * t * c2.y + t * t * t * end.y});
+    }
+}
+
+inline double shoelaceArea(const std::vector<AreaPoint>& polygon)
+{
+    double twice = 0;
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        const AreaPoint& a = polygon[k];
+        const AreaPoint& b = polygon[(k + 1) % polygon.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2;
+}
+
+// The signed area of an outline's final segments before truncation, curves flattened.
+inline double outlineSegmentArea(const OutlinePath* outline)
+{
+    std::vector<AreaPoint> polygon;
+    const OutlineSegment* seg = outline->pFinalSegments;
+    AreaPoint current{seg[outline->nFinalSegments - 1].ptEnd.x, seg[outline->nFinalSegments - 1].ptEnd.y};
+    for (int32_t i = 0; i < outline->nFinalSegments; ++i) {
+        AreaPoint end{seg[i].ptEnd.x, seg[i].ptEnd.y};
+        if (seg[i].nKind == kSegmentCorner) {
+            polygon.push_back({seg[i].ptControl2.x, seg[i].ptControl2.y});
+            polygon.push_back(end);
+        } else {
+            flattenCubic(polygon, current, {seg[i].ptControl1.x, seg[i].ptControl1.y},
+                {seg[i].ptControl2.x, seg[i].ptControl2.y}, end);
+        }
+        current = end;
+    }
+    return shoelaceArea(polygon);
+}
+
 // The signed area (shoelace, y down, positive clockwise on screen) of a traced path, its curves
 // flattened.
 inline double tracedPathArea(const TracePath& path)
 {
-    std::vector<TracePoint> polygon;
-    TracePoint current{};
+    std::vector<AreaPoint> polygon;
+    AreaPoint current{0, 0};
     for (const TraceCurve& curve : path.curves) {
         if (curve.nType == 1) {
-            current = curve.pt1;
+            current = {curve.pt1.x, curve.pt1.y};
             polygon.push_back(current);
         } else if (curve.nType == 2) {
-            polygon.push_back(curve.pt1);
-            polygon.push_back(curve.pt2);
-            current = curve.pt2;
+            polygon.push_back({curve.pt1.x, curve.pt1.y});
+            current = {curve.pt2.x, curve.pt2.y};
+            polygon.push_back(current);
         } else if (curve.nType == 3) {
-            for (int step = 1; step <= 16; ++step) {
-                double t = step / 16.0;
-                double s = 1 - t;
-                double x = s * s * s * current.x + 3 * s * s * t * curve.pt1.x + 3 * s * t * t * curve.pt2.x
-                    + t * t * t * curve.pt3.x;
-                double y = s * s * s * current.y + 3 * s * s * t * curve.pt1.y + 3 * s * t * t * curve.pt2.y
-                    + t * t * t * curve.pt3.y;
-                polygon.push_back({static_cast<float>(x), static_cast<float>(y)});
-            }
-            current = curve.pt3;
+            AreaPoint end{curve.pt3.x, curve.pt3.y};
+            flattenCubic(polygon, current, {curve.pt1.x, curve.pt1.y}, {curve.pt2.x, curve.pt2.y}, end);
+            current = end;
         }
     }
-    double twice = 0;
-    for (size_t k = 0; k < polygon.size(); ++k) {
-        const TracePoint& a = polygon[k];
-        const TracePoint& b = polygon[(k + 1) % polygon.size()];
-        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
-    }
-    return twice / 2;
+    return shoelaceArea(polygon);
 }
 
 // The point where a path's segments end: that of its last curve.
