@@ -162,16 +162,21 @@ void DxfText::arcPair(const dxf_dpoint& s, const dxf_dpoint& t, const dxf_dpoint
     vertex(g, -b2);
 }
 
-// Rough size of the text, so the buffer grows once.
+// An upper bound of the text's usual size, so the buffer is not moved while it grows: a vertex takes
+// about 64 bytes; the pages reserved beyond the text are never touched.
 size_t estimatedDxfSize(const std::vector<TraceResult>& results)
 {
-    size_t bytes = 512;
+    size_t vertices = 0;
+    size_t outlines = 0;
     for (const TraceResult& layer : results) {
         for (const TracePath& path : layer.paths) {
-            bytes += 96 + path.curves.size() * 200;
+            ++outlines;
+            for (const TraceCurve& curve : path.curves) {
+                vertices += curve.nType == 1 ? 1 : curve.nType == 2 ? 3 : curve.nType == 3 ? 4 : 0;
+            }
         }
     }
-    return bytes;
+    return 512 + outlines * 64 + vertices * 88;
 }
 
 } // namespace

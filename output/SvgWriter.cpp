@@ -8,14 +8,15 @@
 
 namespace {
 
-// Rough size of the text, so the buffer grows once.
+// An upper bound of the text's usual size, so the buffer is not moved while it grows: a point takes
+// at most about 24 bytes; the pages reserved beyond the text are never touched.
 size_t estimatedSvgSize(const std::vector<TraceResult>& results)
 {
     size_t bytes = 512;
     for (const TraceResult& layer : results) {
         bytes += 64;
         for (const TracePath& path : layer.paths) {
-            bytes += 4 + path.curves.size() * 24;
+            bytes += 4 + path.curves.size() * 72;
         }
     }
     return bytes;
