@@ -3,7 +3,9 @@
 #include "CGContextAPI.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -39,12 +41,45 @@ bool targetIsWritable(const std::string& path, std::string& reason)
     return false;
 }
 
+// Sends standard error to /dev/null while it lives: some image libraries print their own complaints
+// there, and each failure must stay one line of the converter's own.
+class SilencedStandardError {
+public:
+    SilencedStandardError()
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~SilencedStandardError()
+    {
+        if (m_saved < 0)
+            return;
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    SilencedStandardError(const SilencedStandardError&) = delete;
+    SilencedStandardError& operator=(const SilencedStandardError&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
 // Reads the file into a new premultiplied RGBA buffer, as the window's import does.
 std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, TraceImage& image, std::string& reason)
 {
     DecodedImage decoded;
     DecodeError error;
-    if (!readImageFile(QString::fromLocal8Bit(input.c_str()), decoded, error)) {
+    bool read = false;
+    {
+        const SilencedStandardError silenced;
+        read = readImageFile(QString::fromLocal8Bit(input.c_str()), decoded, error);
+    }
+    if (!read) {
         reason = error.reason.toStdString();
         return nullptr;
     }

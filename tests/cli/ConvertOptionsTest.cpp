@@ -1,0 +1,138 @@
+// The command line of `quillmark convert`: what it accepts, and the one-line problem for what it refuses.
+#include "ConvertOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+ParseOutcome parse(std::vector<std::string> args, ConvertOptions& options, std::string& problem)
+{
+    args.insert(args.begin(), "convert");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return parseConvertOptions(int(args.size()), argv.data(), options, problem);
+}
+
+struct UsageErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;
+};
+
+class UsageError : public ::testing::TestWithParam<UsageErrorCase> {};
+
+TEST_P(UsageError, NamesTheProblemInOneLine)
+{
+    ConvertOptions options;
+    std::string problem;
+    ASSERT_EQ(parse(GetParam().args, options, problem), ParseOutcome::UsageError);
+    EXPECT_EQ(problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageError,
+    ::testing::ValuesIn(std::vector<UsageErrorCase>{
+        {"NoInput", {"-o", "a.svg"}, "no input file"},
+        {"NoOutput", {"in.png"}, "no output: give -o FILE, or -d DIR with -f FORMAT"},
+        {"UnknownOption", {"--colours", "4", "in.png", "-o", "a.svg"}, "unknown option '--colours'"},
+        {"FlagWithValue", {"--quiet=yes", "in.png", "-o", "a.svg"}, "unknown option '--quiet=yes'"},
+        {"MissingValue", {"in.png", "-o", "a.svg", "-t"}, "-t needs a value"},
+        {"ThresholdZero", {"-t", "0", "in.png", "-o", "a.svg"}, "-t takes a whole number from 1 to 255, not '0'"},
+        {"ThresholdAboveRange", {"--threshold=256", "in.png", "-o", "a.svg"},
+         "--threshold takes a whole number from 1 to 255, not '256'"},
+        {"ThresholdNotANumber", {"-t5x", "in.png", "-o", "a.svg"}, "-t takes a whole number from 1 to 255, not '5x'"},
+        {"ColorsZero", {"-c", "0", "in.png", "-o", "a.svg"}, "-c takes a whole number from 1 to 256, not '0'"},
+        {"ColorsAboveRange", {"--colors", "257", "in.png", "-o", "a.svg"},
+         "--colors takes a whole number from 1 to 256, not '257'"},
+        {"SmoothAboveRange", {"-s", "31", "in.png", "-o", "a.svg"}, "-s takes a whole number from 1 to 30, not '31'"},
+        {"UnknownMode", {"-m", "sketch", "in.png", "-o", "a.svg"}, "--mode takes edge, color or gray, not 'sketch'"},
+        {"UnknownExtension", {"in.png", "-o", "out.png"},
+         "cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf"},
+        {"NoExtension", {"in.png", "-o", "out.d/file"},
+         "cannot tell the format of 'out.d/file': use the extension .pdf, .ai, .svg or .dxf"},
+        {"UnknownFormat", {"in.png", "-d", "out", "-f", "eps"}, "--format takes pdf, ai, svg or dxf, not 'eps'"},
+        {"FolderWithoutFormat", {"in.png", "-d", "out"}, "-d needs -f FORMAT (pdf, ai, svg or dxf)"},
+        {"OutputAndFolder", {"in.png", "-o", "a.svg", "-d", "out", "-f", "svg"},
+         "-o cannot be combined with -d or -f: the extension of each -o file gives its format"},
+        {"OutputWithSeveralInputs", {"a.png", "b.png", "-o", "a.svg"},
+         "-o takes a single input; for several inputs use -d DIR -f FORMAT"},
+        {"SameOutputTwice", {"in.png", "-o", "a.svg", "-o", "./a.svg"}, "'./a.svg' would be written twice or replace an input"},
+        {"SameNameFromTwoFolders", {"one/x.png", "two/x.jpg", "-d", "out", "-f", "dxf"},
+         "'out/x.dxf' would be written twice or replace an input"},
+        {"OutputReplacesInput", {"logo.svg", "-o", "logo.svg"}, "'logo.svg' would be written twice or replace an input"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertOptions, DefaultsAreTheWindowsDefaults)
+{
+    ConvertOptions options;
+    std::string problem;
+    ASSERT_EQ(parse({"in.png", "-o", "a.svg"}, options, problem), ParseOutcome::Convert) << problem;
+    EXPECT_EQ(options.traceType, kModeEdge);
+    EXPECT_EQ(options.edgeModeLowThreshold, 60);
+    EXPECT_EQ(options.colorModeColorNumber, 8);
+    EXPECT_EQ(options.colorModeSmoothPara, 8);
+    EXPECT_TRUE(options.scanStack);
+    EXPECT_FALSE(options.quiet);
+}
+
+TEST(ConvertOptions, EverySpellingOfTheOptions)
+{
+    ConvertOptions options;
+    std::string problem;
+    ASSERT_EQ(parse({"-m", "gray", "-t5", "--colors=16", "--smooth", "30", "--no-stack", "-q", "in.png", "-o",
+                     "A.SVG", "--output=b.Pdf", "-o", "c.ai", "-o", "d.dxf"},
+                    options, problem),
+              ParseOutcome::Convert)
+        << problem;
+    EXPECT_EQ(options.traceType, kModeColorGray);
+    EXPECT_EQ(options.edgeModeLowThreshold, 5);
+    EXPECT_EQ(options.colorModeColorNumber, 16);
+    EXPECT_EQ(options.colorModeSmoothPara, 30);
+    EXPECT_FALSE(options.scanStack);
+    EXPECT_TRUE(options.quiet);
+    const std::vector<OutputTarget> targets = outputTargetsFor(options, "in.png");
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_EQ(targets[0].format, OutputFormat::Svg);
+    EXPECT_EQ(targets[1].format, OutputFormat::Pdf);
+    EXPECT_EQ(targets[2].format, OutputFormat::Ai);
+    EXPECT_EQ(targets[3].format, OutputFormat::Dxf);
+    EXPECT_EQ(targets[0].path, "A.SVG");
+}
+
+TEST(ConvertOptions, FolderOutputsTakeTheInputNameWithoutExtension)
+{
+    ConvertOptions options;
+    std::string problem;
+    ASSERT_EQ(parse({"-m", "color", "photos/a.b.jpg", "--", "-dash.png", "-d", "out", "-f", "DXF"}, options, problem),
+              ParseOutcome::UsageError);
+    ASSERT_EQ(parse({"-m", "color", "photos/a.b.jpg", "scan.PNG", "-d", "out/", "-f", "DXF", "--", "-dash.png"},
+                    options, problem),
+              ParseOutcome::Convert)
+        << problem;
+    EXPECT_EQ(options.traceType, kModeColor);
+    ASSERT_EQ(options.inputs.size(), 3u);
+    EXPECT_EQ(outputTargetsFor(options, "photos/a.b.jpg")[0].path, "out/a.b.dxf");
+    EXPECT_EQ(outputTargetsFor(options, "scan.PNG")[0].path, "out/scan.dxf");
+    EXPECT_EQ(outputTargetsFor(options, "-dash.png")[0].path, "out/-dash.dxf");
+}
+
+TEST(ConvertOptions, HelpAndVersionWinOverEverythingElse)
+{
+    ConvertOptions options;
+    std::string problem;
+    EXPECT_EQ(parse({"-h"}, options, problem), ParseOutcome::Help);
+    EXPECT_EQ(parse({"in.png", "--help"}, options, problem), ParseOutcome::Help);
+    EXPECT_EQ(parse({"--version"}, options, problem), ParseOutcome::Version);
+    const std::string usage = convertUsageText();
+    EXPECT_NE(usage.find("1 to 255"), std::string::npos);
+    EXPECT_NE(usage.find("1 to 30"), std::string::npos);
+    EXPECT_NE(usage.find("1 to 256"), std::string::npos);
+}
+
+} // namespace

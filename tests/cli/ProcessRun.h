@@ -1,0 +1,20 @@
+// Runs a program to the end and collects its exit status and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessOutput {
+    int exitStatus = -1;  // -1 when the program could not be started or did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args in the folder cwd, standard input empty; blocks until it exits.
+ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd);
+
+// Runs the converter (`convert_driver convert ARGS...`) in the folder cwd.
+ProcessOutput runConvertProcess(const std::vector<std::string>& args, const std::string& cwd);
+
+// Whole lines of text, without their line feeds.
+std::vector<std::string> lines(const std::string& text);
