@@ -1,20 +1,11 @@
-#include "quantize/ImageMaps.h"
+#include "QuantizeFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace {
-
-struct RgbMapDeleter {
-    void operator()(RgbMap* map) const { map->destroy(map); }
-};
-struct IndexedMapDeleter {
-    void operator()(IndexedMap* map) const { map->destroy(map); }
-};
-using RgbMapPtr = std::unique_ptr<RgbMap, RgbMapDeleter>;
-using IndexedMapPtr = std::unique_ptr<IndexedMap, IndexedMapDeleter>;
 
 struct CompositeCase {
     const char* name;
