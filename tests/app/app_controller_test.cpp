@@ -1,0 +1,449 @@
+// The window controller: state texts, the automatic trace start, mode and parameter actions,
+// the engine callbacks, the result display, texts and teardown.
+#include "AppTestSupport.h"
+#include "CIImageView.h"
+#include "CIPDFView.h"
+#include "EngineCallbacks.h"
+#include "NotificationCenter.h"
+#include "RootViewController.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPdfDocument>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+struct Shown {
+    int code;
+    QString text;
+    int tab;
+    bool busy;
+};
+
+// Records every state the controller shows, with the label, the tab and the indicator at that moment.
+std::shared_ptr<QList<Shown>> recordStates(RootViewController* c)
+{
+    auto list = std::make_shared<QList<Shown>>();
+    QObject::connect(c, &RootViewController::processStateShown, c, [c, list](int code) {
+        list->append({code, c->processStateLabel()->text(), c->tabView()->currentIndex(),
+                      c->progressIndicator()->isVisibleTo(c)});
+    });
+    return list;
+}
+
+int countCode(const QList<Shown>& list, int code)
+{
+    return int(std::count_if(list.begin(), list.end(), [code](const Shown& s) { return s.code == code; }));
+}
+
+TraceResult layer(int red, std::initializer_list<std::array<float, 7>> segments)
+{
+    TraceResult result;
+    result.nRed = red;
+    result.nGreen = 10;
+    result.nBlue = 20;
+    TracePath path;
+    for (const auto& s : segments) {
+        TraceCurve curve;
+        curve.nType = int32_t(s[0]);
+        curve.pt1 = {s[1], s[2]};
+        curve.pt2 = {s[3], s[4]};
+        curve.pt3 = {s[5], s[6]};
+        path.curves.push_back(curve);
+    }
+    result.paths.push_back(path);
+    return result;
+}
+
+// A square outline from (4, 4) to (40, 30) and a curved one, in two layers.
+std::vector<TraceResult> twoLayers()
+{
+    return {layer(200, {{1, 4, 4, 0, 0, 0, 0}, {2, 40, 4, 40, 30, 0, 0}, {2, 4, 30, 4, 4, 0, 0}}),
+            layer(0, {{1, 10, 10, 0, 0, 0, 0}, {3, 20, 5, 30, 15, 20, 20}, {2, 10, 20, 10, 10, 0, 0}})};
+}
+
+// Runs f with standard output going to a file and returns what it printed.
+QByteArray captureStdout(const std::function<void()>& f)
+{
+    std::fflush(stdout);
+    FILE* sink = std::tmpfile();
+    const int saved = dup(fileno(stdout));
+    dup2(fileno(sink), fileno(stdout));
+    f();
+    std::fflush(stdout);
+    dup2(saved, fileno(stdout));
+    close(saved);
+    std::rewind(sink);
+    QByteArray text;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, sink)) > 0)
+        text.append(buffer, qsizetype(n));
+    std::fclose(sink);
+    return text;
+}
+
+void deliverFromWorker(const std::vector<TraceResult>& results)
+{
+    std::thread worker([&results] { PostVectorizationNotification(results); });
+    worker.join();
+}
+}
+
+class ControllerTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QTranslator m_translator;
+    QString m_shapes;
+
+private slots:
+    void initTestCase()
+    {
+        setUpDesktopTest(*qApp, m_translator, m_dir);
+        m_shapes = writeFixture(m_dir, QStringLiteral("shapes.png"), shapesImage());
+    }
+    void init() { resetSettings(); }
+
+    void freshImportRunsPreviewThenTrace()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        auto states = recordStates(c);
+        c->importBitmap(m_shapes);
+        QVERIFY(QTest::qWaitFor([&] { return countCode(*states, 4) == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return c->tabView()->currentIndex() == 2; }, 5000));
+        QStringList texts;
+        for (const Shown& s : *states) {
+            if (!s.text.isEmpty())
+                texts << s.text;
+            QCOMPARE(s.busy, s.code == 1 || s.code == 3);
+        }
+        QCOMPARE(texts, (QStringList{"Preprocessing...", "Preprocess completed.", "Vectorizing...",
+                                     "Image vectorization completed."}));
+        const auto at = [&](int code) {
+            return *std::find_if(states->begin(), states->end(), [code](const Shown& s) { return s.code == code; });
+        };
+        QCOMPARE(at(3).tab, 1);  // the preview was shown before the trace began
+        QVERIFY(!c->traceResults().empty());
+        QVERIFY(c->resultPDFView()->pdfDocRef() != nullptr);
+        QCOMPARE(c->resultPDFView()->pdfDrawRect(), c->originalImageView()->getImageDrawRect());
+    }
+
+    void onlyTheFinalPreviewSchedulesTheTrace()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QList<bool> finals;
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("updatePreview"), [&finals](const QVariant& v) {
+            finals << v.toMap().value(QStringLiteral("bVector")).toBool();
+        });
+        c->matrixAction(1);
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        NotificationCenter::defaultCenter().removeObserver(this);
+        QCOMPARE(finals, (QList<bool>{false, true}));
+
+        c->startVectorTimer().stop();
+        QVariantMap info{{"data", QByteArray(4 * 4 * 4, '\x7f')}, {"width", 4}, {"height", 4},
+                         {"bVector", false}, {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
+        c->updatePreviewOnMainThread(info);
+        QCOMPARE(c->previewImageView()->image().size(), QSize(4, 4));
+        QCOMPARE(c->resultPDFView()->image().size(), QSize(4, 4));
+        QVERIFY(!c->startVectorTimer().isActive());
+        info["bVector"] = true;
+        c->updatePreviewOnMainThread(info);
+        QVERIFY(c->startVectorTimer().isActive());
+        QCOMPARE(c->startVectorTimer().interval(), 1000);
+    }
+
+    void slidersMovedHalfASecondApartStartOneTrace()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        auto states = recordStates(c);
+        for (int threshold : {40, 80}) {
+            QTest::qWait(500);
+            c->setNEdgeModeLowThreshold(threshold);
+            c->sliderThresholdValueChanged();
+            QVERIFY(!c->startVectorTimer().isActive());  // withdrawn at once
+            QCOMPARE(c->tabView()->currentIndex(), 1);
+            QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 10000));
+            QCOMPARE(countCode(*states, 3), 0);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return countCode(*states, 4) == 1; }, 20000));
+        QTest::qWait(200);
+        QCOMPARE(countCode(*states, 3), 1);
+    }
+
+    void modeFollowsRadioAndGray_data()
+    {
+        QTest::addColumn<bool>("gray");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Color with Gray") << true << 1 << 5;
+        QTest::newRow("Color without Gray") << false << 1 << 4;
+        QTest::newRow("Edge whatever Gray says") << true << 0 << 2;
+        QTest::newRow("unknown row keeps the mode") << false << 7 << 2;
+    }
+    void modeFollowsRadioAndGray()
+    {
+        QFETCH(bool, gray);
+        QFETCH(int, row);
+        QFETCH(int, mode);
+        TestWindow w = makeTestWindow();
+        w.controller->setBGray(gray);
+        w.controller->matrixAction(row);
+        QCOMPARE(w.controller->traceType(), mode);
+    }
+
+    void uncheckingGrayInColorModeGivesFour()
+    {
+        TestWindow w = makeTestWindow();
+        w.controller->checkBoxGray()->click();
+        QCOMPARE(w.controller->traceType(), 5);
+        w.controller->checkBoxGray()->click();
+        QVERIFY(!w.controller->bGray());
+        QCOMPARE(w.controller->traceType(), 4);
+    }
+
+    void actionsBeforeAnyImportOnlyStoreValues()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        auto states = recordStates(c);
+        c->setNColorModeColorNumber(5);
+        c->sliderColorNumberValueChanged();
+        QCOMPARE(c->tabView()->currentIndex(), 1);
+        c->matrixAction(1);
+        c->setBScanStack(false);
+        c->checkBoxScanStack();
+        QTest::qWait(100);
+        QCOMPARE(countCode(*states, 1), 0);
+        QCOMPARE(countCode(*states, 3), 0);
+        QVERIFY(!c->startVectorTimer().isActive());
+        QCOMPARE(c->nColorModeColorNumber(), 5);
+        QCOMPARE(c->traceType(), 4);
+    }
+
+    void actionsBeforeStartUpAreHeldOff()
+    {
+        QMainWindow window;
+        auto* c = new RootViewController(&window);
+        c->setNEdgeModeLowThreshold(90);
+        c->sliderThresholdValueChanged();
+        c->matrixAction(1);
+        QCOMPARE(c->engine(), nullptr);
+        c->initData();
+        QVERIFY(c->engine() != nullptr);
+        QCOMPARE(c->traceType(), 2);
+        QCOMPARE(c->tabView()->currentIndex(), 0);
+        QVERIFY(!c->buttonExport()->isEnabled());
+    }
+
+    void previewBytesAreCopiedInTheCallback()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        std::vector<unsigned char> pixels(3 * 2 * 4, 0);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i + 3] = 255;
+        pixels[0] = 255;  // top-left pixel red
+        std::thread worker([&pixels] {
+            PostPreviewNotification(pixels.data(), 3, 2, false);
+            std::fill(pixels.begin(), pixels.end(), 0x11);  // the engine reuses its buffer at once
+        });
+        worker.join();
+        QTRY_COMPARE(c->previewImageView()->image().size(), QSize(3, 2));
+        QCOMPARE(c->previewImageView()->image().pixelColor(0, 0), QColor(255, 0, 0));
+        QCOMPARE(c->previewImageView()->image().pixelColor(2, 1), QColor(0, 0, 0));
+        QCOMPARE(c->tabView()->currentIndex(), 1);
+    }
+
+    void stateCodesOutsideTheTableAreIgnored()
+    {
+        TestWindow w = makeTestWindow();
+        w.controller->updateProcessStateOnMainThread(3);
+        w.controller->updateProcessStateOnMainThread(9);
+        QCOMPARE(w.controller->processStateLabel()->text(), QStringLiteral("Vectorizing..."));
+        QVERIFY(w.controller->progressIndicator()->isVisibleTo(w.controller));
+        w.controller->updateProcessStateOnMainThread(0);
+        QCOMPARE(w.controller->processStateLabel()->text(), QString());
+        QVERIFY(!w.controller->progressIndicator()->isVisibleTo(w.controller));
+    }
+
+    void displayTakesOverTheDeliveredListExactly()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        const std::vector<TraceResult> delivered = twoLayers();
+        deliverFromWorker(delivered);
+        QTRY_COMPARE(c->tabView()->currentIndex(), 2);
+        const std::vector<TraceResult>& shown = c->traceResults();
+        QCOMPARE(shown.size(), delivered.size());
+        for (size_t l = 0; l < shown.size(); ++l) {
+            QCOMPARE(shown[l].nRed, delivered[l].nRed);
+            QCOMPARE(shown[l].paths.size(), delivered[l].paths.size());
+            for (size_t p = 0; p < shown[l].paths.size(); ++p) {
+                const auto& a = shown[l].paths[p].curves;
+                const auto& b = delivered[l].paths[p].curves;
+                QCOMPARE(a.size(), b.size());
+                for (size_t s = 0; s < a.size(); ++s) {
+                    QCOMPARE(a[s].nType, b[s].nType);
+                    QCOMPARE(a[s].pt1.x, b[s].pt1.x);
+                    QCOMPARE(a[s].pt2.y, b[s].pt2.y);
+                    QCOMPARE(a[s].pt3.x, b[s].pt3.x);
+                }
+            }
+        }
+        QVERIFY(c->resultPDFView()->pdfDocRef() != nullptr);
+        QCOMPARE(c->resultPDFView()->pdfDocRef()->pagePointSize(0), QSizeF(64, 48));
+    }
+
+    void twoDeliveriesBeforeTheMainThreadRunsShowTheSecond()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        deliverFromWorker({twoLayers().front()});
+        deliverFromWorker(twoLayers());
+        QTRY_COMPARE(c->tabView()->currentIndex(), 2);
+        QTest::qWait(50);
+        QCOMPARE(c->traceResults().size(), size_t(2));
+        QCOMPARE(c->traceResults().front().nRed, 200);
+    }
+
+    void emptyListKeepsTheShownResult()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        deliverFromWorker(twoLayers());
+        QTRY_COMPARE(c->tabView()->currentIndex(), 2);
+        QPdfDocument* shown = c->resultPDFView()->pdfDocRef();
+        c->tabView()->setCurrentIndex(0);
+        deliverFromWorker({});
+        QTest::qWait(50);
+        QVERIFY(c->traceResults().empty());
+        QCOMPARE(c->resultPDFView()->pdfDocRef(), shown);
+        QCOMPARE(c->tabView()->currentIndex(), 0);
+    }
+
+    void unwritableTemporaryPdfLeavesTheResultWhite()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        const QString tmpPdf = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quillmark/tmp.pdf");
+        QFile::remove(tmpPdf);
+        QVERIFY(QDir().mkpath(tmpPdf + QStringLiteral("/blocker")));
+        const QByteArray printed = captureStdout([&] {
+            deliverFromWorker(twoLayers());
+            QTest::qWaitFor([&] { return !c->traceResults().empty(); }, 5000);
+        });
+        QDir(tmpPdf).removeRecursively();
+        const QByteArray message = QByteArray("`") + tmpPdf.toLocal8Bit() + QByteArray("' needs at least one page!");
+        QVERIFY2(printed.contains(message), printed.constData());
+        QVERIFY(!printed.contains(message + '\n'));  // printed without a line feed
+        QCOMPARE(c->resultPDFView()->pdfDocRef(), nullptr);
+        QCOMPARE(c->tabView()->currentIndex(), 2);
+        const QImage shot = c->resultPDFView()->grab().toImage();
+        const QPoint centre = c->resultPDFView()->pdfDrawRect().center().toPoint();
+        QCOMPARE(QColor(shot.pixel(centre)), QColor(Qt::white));
+    }
+
+    void resultOfThePreviousImageIsNotShown()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        deliverFromWorker(twoLayers());
+        c->importBitmap(writeFixture(m_dir, QStringLiteral("next.png"), shapesImage(30, 20)));
+        QTest::qWait(100);
+        QVERIFY(c->traceResults().empty());
+        QVERIFY(c->tabView()->currentIndex() != 2);
+    }
+
+    void germanTranslationIsUsed()
+    {
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral(":/i18n/quillmark_de.qm")));
+        qApp->installTranslator(&german);
+        TestWindow w = makeTestWindow();
+        qApp->removeTranslator(&german);
+        QCOMPARE(w.controller->tabView()->tabText(1), QStringLiteral("Vorschau"));
+        QCOMPARE(w.controller->checkBoxStackScan()->text(), QStringLiteral("Stapeln"));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("Quillmark"));
+        w.controller->updateImageInfo(640.9, 480.2);
+        QCOMPARE(w.controller->imageInfoLabel()->text(), QStringLiteral("Width:640 Height:480"));
+    }
+
+    void englishTextsWithoutTranslation()
+    {
+        TestWindow w = makeTestWindow();
+        QCOMPARE(w.controller->tabView()->tabText(0), QStringLiteral("Original"));
+        QCOMPARE(w.controller->buttonImport()->text(), QStringLiteral("Import an Image"));
+        QCOMPARE(w.controller->labelColorNumber()->text(), QStringLiteral("Color Number:"));
+        QVERIFY(w.controller->processStateLabel()->text().isEmpty());
+    }
+
+    void localeFontRule_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("stackScanSize");
+        QTest::addColumn<int>("colorNumberSize");
+        const int unchanged = -1;
+        QTest::newRow("ru_CN") << "ru_CN" << 10 << 10;
+        QTest::newRow("it_CN changes only Stack Scan") << "it_CN" << 12 << unchanged;
+        QTest::newRow("any other") << "de_DE" << 13 << 13;
+        QTest::newRow("whole-string comparison") << "it_CN.UTF-8" << 13 << 13;
+    }
+    void localeFontRule()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, stackScanSize);
+        QFETCH(int, colorNumberSize);
+        TestWindow w = makeTestWindow();
+        QFont marker = w.controller->labelColorNumber()->font();
+        marker.setPointSize(31);
+        w.controller->labelColorNumber()->setFont(marker);
+        w.controller->applyLocaleFontRule(locale);
+        QCOMPARE(w.controller->checkBoxStackScan()->font().pointSize(), stackScanSize);
+        QCOMPARE(w.controller->labelColorNumber()->font().pointSize(), colorNumberSize < 0 ? 31 : colorNumberSize);
+    }
+
+    void teardownWhileWorkersRunReachesNoController()
+    {
+        const QString big = writeFixture(m_dir, QStringLiteral("big.png"), shapesImage(1600, 1200));
+        for (int round = 0; round < 3; ++round) {
+            TestWindow w = makeTestWindow();
+            w.controller->matrixAction(1);
+            w.controller->importBitmap(big);
+            QTest::qWait(20 * round);
+            w.window.reset();
+            QTest::qWait(20);
+        }
+        std::thread([] { PostProcessStateNotification(1); }).join();
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(ControllerTest)
+#include "app_controller_test.moc"
