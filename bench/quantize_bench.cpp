@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kPhoto = "/work/shared/bench-images/photo-ladybird-12mp-upscaled.jpg";
+const char* const kPhoto = QM_BENCH_IMAGES_DIR "/photo-ladybird-12mp-upscaled.jpg";
 constexpr int kSmoothPara = 8;
 
 struct RgbMapDeleter {

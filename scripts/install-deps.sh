@@ -13,7 +13,7 @@ packages=(
   librsvg2-bin qpdf poppler-utils python3-ezdxf python3-numpy python3-pil
   xvfb xauth x11-utils imagemagick
   clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file man-db
+  desktop-file-utils appstream dpkg-dev file man-db locales
 )
 
 missing=()
