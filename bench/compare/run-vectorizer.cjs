@@ -1,0 +1,26 @@
+// Traces an encoded image file with @neplex/vectorizer (a native binding of another tracer).
+// Its colour budget is set by significant bits per channel: 1 bit gives at most 8 colours.
+// Usage: node run-vectorizer.cjs WORK_DIR INPUT COLOR_PRECISION OUTPUT.svg
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { createRequire } = require('module');
+
+const [workDir, input, precision, output] = process.argv.slice(2);
+const requireFromWork = createRequire(path.join(path.resolve(workDir), 'package.json'));
+const { vectorizeSync, ColorMode, Hierarchical, PathSimplifyMode } = requireFromWork('@neplex/vectorizer');
+
+const svg = vectorizeSync(fs.readFileSync(input), {
+  colorMode: ColorMode.Color,
+  hierarchical: Hierarchical.Stacked,
+  filterSpeckle: 4,
+  colorPrecision: Number(precision),
+  layerDifference: 16,
+  mode: PathSimplifyMode.Spline,
+  cornerThreshold: 60,
+  lengthThreshold: 4,
+  maxIterations: 10,
+  spliceThreshold: 45,
+  pathPrecision: 2,
+});
+fs.writeFileSync(output, svg);
