@@ -35,6 +35,9 @@ void drawExtentBox(TraceBitmap* work, const OutlinePath* head)
 
 // Splits the candidates after one head into those inside it (its pChildren chain) and the others
 // (its pNext chain); the head's interior is drawn into the working bitmap for the test only.
+// Only pixels within the head's extent are drawn, so a first pixel outside it needs no look-up; and
+// since candidates keep the discovery order, rows never increase along the chain: once one lies
+// above the extent, so do all that follow.
 void splitCandidates(TraceBitmap* work, OutlinePath* head, OutlinePath* candidates)
 {
     invertOutlineInterior(work, head);
@@ -42,10 +45,20 @@ void splitCandidates(TraceBitmap* work, OutlinePath* head, OutlinePath* candidat
     OutlinePath* insideTail = nullptr;
     OutlinePath* outsideTail = nullptr;
     while (candidates != nullptr) {
+        const OutlinePoint& start = candidates->pPoints[0];
+        const int64_t row = start.y - 1;
+        if (row < work->nBoxY0) {
+            if (head->pNext == nullptr) {
+                head->pNext = candidates;
+            } else {
+                outsideTail->pNext = candidates;
+            }
+            break;
+        }
         OutlinePath* candidate = candidates;
         candidates = candidates->pNext;
-        const OutlinePoint& start = candidate->pPoints[0];
-        if (bitmapPixelIsSet(work, static_cast<int32_t>(start.x), static_cast<int32_t>(start.y) - 1)) {
+        const bool inExtent = start.x >= work->nBoxX0 && start.x < work->nBoxX1 && row < work->nBoxY1;
+        if (inExtent && bitmapPixelIsSet(work, static_cast<int32_t>(start.x), static_cast<int32_t>(row))) {
             appendToChain(head->pChildren, insideTail, candidate);
         } else {
             appendToChain(head->pNext, outsideTail, candidate);
