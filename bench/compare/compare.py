@@ -4,7 +4,8 @@
 For each image and tool it prints the wall time, the peak memory of the tool's process, the bytes and
 the number of path commands of its SVG, and the fidelity of the result: the SVG rasterized by
 rsvg-convert at the input's pixel size against the input flattened over white (mean absolute error
-on the 0-255 scale and PSNR in dB), then the ratios of each tool to Quillmark.
+on the 0-255 scale and PSNR in dB), the number of fill colours it used, then the ratios of each tool
+to Quillmark.
 
 The other tracers come from the npm registry (versions in package.json beside this script) and are
 installed into bench/work/, which git ignores. Needs node, npm, rsvg-convert and ImageMagick.
@@ -29,6 +30,7 @@ LARGE_IMAGES = ["flat-desert-large.png", "photo-ladybird-12mp-upscaled.jpg"]
 COLORS = 8
 PATH_DATA = re.compile(rb'\sd="([^"]*)"')
 PATH_COMMAND = re.compile(rb"[MLHVCSQTAZmlhvcsqtaz]")
+FILL = re.compile(rb'fill="([^"]*)"')
 
 
 def install_tracers():
@@ -75,6 +77,10 @@ def path_commands(svg_bytes):
     return sum(len(PATH_COMMAND.findall(data)) for data in PATH_DATA.findall(svg_bytes))
 
 
+def fill_colours(svg_bytes):
+    return len({fill for fill in FILL.findall(svg_bytes) if fill != b"none"})
+
+
 def fidelity(svg, reference_png, width, height, scratch):
     """Mean absolute error (0-255) and PSNR (dB) of the rasterized SVG against the flattened input."""
     raster = scratch / (svg.stem + ".png")
@@ -102,8 +108,8 @@ def tools(args, image, raw, width, height, scratch):
                                   "-o", str(scratch / "quillmark.svg")],
         "imagetracerjs": ["node", str(HERE / "run-imagetracer.cjs"), str(WORK), str(raw), str(width), str(height),
                           str(COLORS), str(scratch / "imagetracerjs.svg")],
-        "vectorizer": ["node", str(HERE / "run-vectorizer.cjs"), str(WORK), str(image), str(args.precision),
-                       str(scratch / "vectorizer.svg")],
+        "vectorizer": ["node", str(HERE / "run-vectorizer.cjs"), str(WORK), str(scratch / "input-8.png"),
+                       "8", str(scratch / "vectorizer.svg")],
     }
 
 
@@ -111,6 +117,9 @@ def measure_image(args, image, scratch):
     width, height = image_size(image)
     raw = scratch / "input.rgba"
     subprocess.run(["convert", str(image), "-depth", "8", "rgba:" + str(raw)], check=True, capture_output=True)
+    # The vectorizer has no colour count: it gets the image reduced to 8 colours by ImageMagick.
+    subprocess.run(["convert", str(image), "+dither", "-colors", str(COLORS), "PNG32:" + str(scratch / "input-8.png")],
+                   check=True, capture_output=True)
     reference = scratch / "reference.png"
     subprocess.run(["convert", str(image), "-background", "white", "-alpha", "remove", "-alpha", "off",
                     "-type", "TrueColor", str(reference)], check=True, capture_output=True)
@@ -123,6 +132,7 @@ def measure_image(args, image, scratch):
             data = svg.read_bytes()
             row["bytes"] = len(data)
             row["commands"] = path_commands(data)
+            row["colours"] = fill_colours(data)
             row["mae"], row["psnr"] = fidelity(svg, reference, width, height, scratch)
         rows[name] = row
     return width, height, rows
@@ -136,15 +146,16 @@ def ratio(row, base, key):
 
 def print_image(image, width, height, rows):
     print("\n%s (%d x %d, %d colours)" % (image.name, width, height, COLORS))
-    print("%-14s %9s %9s %10s %9s %7s %8s | %7s %7s %7s %7s" % (
-        "tool", "wall s", "peak MiB", "bytes", "commands", "MAE", "PSNR dB", "time", "memory", "bytes", "cmds"))
+    print("%-14s %9s %9s %10s %9s %7s %7s %8s | %7s %7s %7s %7s" % (
+        "tool", "wall s", "peak MiB", "bytes", "commands", "colours", "MAE", "PSNR dB", "time", "memory", "bytes",
+        "cmds"))
     base = rows.get("quillmark", {})
     for name, row in rows.items():
         if row["error"]:
             print("%-14s %9.2f %9.1f  failed: %s" % (name, row["seconds"], row["peak_mib"], row["error"]))
             continue
-        print("%-14s %9.2f %9.1f %10d %9d %7.2f %8.2f | %7s %7s %7s %7s" % (
-            name, row["seconds"], row["peak_mib"], row["bytes"], row["commands"], row["mae"], row["psnr"],
+        print("%-14s %9.2f %9.1f %10d %9d %7d %7.2f %8.2f | %7s %7s %7s %7s" % (
+            name, row["seconds"], row["peak_mib"], row["bytes"], row["commands"], row["colours"], row["mae"], row["psnr"],
             ratio(row, base, "seconds"), ratio(row, base, "peak_mib"), ratio(row, base, "bytes"),
             ratio(row, base, "commands")))
 
@@ -156,15 +167,14 @@ def main():
                         help="the quillmark executable (or any program that takes `convert ...`)")
     parser.add_argument("--bench-images", type=Path, default=Path("/work/shared/bench-images"))
     parser.add_argument("--large", action="store_true", help="add the two large bench images")
-    parser.add_argument("--precision", type=int, default=1,
-                        help="significant bits per channel for the vectorizer (1 = at most 8 colours)")
     parser.add_argument("--timeout", type=int, default=900, help="seconds allowed per tool and image")
     args = parser.parse_args()
 
     images = args.images or [args.bench_images / name for name in DEFAULT_IMAGES + (LARGE_IMAGES if args.large else [])]
     install_tracers()
     print("ratios are tool / quillmark; peak memory is the whole process (node's runtime included);")
-    print("imagetracerjs gets pixels decoded beforehand, the others decode the file themselves.")
+    print("imagetracerjs gets pixels decoded beforehand; the vectorizer, which has no colour count, gets the")
+    print("image reduced to 8 colours by ImageMagick beforehand (not timed); quillmark decodes the file itself.")
     for image in images:
         scratch = WORK / "runs" / image.stem
         shutil.rmtree(scratch, ignore_errors=True)

@@ -1,5 +1,5 @@
 // Traces an encoded image file with @neplex/vectorizer (a native binding of another tracer).
-// Its colour budget is set by significant bits per channel: 1 bit gives at most 8 colours.
+// It has no colour count: compare.py hands it the image already reduced to 8 colours, at full precision.
 // Usage: node run-vectorizer.cjs WORK_DIR INPUT COLOR_PRECISION OUTPUT.svg
 'use strict';
 const fs = require('fs');
