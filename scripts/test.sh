@@ -57,7 +57,7 @@ else
 fi
 
 if build build-asan all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=address -DQM_BUILD_APP=OFF; then
-  run_ctest build-asan -L core
+  run_ctest build-asan -LE "^(gui|cli|packaging|fuzz)$"
 else
   echo "AddressSanitizer build failed"; status=1; failed=$((failed + 1))
 fi
