@@ -54,9 +54,10 @@ bool bestPolygon(OutlinePath* outline)
     if (!clip || !len || !pen || !prev) {
         return false;
     }
+    // clip[i] holds how far an edge from point i may reach, (clip − i) mod n, computed once.
     for (int32_t i = 0; i < n; ++i) {
         int32_t e = static_cast<int32_t>(tracerMod(outline->pLongest[tracerMod(i - 1, n)] - 1, n));
-        clip[i] = e == i ? i + 1 : e;
+        clip[i] = static_cast<int32_t>(tracerMod((e == i ? i + 1 : e) - i, n));
     }
     len[0] = 0;
     pen[0] = 0;
@@ -64,7 +65,7 @@ bool bestPolygon(OutlinePath* outline)
     for (int32_t j = 1; j <= n; ++j) {
         len[j] = kNoSegmentCount;
         int32_t lo = j - 1;
-        for (int32_t i = j - 1; i >= 0 && j - i <= tracerMod(clip[i] - i, n); --i) {
+        for (int32_t i = j - 1; i >= 0 && j - i <= clip[i]; --i) {
             if (len[i] + 1 < len[j]) {
                 len[j] = len[i] + 1;
             }
