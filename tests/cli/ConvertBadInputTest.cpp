@@ -171,6 +171,24 @@ TEST(ConvertRun, QuietPrintsNothingButErrors)
     EXPECT_TRUE(fs::is_regular_file(dir / "logo-emblem.dxf"));
 }
 
+// `script` gives the converter a terminal on standard error and copies what it shows to its output.
+TEST(ConvertRun, ProgressLineOnlyOnATerminalAndNotWhenQuiet)
+{
+    if (runProcess("/usr/bin/script", {"--version"}, "/").exitStatus != 0)
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    QTemporaryDir temporary;
+    const std::string inputs = kFixtures + "/logo-emblem.png " + kFixtures + "/text-scan.png";
+    const std::string command = std::string(QM_CONVERT_DRIVER) + " convert " + inputs + " -d . -f svg";
+    const ProcessOutput shown = runProcess("/usr/bin/script", {"-qec", command, "/dev/null"}, temporary.path().toStdString());
+    EXPECT_EQ(shown.exitStatus, 0) << shown.out;
+    EXPECT_NE(shown.out.find("1 of 2: " + kFixtures + "/logo-emblem.png"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("2 of 2: " + kFixtures + "/text-scan.png"), std::string::npos) << shown.out;
+    const ProcessOutput quiet =
+        runProcess("/usr/bin/script", {"-qec", command + " -q", "/dev/null"}, temporary.path().toStdString());
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.out, "");
+}
+
 TEST(ConvertRun, HelpAndVersion)
 {
     const ProcessOutput help = runConvertProcess({"--help"}, "/");
