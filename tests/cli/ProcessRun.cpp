@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -38,8 +39,13 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
 {
     const std::string outPath = scratchPath("out");
     const std::string errPath = scratchPath("err");
+    // Each run gets a runtime folder of its own, so that runs in parallel never share the writers'
+    // temporary files.
+    std::string runtime = "/tmp/qm-cli-test-runtime-XXXXXX";
+    if (mkdtemp(runtime.data()) == nullptr)
+        return {};
     // The child changes to cwd through a shell-free wrapper: /usr/bin/env -C.
-    std::vector<std::string> all{"/usr/bin/env", "-C", cwd, program};
+    std::vector<std::string> all{"/usr/bin/env", "-C", cwd, "XDG_RUNTIME_DIR=" + runtime, program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : all)
@@ -60,6 +66,8 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
     output.out = readAndRemove(outPath);
     output.err = readAndRemove(errPath);
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
     return output;
 }
 
