@@ -1,0 +1,327 @@
+// The export flow and the prompts: the format choice, the writers it selects, cancelling, the
+// rating prompt after exports, the stored answers and the store review page.
+#include "AppTestSupport.h"
+#include "EngineCallbacks.h"
+#include "RootViewController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+
+#include <thread>
+
+// Receives the addresses handed to the system.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+namespace {
+TraceResult square()
+{
+    TraceResult layer;
+    TracePath path;
+    const float pts[4][2] = {{4, 4}, {40, 4}, {40, 30}, {4, 30}};
+    TraceCurve start;
+    start.nType = 1;
+    start.pt1 = {pts[0][0], pts[0][1]};
+    path.curves.push_back(start);
+    for (int i = 1; i <= 4; ++i) {
+        TraceCurve line;
+        line.nType = 2;
+        line.pt1 = {pts[i - 1][0], pts[i - 1][1]};
+        line.pt2 = {pts[i % 4][0], pts[i % 4][1]};
+        path.curves.push_back(line);
+    }
+    layer.paths.push_back(path);
+    return layer;
+}
+
+QLineEdit* nameEdit(QFileDialog* panel)
+{
+    return panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QByteArray head(const QString& path, int n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(n);
+}
+}
+
+class ExportTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QTranslator m_translator;
+    QString m_shapes;
+    UrlRecorder m_urls;
+
+    // A window with an imported image and a displayed result.
+    TestWindow windowWithResult()
+    {
+        TestWindow w = makeTestWindow();
+        if (!importAndWaitForPreview(w.controller, m_shapes))
+            return w;
+        w.controller->startVectorTimer().stop();
+        std::thread([] { PostVectorizationNotification({square()}); }).join();
+        QTest::qWaitFor([&] { return !w.controller->traceResults().empty(); }, 5000);
+        return w;
+    }
+
+    // Opens the export dialog, chooses format and confirms path.
+    static void exportTo(RootViewController* c, const QString& format, const QString& path)
+    {
+        c->exportVector();
+        QFileDialog* panel = c->savePanel();
+        c->encodingPopUp()->setCurrentText(format);
+        c->pressPopUpButton();
+        panel->selectFile(path);
+        static_cast<QDialog*>(panel)->accept();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setUpDesktopTest(*qApp, m_translator, m_dir);
+        m_shapes = writeFixture(m_dir, QStringLiteral("shapes.png"), shapesImage());
+        QDesktopServices::setUrlHandler(QStringLiteral("macappstore"), &m_urls, "open");
+    }
+    void init()
+    {
+        resetSettings();
+        m_urls.opened.clear();
+    }
+
+    void extensionFollowsTheFormatChoice()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        for (int round = 0; round < 2; ++round) {
+            c->exportVector();
+            QFileDialog* panel = c->savePanel();
+            QVERIFY(panel && panel->isVisible());
+            QCOMPARE(panel->windowModality(), Qt::WindowModal);
+            QCOMPARE(c->encodingPopUp()->count(), 4);
+            QCOMPARE(c->encodingPopUp()->currentText(), QStringLiteral("pdf"));
+            QCOMPARE(panel->defaultSuffix(), QStringLiteral("pdf"));
+            nameEdit(panel)->setText(QStringLiteral("drawing.pdf"));
+            const QList<QPair<QString, QString>> steps = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"},
+                                                          {"ai", "drawing.ai"}};
+            for (const auto& [format, name] : steps) {
+                c->encodingPopUp()->setCurrentText(format);
+                c->pressPopUpButton();
+                QCOMPARE(panel->defaultSuffix(), format);
+                QCOMPARE(nameEdit(panel)->text(), name);
+                QVERIFY(panel->nameFilters().first().contains(QStringLiteral("*.") + format));
+            }
+            panel->reject();
+        }
+    }
+
+    void cancellingWritesAndSchedulesNothing()
+    {
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        c->exportVector();
+        const QString path = m_dir.filePath(QStringLiteral("cancelled.pdf"));
+        c->savePanel()->selectFile(path);
+        c->savePanel()->reject();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!c->alertRateTimer().isActive());
+    }
+
+    void eachFormatWritesItsOwnContent_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("pdf") << "pdf" << "out.pdf" << QByteArray("%PDF");
+        QTest::newRow("ai holds PDF content") << "ai" << "out.ai" << QByteArray("%PDF");
+        QTest::newRow("svg") << "svg" << "out.svg" << QByteArray("<?xml");
+        QTest::newRow("dxf") << "dxf" << "out.dxf" << QByteArray("999");
+        QTest::newRow("the popup decides, not the name") << "svg" << "named.pdf" << QByteArray("<?xml");
+        QTest::newRow("bare name gets the extension") << "dxf" << "bare" << QByteArray("999");
+    }
+    void eachFormatWritesItsOwnContent()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, start);
+        TestWindow w = windowWithResult();
+        const QString path = m_dir.filePath(name);
+        exportTo(w.controller, format, path);
+        const QString written = name == QLatin1String("bare") ? path + QStringLiteral(".dxf") : path;
+        QVERIFY2(QFile::exists(written), qPrintable(written));
+        QCOMPARE(head(written, start.size()), start);
+        QVERIFY(w.controller->alertRateTimer().isActive());
+        QCOMPARE(w.controller->alertRateTimer().interval(), 1000);
+    }
+
+    void ratingPromptFollowsOnlyWhileRateIsFalse_data()
+    {
+        QTest::addColumn<QVariant>("rate");
+        QTest::addColumn<bool>("prompted");
+        QTest::newRow("never set") << QVariant() << true;
+        QTest::newRow("false") << QVariant(false) << true;
+        QTest::newRow("true") << QVariant(true) << false;
+    }
+    void ratingPromptFollowsOnlyWhileRateIsFalse()
+    {
+        QFETCH(QVariant, rate);
+        QFETCH(bool, prompted);
+        if (rate.isValid()) {
+            QSettings().setValue(QStringLiteral("Rate"), rate);
+            QSettings().sync();
+        }
+        TestWindow w = windowWithResult();
+        exportTo(w.controller, QStringLiteral("pdf"), m_dir.filePath(QStringLiteral("rated.pdf")));
+        QCOMPARE(w.controller->alertRateTimer().isActive(), prompted);
+        if (prompted) {
+            w.controller->alertRateTimer().stop();
+            QMetaObject::invokeMethod(&w.controller->alertRateTimer(), "timeout");
+            QVERIFY(w.controller->alertRateBox() && w.controller->alertRateBox()->isVisible());
+            QCOMPARE(w.controller->alertRateBox()->text(), QStringLiteral("Rate the app please"));
+        }
+    }
+
+    void ratingAnswers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("rate");
+        QTest::addColumn<int>("pagesOpened");
+        QTest::newRow("Rate it now") << "Rate it now" << true << 1;
+        QTest::newRow("No, thanks") << "No, thanks" << true << 0;
+        QTest::newRow("Remind me later") << "Remind me later" << false << 0;
+    }
+    void ratingAnswers()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, rate);
+        QFETCH(int, pagesOpened);
+        TestWindow w = makeTestWindow();
+        w.controller->alertRate();
+        QMessageBox* box = w.controller->alertRateBox();
+        QVERIFY(box);
+        QCOMPARE(box->buttons().size(), 3);
+        QVERIFY(!box->iconPixmap().isNull());
+        QVERIFY(buttonNamed(box, button));
+        buttonNamed(box, button)->click();
+        QTRY_VERIFY(!w.controller->alertRateBox());
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
+        QVERIFY(settings.contains(QStringLiteral("Rate")));
+        QCOMPARE(settings.value(QStringLiteral("Rate")).toBool(), rate);
+        QCOMPARE(m_urls.opened.size(), pagesOpened);
+    }
+
+    void remindMeLaterAsksAgainAtTheNextExport()
+    {
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        c->alertRate();
+        buttonNamed(c->alertRateBox(), QStringLiteral("Remind me later"))->click();
+        QTRY_VERIFY(!c->alertRateBox());
+        exportTo(c, QStringLiteral("pdf"), m_dir.filePath(QStringLiteral("again.pdf")));
+        QVERIFY(c->alertRateTimer().isActive());
+    }
+
+    void howToUseAnswers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("Ok, I know. stores nothing") << "Ok, I know." << false;
+        QTest::newRow("Don't show again. stores YES") << "Don't show again." << true;
+    }
+    void howToUseAnswers()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, stored);
+        resetSettings(true);
+        TestWindow w = makeTestWindow();
+        QMessageBox* box = w.controller->alertHowToUseBox();
+        QVERIFY2(box && box->isVisible(), "the guide opens at the first start");
+        QCOMPARE(box->text(), QStringLiteral("Alert"));
+        QCOMPARE(box->buttons().size(), 2);
+        buttonNamed(box, button)->click();
+        QTRY_VERIFY(!w.controller->alertHowToUseBox());
+        QCOMPARE(QSettings().contains(QStringLiteral("HowToUse")), stored);
+        QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
+
+        TestWindow next = makeTestWindow();
+        QCOMPARE(next.controller->alertHowToUseBox() != nullptr, !stored);
+    }
+
+    void rateCommandOpensTheStorePageAndKeepsRate()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("StoreHost"), QStringLiteral("store.example.test"));
+        settings.setValue(QStringLiteral("StoreIdentifier"), 123456789);
+        settings.sync();
+        TestWindow w = makeTestWindow();
+        w.controller->rateApp();
+        QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(QStringLiteral("macappstore://store.example.test/app/id123456789?mt=12"))}));
+        QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
+    }
+
+    void exportWithoutResultSaysSo()
+    {
+        TestWindow w = makeTestWindow();
+        QVERIFY(importAndWaitForPreview(w.controller, m_shapes));
+        w.controller->startVectorTimer().stop();
+        const QString path = m_dir.filePath(QStringLiteral("early.svg"));
+        exportTo(w.controller, QStringLiteral("svg"), path);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(w.controller->errorBox() && w.controller->errorBox()->isVisible());
+        QCOMPARE(w.controller->errorBox()->text(), QStringLiteral("There is nothing to export yet."));
+        QVERIFY(!w.controller->alertRateTimer().isActive());
+    }
+
+    void failedExportNamesFileAndReason()
+    {
+        TestWindow w = windowWithResult();
+        const QString path = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
+        exportTo(w.controller, QStringLiteral("pdf"), path);
+        QVERIFY(!QFile::exists(path));
+        QMessageBox* box = w.controller->errorBox();
+        QVERIFY(box && box->isVisible());
+        QVERIFY(box->text().contains(QStringLiteral("out.pdf")));
+        QVERIFY(!box->informativeText().isEmpty());
+        QVERIFY(!w.controller->alertRateTimer().isActive());
+    }
+
+    void exportUsesTheSizeTheResultWasTracedAt()
+    {
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, writeFixture(m_dir, QStringLiteral("wide.png"), shapesImage(200, 50))));
+        c->startVectorTimer().stop();
+        const QString path = m_dir.filePath(QStringLiteral("sized.svg"));
+        exportTo(c, QStringLiteral("svg"), path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray svg = f.readAll();
+        QVERIFY2(svg.contains("64") && svg.contains("48") && !svg.contains("\"200"), svg.left(400).constData());
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "app_export_test.moc"
