@@ -9,7 +9,6 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -141,52 +140,6 @@ int writeAll(int fd, const char* data, size_t size)
     return 0;
 }
 
-// Copies the rest of `in` to `out`, in the kernel where it can; returns 0 or an errno value.
-int copyContents(int in, int out)
-{
-    for (;;) {
-        ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
-        if (copied == 0) {
-            return 0;
-        }
-        if (copied < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-                break;
-            }
-            return errno;
-        }
-    }
-    std::vector<char> buffer(size_t{1} << 20);
-    for (;;) {
-        ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got == 0) {
-            return 0;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (int err = writeAll(out, buffer.data(), static_cast<size_t>(got))) {
-            return err;
-        }
-    }
-}
-
-struct FdOwner {
-    int fd;
-    ~FdOwner()
-    {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-};
-
 } // namespace
 
 void setOutputLogFunction(OutputLogFunction function)
@@ -227,36 +180,6 @@ StoreResult storeBytesAtomically(const std::string& path, const void* data, size
     }
 }
 
-StoreResult copyFileAtomically(const std::string& source, const std::string& destination)
-{
-    try {
-        FdOwner in{open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-        if (in.fd < 0) {
-            return failure(source, errno);
-        }
-        struct stat st;
-        if (fstat(in.fd, &st) != 0) {
-            return failure(source, errno);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            return failure(source, EINVAL);
-        }
-        ScratchFile scratch(replacementTarget(destination));
-        if (int err = scratch.create()) {
-            return failure(destination, err);
-        }
-        if (int err = copyContents(in.fd, scratch.fd())) {
-            return failure(destination, err);
-        }
-        if (int err = scratch.commit(true)) {
-            return failure(destination, err);
-        }
-        return {StoreStatus::Stored, {}};
-    } catch (const std::bad_alloc&) {
-        return failure(destination, ENOMEM);
-    }
-}
-
 StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName, const std::string& destination)
 {
     std::string error;
@@ -270,6 +193,8 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
     if (stored.status != StoreStatus::Stored) {
         return stored;
     }
+    // The destination receives the same bytes from memory rather than a copy of the temporary file,
+    // which another Quillmark process may replace in the meantime.
     logOutputLine(destination);
-    return copyFileAtomically(temporaryPath, destination);
+    return storeBytesAtomically(destination, text.data(), text.size(), StoredFile::Destination);
 }

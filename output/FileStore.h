@@ -24,13 +24,10 @@ enum class StoredFile { Destination, PrivateFile };
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size,
                                  StoredFile kind = StoredFile::Destination);
 
-// Copies the regular file `source` (never through a symbolic link) to `destination` the same way.
-StoreResult copyFileAtomically(const std::string& source, const std::string& destination);
-
 // Creates or checks the private temporary directory (see privateTemporaryDirectory). Returns its path
 // ending in '/', or an empty string with `error` set to the reason.
 std::string preparePrivateTemporaryDirectory(std::string& error);
 
-// Stores `text` as `temporaryName` in the private temporary directory, then copies that file to
+// Stores `text` as `temporaryName` in the private temporary directory, then the same bytes at
 // `destination`; both paths go to the output log. Used by the SVG and DXF exports.
 StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName, const std::string& destination);

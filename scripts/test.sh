@@ -65,15 +65,15 @@ fi
 if [ -f fuzz/CMakeLists.txt ]; then
   if build build-fuzz all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BUILD_APP=OFF -DQM_BUILD_TESTS=OFF \
        -DQM_BUILD_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-       "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"; then
+       "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"; then
     run_ctest build-fuzz -L fuzz
   else
     echo "fuzz build failed"; status=1; failed=$((failed + 1))
   fi
 fi
 
-if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-     -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF -DQM_TEST_DIRS=engine; then
+if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests tracer_tests -- \
+     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer"; then
   run_ctest build-tsan -L threading
 else
   echo "ThreadSanitizer build failed"; status=1; failed=$((failed + 1))

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -273,26 +274,43 @@ TEST_F(Storing, LinkAtDestinationHasItsTargetReplaced)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-TEST_F(Storing, FailedCopyKeepsTheDestination)
+// Two processes exporting at once share the temporary "tmp.svg"; each destination must still get its
+// own result.
+TEST_F(Storing, ConcurrentExportsThroughTheSameTemporaryFileKeepTheirOwnContent)
 {
-    std::string source = m_folder.file("source");
-    std::string path = m_out + "/copy";
-    writeFile(source, std::string(100000, 'x'));
-    writeFile(path, "precious");
-    int code = runInChild([&]() {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            return 10;
+    auto resultOf = [](int index) {
+        TraceResult layer;
+        layer.nRed = index * 100;
+        TracePath path;
+        path.nIndex = 1;
+        path.curves.push_back({1, 1, {0, 0}, {}, {}});
+        path.curves.push_back({2, 2, {static_cast<float>(index + 1), 0}, {0, 5}, {}});
+        layer.paths.push_back(path);
+        return std::vector<TraceResult>{layer};
+    };
+    std::vector<pid_t> children;
+    for (int index = 0; index < 2; ++index) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string path = m_out + "/out" + std::to_string(index) + ".svg";
+            for (int round = 0; round < 60; ++round)
+                if (exportSVG(resultOf(index), 10, 10, path).status != StoreStatus::Stored)
+                    _exit(1);
+            _exit(0);
         }
-        StoreResult stored = copyFileAtomically(source, path);
-        return stored.status == StoreStatus::Failed && stored.error == path + ": " + std::strerror(EFBIG) ? 0 : 1;
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(readFile(path), "precious");
-    EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{"copy"}));
-    StoreResult missing = copyFileAtomically(m_folder.file("nothing"), path);
-    EXPECT_EQ(missing.error, m_folder.file("nothing") + ": " + std::strerror(ENOENT));
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int index = 0; index < 2; ++index) {
+        const std::string expected = m_out + "/expected" + std::to_string(index) + ".svg";
+        ASSERT_EQ(exportSVG(resultOf(index), 10, 10, expected).status, StoreStatus::Stored);
+        EXPECT_EQ(readFile(m_out + "/out" + std::to_string(index) + ".svg"), readFile(expected));
+    }
 }
 
 } // namespace
