@@ -10,6 +10,7 @@
 #include "quantize/NodePool.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct Ocnode_def {
@@ -39,9 +40,9 @@ inline uint64_t ocnodeLeafImportance(const Ocnode_def* node)
     return node->parent ? node->weight << (2 * node->parent->width) : 0;
 }
 
-// Stores in ref a new leaf of one pixel of colour rgb (red bits 0-7, green 8-15, blue 16-23).
+// Stores in ref a new leaf of `count` pixels of colour rgb (red bits 0-7, green 8-15, blue 16-23).
 // Throws std::bad_alloc when the pool cannot grow.
-void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb);
+void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t count = 1);
 
 // Merges the subtrees node1 and node2 (either may be none, their cubes may overlap) into one subtree
 // stored in ref under parent (none for a root) and returns its number of leaves. Nodes made
@@ -49,14 +50,22 @@ void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb);
 int32_t octreeMerge(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* node1,
                     Ocnode_def* node2);
 
-// Builds into ref the tree of columns x1 .. x2 - 1 and rows y1 .. y2 - 1 of map by halving the
-// rectangle down to single pixels and merging on the way back. Returns false when cancel (may be
-// null) was set; the partial subtrees are then left to the pool. Throws std::bad_alloc.
-bool octreeFromRegion(pool<Ocnode_def>& p, const RgbMap* map, Ocnode_def** ref, int32_t x1, int32_t y1,
-                      int32_t x2, int32_t y2, const std::atomic<bool>* cancel);
+// A colour of the map and its number of pixels. key interleaves the components' bits from the top
+// (red, green, blue at each bit), so ascending keys follow the tree's child slots depth first.
+struct ColourCount {
+    uint32_t key;
+    uint32_t count;
+};
 
-// Builds the tree of the whole map and prunes it to at most ncolor leaves. Returns the root, or
-// null when cancelled (the partial tree is given back). Throws std::bad_alloc.
+// Builds into ref the tree of `size` colours sorted by key, by halving the list down to single
+// colours and merging on the way back. Returns false when cancel (may be null) was set; the partial
+// subtrees are then left to the pool. Throws std::bad_alloc.
+bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
+                       const std::atomic<bool>* cancel);
+
+// Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
+// Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
+// Throws std::bad_alloc.
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
                              const std::atomic<bool>* cancel);
 

@@ -1,6 +1,11 @@
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
 
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace {
 
 bool cancelRequested(const std::atomic<bool>* cancel)
@@ -8,9 +13,65 @@ bool cancelRequested(const std::atomic<bool>* cancel)
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
+// Bit s of a component moved to bit 3s: interleaving red, green and blue this way gives each colour
+// a key whose order is the order of the octree's child slots from the top level down.
+struct ColourKeys {
+    uint32_t spread[256];
+    ColourKeys()
+    {
+        for (uint32_t v = 0; v < 256; ++v) {
+            uint32_t s = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                s |= ((v >> bit) & 1u) << (3 * bit);
+            spread[v] = s;
+        }
+    }
+    uint32_t key(uint32_t red, uint32_t green, uint32_t blue) const
+    {
+        return spread[red] << 2 | spread[green] << 1 | spread[blue];
+    }
+    static uint32_t component(uint32_t key, int shift)
+    {
+        uint32_t v = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            v |= ((key >> (3 * bit + shift)) & 1u) << bit;
+        return v;
+    }
+};
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
+bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
+                  const std::atomic<bool>* cancel)
+{
+    std::unique_ptr<uint32_t, FreeDeleter> counts(static_cast<uint32_t*>(std::calloc(size_t{1} << 24, sizeof(uint32_t))));
+    if (!counts)
+        throw std::bad_alloc();
+    uint32_t* count = counts.get();
+    size_t distinct = 0;
+    for (int32_t y = 0; y < map->height; ++y) {
+        if (cancelRequested(cancel))
+            return false;
+        for (int32_t x = 0; x < map->width; ++x) {
+            const uint32_t rgb = map->getPacked(map, x, y);
+            distinct += count[keys.key(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)]++ == 0;
+        }
+    }
+    if (cancelRequested(cancel))
+        return false;
+    colours.reserve(distinct);
+    for (uint32_t key = 0; key < (1u << 24); ++key)
+        if (count[key] != 0)
+            colours.push_back({key, count[key]});
+    return true;
+}
+
 } // namespace
 
-void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb)
+void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t count)
 {
     QUANTIZE_ASSERT(ref);
     Ocnode_def* node = poolTake(p);
@@ -24,52 +85,52 @@ void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb)
     node->rgb[0] = static_cast<unsigned char>(rgb & 0xFF);
     node->rgb[1] = static_cast<unsigned char>((rgb >> 8) & 0xFF);
     node->rgb[2] = static_cast<unsigned char>((rgb >> 16) & 0xFF);
-    node->rsum = node->rgb[0];
-    node->gsum = node->rgb[1];
-    node->bsum = node->rgb[2];
-    node->weight = 1;
+    node->rsum = node->rgb[0] * count;
+    node->gsum = node->rgb[1] * count;
+    node->bsum = node->rgb[2] * count;
+    node->weight = count;
     node->nleaf = 1;
     node->mi = 0;
     *ref = node;
     node->ref = ref;
 }
 
-bool octreeFromRegion(pool<Ocnode_def>& p, const RgbMap* map, Ocnode_def** ref, int32_t x1, int32_t y1,
-                      int32_t x2, int32_t y2, const std::atomic<bool>* cancel)
+bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
+                       const std::atomic<bool>* cancel)
 {
     if (cancelRequested(cancel)) {
         return false;
     }
-    const int32_t dx = x2 - x1;
-    const int32_t dy = y2 - y1;
-    if (dx == 1 && dy == 1) {
-        ocnodeLeaf(p, ref, map->getPacked(map, x1, y1) & 0x00FFFFFFu);
-    } else {
-        Ocnode_def* first = nullptr;
-        Ocnode_def* second = nullptr;
-        if (dx > dy) {
-            const int32_t xm = x1 + dx / 2;
-            if (!octreeFromRegion(p, map, &first, x1, y1, xm, y2, cancel)
-                || !octreeFromRegion(p, map, &second, xm, y1, x2, y2, cancel)) {
-                return false;
-            }
-        } else {
-            const int32_t ym = y1 + dy / 2;
-            if (!octreeFromRegion(p, map, &first, x1, y1, x2, ym, cancel)
-                || !octreeFromRegion(p, map, &second, x1, ym, x2, y2, cancel)) {
-                return false;
-            }
-        }
-        octreeMerge(p, nullptr, ref, first, second);
+    if (size == 1) {
+        const uint32_t key = colours[0].key;
+        const uint32_t rgb = ColourKeys::component(key, 2) | ColourKeys::component(key, 1) << 8
+                             | ColourKeys::component(key, 0) << 16;
+        ocnodeLeaf(p, ref, rgb, colours[0].count);
+        return true;
     }
+    Ocnode_def* first = nullptr;
+    Ocnode_def* second = nullptr;
+    const size_t half = size / 2;
+    if (!octreeFromColours(p, colours, half, &first, cancel)
+        || !octreeFromColours(p, colours + half, size - half, &second, cancel)) {
+        return false;
+    }
+    octreeMerge(p, nullptr, ref, first, second);
     return !cancelRequested(cancel);
 }
 
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
                              const std::atomic<bool>* cancel)
 {
+    // Merging is a union of colour cubes, so the tree of every pixel equals the tree of every
+    // distinct colour weighted by its pixel count; building from the counts merges each colour once.
+    static const ColourKeys keys;
+    std::vector<ColourCount> colours;
+    if (!countColours(map, keys, colours, cancel) || colours.empty()) {
+        return nullptr;
+    }
     Ocnode_def* root = nullptr;
-    if (!octreeFromRegion(p, map, &root, 0, 0, map->width, map->height, cancel)) {
+    if (!octreeFromColours(p, colours.data(), colours.size(), &root, cancel)) {
         if (root) {
             octreeRelease(p, root);
         }
