@@ -91,6 +91,7 @@ class ExportTest : public QObject {
     // Opens the export dialog, chooses format and confirms path.
     static void exportTo(RootViewController* c, const QString& format, const QString& path)
     {
+        QFile::remove(path);  // the dialog would ask before replacing it
         c->exportVector();
         QFileDialog* panel = c->savePanel();
         c->encodingPopUp()->setCurrentText(format);
