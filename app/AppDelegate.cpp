@@ -40,13 +40,16 @@ int runDesktopApplication(int argc, char** argv)
     QApplication app(argc, argv);
     QTranslator translator;
     setUpDesktopApplication(app, translator);
+    return runMainWindow(QCoreApplication::arguments());
+}
 
+int runMainWindow(const QStringList& arguments)
+{
     QMainWindow window;
     auto* controller = new RootViewController(&window);
     window.resize(1100, 780);
     window.show();
-    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 2)
         controller->importBitmap(arguments.at(1));
-    return app.exec();
+    return QApplication::exec();
 }

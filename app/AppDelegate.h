@@ -1,12 +1,19 @@
 // The desktop application's start: creates the application object and the main window.
 #pragma once
 
+#include <QStringList>
+
 class QApplication;
 class QTranslator;
 
 // Runs the window until it is closed; argv may name one image, imported once the window is set up,
 // as a dropped file would be. Returns the exit status (0 after the window was closed). Main thread.
 int runDesktopApplication(int argc, char** argv);
+
+// Shows the main window, imports arguments[1] when given once the window is set up, and runs the
+// application's event loop until the window is closed. Returns the loop's exit status. Main thread,
+// after setUpDesktopApplication.
+int runMainWindow(const QStringList& arguments);
 
 // Names the application "Quillmark" (settings: organization and application "Quillmark"), sets its
 // version, registers the compiled-in pictures and translations, installs translator for the system

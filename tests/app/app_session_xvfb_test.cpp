@@ -1,6 +1,7 @@
 // A scripted session in a real window on an X server (run under xvfb-run): import a picture, wait for
 // the vector result, check on screenshots that original and result lie centred at the same place,
 // export all four formats and let the real readers check the files.
+#include "AppDelegate.h"
 #include "AppTestSupport.h"
 #include "CIImageView.h"
 #include "CIRespondMouseView.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // 300 × 200, white, a black 80 × 100 block at (60, 50) and a black disc around (220, 100).
@@ -129,6 +131,32 @@ class SessionTest : public QObject {
 
 private slots:
     void initTestCase() { setUpDesktopTest(*qApp, m_translator, m_dir); }
+
+    // `quillmark IMAGE`: the window opens, imports IMAGE once it is set up, and closing it ends the
+    // event loop with status 0.
+    void imageArgumentIsImportedAndClosingQuits()
+    {
+        const QString picture = m_dir.filePath(QStringLiteral("argument.png"));
+        QVERIFY(sessionPicture().save(picture));
+        bool imported = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<QMainWindow*>(top);
+                auto* c = window ? qobject_cast<RootViewController*>(window->centralWidget()) : nullptr;
+                if (c && c->traceImageRecord().nWidth == 300 && c->tabView()->currentIndex() == 1) {
+                    imported = true;
+                    poll.stop();
+                    window->close();
+                }
+            }
+        });
+        poll.start(50);
+        QTimer::singleShot(20000, qApp, [] { QApplication::exit(3); });
+        const int status = runMainWindow({QStringLiteral("quillmark"), picture});
+        QVERIFY(imported);
+        QCOMPARE(status, 0);
+    }
 
     void importTraceShowAndExport()
     {
