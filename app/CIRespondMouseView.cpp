@@ -107,6 +107,8 @@ void CIRespondMouseView::enterEvent(QEnterEvent*)
 
 void CIRespondMouseView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
     m_currentPoint = event->position();
     setCursor(Qt::ClosedHandCursor);
 }
@@ -119,6 +121,8 @@ void CIRespondMouseView::mouseMoveEvent(QMouseEvent* event)
 
 void CIRespondMouseView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
     setCursor(Qt::OpenHandCursor);
     moveBy(event->position(), true);
 }

@@ -1,12 +1,11 @@
 #include "RootViewController.h"
 
-#include "InfoPlist.h"
-
 #include "CGContextAPI.h"
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
 #include "EngineCallbacks.h"
+#include "InfoPlist.h"
 #include "NotificationCenter.h"
 
 #include <QAction>

@@ -24,6 +24,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QMainWindow;
 class QMenu;
 class QProgressBar;
@@ -138,6 +139,9 @@ signals:
 
 private:
     void buildWindow();
+    QLayout* buildTopRow();
+    QLayout* buildStatusRow();
+    QWidget* buildContentArea();
     void buildSettingsPanels();
     void buildMenu();
     void connectControls();

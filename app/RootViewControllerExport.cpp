@@ -2,7 +2,6 @@
 #include "RootViewController.h"
 
 #include "InfoPlist.h"
-
 #include "VectorOutput.h"
 
 #include <QComboBox>

@@ -1,12 +1,11 @@
 // Image import: the open dialog, a dropped file, and the hand-over of a decoded image to the engine.
 #include "RootViewController.h"
 
-#include "InfoPlist.h"
-
 #include "CGContextAPI.h"
 #include "CIImageView.h"
 #include "CIRespondMouseView.h"
 #include "EngineCallbacks.h"
+#include "InfoPlist.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -41,7 +41,28 @@ void RootViewController::buildWindow()
 {
     m_window->setCentralWidget(this);
     m_window->setWindowIcon(QIcon(QStringLiteral(":/Icon.png")));
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(buildTopRow());
+    column->addLayout(buildStatusRow());
+    column->addWidget(buildContentArea(), 1);
 
+    m_accessoryView = new QWidget(this);
+    m_accessoryView->hide();
+    auto* accessory = new QHBoxLayout(m_accessoryView);
+    accessory->setContentsMargins(0, 0, 0, 0);
+    m_labelFormat = new QLabel(m_accessoryView);
+    m_encodingPopUp = new QComboBox(m_accessoryView);
+    accessory->addWidget(m_labelFormat);
+    accessory->addWidget(m_encodingPopUp, 1);
+
+    buildMenu();
+    connectControls();
+    m_buttonExport->setEnabled(false);
+    m_menuItemExport->setEnabled(false);
+}
+
+QLayout* RootViewController::buildTopRow()
+{
     auto* top = new QHBoxLayout;
     m_labelFile = new QLabel(this);
     m_buttonImport = new QPushButton(this);
@@ -60,7 +81,11 @@ void RootViewController::buildWindow()
     m_modeSetView = new QWidget(this);
     buildSettingsPanels();
     top->addWidget(m_modeSetView, 1);
+    return top;
+}
 
+QLayout* RootViewController::buildStatusRow()
+{
     auto* status = new QHBoxLayout;
     m_buttonFullImage = new QPushButton(infoPlist("Fit"), this);
     m_zoomRatioLabel = new QLabel(this);
@@ -81,8 +106,12 @@ void RootViewController::buildWindow()
                        static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),
                        static_cast<QWidget*>(m_progressIndicator), static_cast<QWidget*>(m_appVersion)})
         status->addWidget(w);
+    return status;
+}
 
-    // The three content views and the overlay share one cell, so they have the same origin and size.
+// The three content views and the overlay share one cell, so they have the same origin and size.
+QWidget* RootViewController::buildContentArea()
+{
     auto* content = new QWidget(this);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -98,25 +127,7 @@ void RootViewController::buildWindow()
     grid->addWidget(m_tabPages, 0, 0);
     grid->addWidget(m_respondMouseView, 0, 0);
     m_respondMouseView->raise();
-
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(top);
-    column->addLayout(status);
-    column->addWidget(content, 1);
-
-    m_accessoryView = new QWidget(this);
-    m_accessoryView->hide();
-    auto* accessory = new QHBoxLayout(m_accessoryView);
-    accessory->setContentsMargins(0, 0, 0, 0);
-    m_labelFormat = new QLabel(m_accessoryView);
-    m_encodingPopUp = new QComboBox(m_accessoryView);
-    accessory->addWidget(m_labelFormat);
-    accessory->addWidget(m_encodingPopUp, 1);
-
-    buildMenu();
-    connectControls();
-    m_buttonExport->setEnabled(false);
-    m_menuItemExport->setEnabled(false);
+    return content;
 }
 
 void RootViewController::buildSettingsPanels()

@@ -355,7 +355,7 @@ private slots:
         QVERIFY(QDir().mkpath(tmpPdf + QStringLiteral("/blocker")));
         const QByteArray printed = captureStdout([&] {
             deliverFromWorker(twoLayers());
-            QTest::qWaitFor([&] { return !c->traceResults().empty(); }, 5000);
+            (void)QTest::qWaitFor([&] { return !c->traceResults().empty(); }, 5000);
         });
         QDir(tmpPdf).removeRecursively();
         const QByteArray message = QByteArray("`") + tmpPdf.toLocal8Bit() + QByteArray("' needs at least one page!");

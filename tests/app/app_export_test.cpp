@@ -84,7 +84,7 @@ class ExportTest : public QObject {
             return w;
         w.controller->startVectorTimer().stop();
         std::thread([] { PostVectorizationNotification({square()}); }).join();
-        QTest::qWaitFor([&] { return !w.controller->traceResults().empty(); }, 5000);
+        (void)QTest::qWaitFor([&] { return !w.controller->traceResults().empty(); }, 5000);
         return w;
     }
 

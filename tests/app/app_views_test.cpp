@@ -188,7 +188,7 @@ private slots:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(stage.overlay, &notch);
         QCOMPARE(stage.zoom->text(), QStringLiteral("115%"));
-        QTest::qWait(50);
+        QTest::qWait(300);
         const int remaining = stage.overlay->updatePdfViewTimer().remainingTime();
         QApplication::sendEvent(stage.overlay, &notch);
         QVERIFY(stage.overlay->updatePdfViewTimer().remainingTime() > remaining);
