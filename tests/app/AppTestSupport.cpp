@@ -46,6 +46,7 @@ QImage shapesImage(int width, int height)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.fillRect(QRect(10, 8, 20, 16), Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::black);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(width * 0.7, height * 0.6), height * 0.2, height * 0.2);

@@ -169,18 +169,20 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
+        c->matrixAction(1);  // the colour preview of a large picture takes a while to arrive
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         c->startVectorTimer().stop();
         // A final preview of the old image, posted just before the next import, reaches the main
         // thread after it.
         const std::vector<unsigned char> stale(10 * 10 * 4, 0x80);
         PostPreviewNotification(stale.data(), 10, 10, true);
-        const QString second = writeFixture(m_dir, QStringLiteral("second.png"), shapesImage(80, 60));
+        const QString second = writeFixture(m_dir, QStringLiteral("second.png"), shapesImage(1600, 1200));
         c->importBitmap(second);
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 10000));
-        QCOMPARE(c->previewImageView()->image().size(), QSize(80, 60));
-        QTest::qWait(50);
-        QCOMPARE(c->previewImageView()->image().size(), QSize(80, 60));
+        QCoreApplication::processEvents();
+        QVERIFY(c->previewImageView()->image().size() != QSize(10, 10));
+        QVERIFY(!c->startVectorTimer().isActive());
+        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
+        QCOMPARE(c->previewImageView()->image().size(), QSize(1600, 1200));
     }
 
     void sameFileTwiceRepeatsTheImport()
