@@ -32,4 +32,18 @@ grep -q -- '--output-dir' <<<"$rendered" || fail "manual page lacks the convert 
 
 # The installed program answers without a display.
 "$prefix/bin/quillmark" convert --version >/dev/null || fail "installed quillmark convert --version"
+# "Open with": the installed program given an image imports it; the result display logs its tmp.pdf.
+run=$(mktemp -d)
+mkdir -m 700 "$run/runtime"
+log=$run/log
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$run/runtime XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache \
+  "$prefix/bin/quillmark" "$source/tests/fixtures/logo-emblem.png" >"$log" 2>&1 &
+pid=$!
+for _ in $(seq 1 60); do
+  grep -q 'quillmark/tmp.pdf' "$log" && break
+  sleep 0.5
+done
+kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
+grep -q 'quillmark/tmp.pdf' "$log" || { cat "$log"; rm -rf "$run"; fail "installed quillmark IMAGE did not import and trace the image"; }
+rm -rf "$run"
 echo "installation complete and valid"
