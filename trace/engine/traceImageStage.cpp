@@ -27,19 +27,29 @@ TraceResult makeLayer(int32_t index, int32_t red, int32_t green, int32_t blue)
     return layer;
 }
 
+uint32_t toPixel(unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha)
+{
+    const unsigned char bytes[4] = {red, green, blue, alpha};
+    uint32_t pixel;
+    std::memcpy(&pixel, bytes, sizeof pixel);
+    return pixel;
+}
+
 // Paints the whole mask of palette entry `index`: its pixels opaque black, the others opaque white;
 // with Stack Scan the pixels of every darker entry are black too, as if the masks of all earlier
 // entries had been painted over one another.
 void paintLayerMask(const IndexedMap* map, unsigned char* mask, int32_t index, bool scanStack)
 {
+    // One opaque pixel as four bytes in memory order R, G, B, A.
+    const uint32_t black = toPixel(0, 0, 0, 255);
+    const uint32_t white = toPixel(255, 255, 255, 255);
     unsigned char* pixel = mask;
     for (int32_t y = 0; y < map->height; ++y) {
         const int32_t* row = map->rows[y];
         for (int32_t x = 0; x < map->width; ++x, pixel += 4) {
-            const bool black = scanStack ? row[x] <= index : row[x] == index;
-            const unsigned char value = black ? 0 : 255;
-            pixel[0] = pixel[1] = pixel[2] = value;
-            pixel[3] = 255;
+            const bool inside = scanStack ? row[x] <= index : row[x] == index;
+            const uint32_t value = inside ? black : white;
+            std::memcpy(pixel, &value, sizeof value);
         }
     }
 }

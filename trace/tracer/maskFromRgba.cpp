@@ -27,24 +27,21 @@ TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t he
     for (int32_t y = 0; y < height; ++y) {
         uint64_t* row = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
         // Bits are gathered per word; only the bits inside the width are written.
-        uint64_t bits = 0;
-        uint64_t written = 0;
-        for (int32_t x = 0; x < width; ++x, pixel += 4) {
-            int distance = std::abs(pixel[0] - red) + std::abs(pixel[1] - green) + std::abs(pixel[2] - blue)
-                + std::abs(pixel[3] - alpha);
-            uint64_t bit = kTraceBitmapLeftmostBit >> (x & 63);
-            if (distance <= kMaxKeyDistance && pixel[3] != 0) {
-                bits |= bit;
+        for (int32_t x0 = 0; x0 < width; x0 += 64) {
+            const int32_t count = width - x0 < 64 ? width - x0 : 64;
+            uint64_t bits = 0;
+            for (int32_t i = 0; i < count; ++i, pixel += 4) {
+                const int distance = std::abs(pixel[0] - red) + std::abs(pixel[1] - green)
+                    + std::abs(pixel[2] - blue) + std::abs(pixel[3] - alpha);
+                const uint64_t inside = (distance <= kMaxKeyDistance) & (pixel[3] != 0);
+                bits |= inside << (63 - i);
+                if (tracerCancelRequested(cancel)) {
+                    return nullptr;
+                }
             }
-            written |= bit;
-            if ((x & 63) == 63 || x == width - 1) {
-                row[x / 64] = written == ~uint64_t{0} ? bits : (row[x / 64] & ~written) | bits;
-                bits = 0;
-                written = 0;
-            }
-            if (tracerCancelRequested(cancel)) {
-                return nullptr;
-            }
+            uint64_t& word = row[x0 / 64];
+            const uint64_t written = count == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> count);
+            word = (word & ~written) | bits;
         }
     }
     return bitmap.release();
