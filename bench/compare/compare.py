@@ -160,15 +160,77 @@ def print_image(image, width, height, rows):
             ratio(row, base, "commands")))
 
 
+# (label, image, quillmark mode, other tool, measure, largest ratio quillmark / other)
+TARGETS = [
+    ("12 MP photo, Colour, 8 colours", "photo-ladybird-12mp-upscaled.jpg", "color", "imagetracerjs", "seconds", 0.15),
+    ("12 MP photo, Colour, 8 colours", "photo-ladybird-12mp-upscaled.jpg", "color", "vectorizer-default", "seconds", 0.5),
+    ("12 MP photo, Colour, 8 colours", "photo-ladybird-12mp-upscaled.jpg", "color", "imagetracerjs", "peak_mib", 0.5),
+    ("12 MP photo, Edge, defaults", "photo-ladybird-12mp-upscaled.jpg", "edge", "vectorizer-bw", "seconds", 0.3),
+    ("8.7 MP illustration, Colour, 8 colours", "flat-desert-large.png", "color", "imagetracerjs", "seconds", 0.2),
+]
+
+
+def target_command(args, tool, image, mode, raw, width, height, scratch):
+    if tool == "quillmark":
+        return [args.quillmark, "convert", "-q", "-m", mode, "-c", str(COLORS), str(image), "-o", str(scratch / "q.svg")]
+    if tool == "imagetracerjs":
+        return ["node", str(HERE / "run-imagetracer.cjs"), str(WORK), str(raw), str(width), str(height), str(COLORS),
+                str(scratch / "i.svg")]
+    preset = "bw" if tool == "vectorizer-bw" else "default"
+    return ["node", str(HERE / "run-vectorizer-preset.cjs"), str(WORK), str(image), preset, str(scratch / "v.svg")]
+
+
+def check_targets(args):
+    """Runs each pair of the targets side by side and prints the ratios against the largest allowed."""
+    print("quillmark / other tool, measured in this run (best of 3 runs each); the vectorizer at its own settings")
+    missed = 0
+    measured = {}
+    for label, name, mode, other, key, limit in TARGETS:
+        image = args.bench_images / name
+        scratch = WORK / "runs" / ("targets-" + Path(name).stem)
+        scratch.mkdir(parents=True, exist_ok=True)
+        width, height = image_size(image)
+        raw = scratch / "input.rgba"
+        if not raw.is_file():
+            subprocess.run(["convert", str(image), "-depth", "8", "rgba:" + str(raw)], check=True, capture_output=True)
+        values = {}
+        for tool in ("quillmark", other):
+            cache_key = (name, mode if tool == "quillmark" else "", tool)
+            if cache_key not in measured:
+                runs = [run_measured(target_command(args, tool, image, mode, raw, width, height, scratch), args.timeout)
+                        for _ in range(3)]
+                errors = [error for _, _, error in runs if error]
+                if errors:
+                    print("%s: %s failed: %s" % (label, tool, errors[0]))
+                    return 1
+                measured[cache_key] = {"seconds": min(r[0] for r in runs), "peak_mib": min(r[1] for r in runs) / 1024.0}
+            values[tool] = measured[cache_key][key]
+        value = values["quillmark"] / values[other]
+        verdict = "met" if value <= limit else "MISSED"
+        missed += value > limit
+        unit = "s" if key == "seconds" else "MiB"
+        print("%-40s %-9s vs %-19s %8.2f %s / %8.2f %s = %.2f (at most %.2f) %s" % (
+            label, "time" if key == "seconds" else "memory", other, values["quillmark"], unit, values[other], unit,
+            value, limit, verdict))
+    print("%d of %d targets met" % (len(TARGETS) - missed, len(TARGETS)))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("images", nargs="*", type=Path, help="images to trace (default: the bench images)")
     parser.add_argument("--quillmark", default=str(HERE.parent.parent / "build" / "quillmark"),
                         help="the quillmark executable (or any program that takes `convert ...`)")
-    parser.add_argument("--bench-images", type=Path, default=Path("/work/shared/bench-images"))
+    parser.add_argument("--bench-images", type=Path, default=HERE.parents[2] / "shared" / "bench-images",
+                        help="folder of the sample images (default: shared/bench-images beside the checkout)")
     parser.add_argument("--large", action="store_true", help="add the two large bench images")
     parser.add_argument("--timeout", type=int, default=900, help="seconds allowed per tool and image")
+    parser.add_argument("--targets", action="store_true",
+                        help="only the speed and memory targets on the large images, with their ratios")
     args = parser.parse_args()
+    if args.targets:
+        install_tracers()
+        return check_targets(args)
 
     images = args.images or [args.bench_images / name for name in DEFAULT_IMAGES + (LARGE_IMAGES if args.large else [])]
     install_tracers()
