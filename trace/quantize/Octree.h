@@ -72,6 +72,12 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
 // Removes leaves of least importance, whole passes at a time, until at most ncolor remain.
 void octreePrune(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor);
 
+// Prunes as passes of ocnodeStrip at the root's importance would, until n, the leaves still to
+// remove, is at most 0, and leaves the same tree. The tree comes fresh from merging or from whole
+// passes; every inner node has two children or more. Returns false, with the tree untouched, when
+// the memory for its queue of leaves cannot be obtained.
+bool octreePruneQueued(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n);
+
 // One pruning pass over the subtree in ref: computes missing importances and removes every leaf
 // whose importance is at or below level. n, the leaves still to remove, follows the leaf count.
 void ocnodeStrip(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n, uint64_t level);

@@ -1,0 +1,151 @@
+// The queued pruning against the plain one: passes of ocnodeStrip at the root's importance until
+// enough leaves are gone. Both must leave the same tree, node for node.
+#include "QuantizeFixtures.h"
+#include "quantize/Octree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// The plain pruning, one whole pass at a time.
+void pruneByPasses(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor)
+{
+    int64_t n = static_cast<int64_t>((*ref)->nleaf) - ncolor;
+    while (n > 0) {
+        ocnodeStrip(p, ref, n, (*ref)->mi);
+    }
+}
+
+// Compares two subtrees field by field and checks each one's links; returns the nodes compared.
+int32_t expectSameTree(const Ocnode_def* a, const Ocnode_def* b)
+{
+    EXPECT_EQ(a->nchild, b->nchild);
+    EXPECT_EQ(a->width, b->width);
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(a->rgb[k], b->rgb[k]);
+    }
+    EXPECT_EQ(a->weight, b->weight);
+    EXPECT_EQ(a->rsum, b->rsum);
+    EXPECT_EQ(a->gsum, b->gsum);
+    EXPECT_EQ(a->bsum, b->bsum);
+    EXPECT_EQ(a->nleaf, b->nleaf);
+    EXPECT_EQ(a->mi, b->mi);
+    int32_t nodes = 1;
+    for (int32_t i = 0; i < 8; ++i) {
+        const Ocnode_def* ca = a->child[i];
+        const Ocnode_def* cb = b->child[i];
+        EXPECT_EQ(ca == nullptr, cb == nullptr) << "slot " << i;
+        if (!ca || !cb) {
+            continue;
+        }
+        EXPECT_EQ(ca->parent, a);
+        EXPECT_EQ(ca->ref, &a->child[i]);
+        EXPECT_EQ(cb->parent, b);
+        EXPECT_EQ(cb->ref, &b->child[i]);
+        nodes += expectSameTree(ca, cb);
+    }
+    return nodes;
+}
+
+// Key of a colour as the tree builder orders them: red, green, blue bits interleaved from the top.
+uint32_t colourKey(uint32_t red, uint32_t green, uint32_t blue)
+{
+    uint32_t key = 0;
+    for (uint32_t bit = 0; bit < 8; ++bit) {
+        key |= ((red >> bit) & 1u) << (3 * bit + 2) | ((green >> bit) & 1u) << (3 * bit + 1)
+            | ((blue >> bit) & 1u) << (3 * bit);
+    }
+    return key;
+}
+
+// Up to `colours` distinct random colours with components up to maxComponent, sorted by key. Each
+// has 1 to maxCount pixels, or with fourfold 4 to the power 0 to maxCount.
+std::vector<ColourCount> randomColourCounts(std::mt19937& rng, int32_t colours, uint32_t maxComponent,
+                                            uint32_t maxCount, bool fourfold)
+{
+    std::uniform_int_distribution<uint32_t> component(0, maxComponent);
+    std::uniform_int_distribution<uint32_t> count(fourfold ? 0 : 1, maxCount);
+    std::map<uint32_t, uint32_t> counts;
+    for (int32_t i = 0; i < colours; ++i) {
+        const uint32_t pixels = count(rng);
+        counts[colourKey(component(rng), component(rng), component(rng))] = fourfold ? 1u << (2 * pixels) : pixels;
+    }
+    std::vector<ColourCount> list;
+    for (const auto& [key, pixels] : counts) {
+        list.push_back({key, pixels});
+    }
+    return list;
+}
+
+Ocnode_def* unprunedTree(pool<Ocnode_def>& p, const std::vector<ColourCount>& colours, Ocnode_def** ref)
+{
+    *ref = nullptr;
+    EXPECT_TRUE(octreeFromColours(p, colours.data(), colours.size(), ref, nullptr));
+    return *ref;
+}
+
+struct PruneCase {
+    const char* name;
+    int32_t colours;
+    uint32_t maxComponent;
+    uint32_t maxCount;
+    bool fourfold;
+};
+
+// Few pixels per colour give many leaves of equal importance, so passes remove several at once and
+// parents lose every child; small components give deep chains of narrow cubes. Counts that are
+// powers of four tie leaves of different depths, so a parent and its child change in one pass.
+const PruneCase kPruneCases[] = {
+    {"one_pixel_per_colour", 3000, 255, 1, false},
+    {"one_or_two_pixels", 3000, 255, 2, false},
+    {"uneven_counts", 1500, 255, 1000, false},
+    {"powers_of_four", 1500, 255, 3, true},
+    {"powers_of_four_narrow_cubes", 400, 15, 4, true},
+    {"narrow_cubes", 1500, 15, 3, false},
+    {"very_narrow_cubes", 60, 3, 2, false},
+    {"two_colours", 2, 255, 5, false},
+    {"single_colour", 1, 255, 5, false},
+};
+
+class OctreePruneTest : public testing::TestWithParam<PruneCase> {};
+
+TEST_P(OctreePruneTest, QueuedPruningLeavesTheTreeOfThePlainPasses)
+{
+    const PruneCase& c = GetParam();
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.colours));
+        const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
+        const int32_t leaves = static_cast<int32_t>(colours.size());
+        for (int32_t ncolor : {1, 2, 3, 8, 16, 64, 256, leaves - 1, leaves}) {
+            if (ncolor < 1) {
+                continue;
+            }
+            pool<Ocnode_def> plainPool;
+            pool<Ocnode_def> queuedPool;
+            Ocnode_def* plain = nullptr;
+            Ocnode_def* queued = nullptr;
+            ASSERT_NE(unprunedTree(plainPool, colours, &plain), nullptr);
+            ASSERT_NE(unprunedTree(queuedPool, colours, &queued), nullptr);
+            ASSERT_EQ(plain->nleaf, leaves);
+            pruneByPasses(plainPool, &plain, ncolor);
+            octreePrune(queuedPool, &queued, ncolor);
+            ASSERT_NE(queued, nullptr);
+            EXPECT_EQ(queued->parent, nullptr);
+            EXPECT_EQ(queued->ref, &queued);
+            EXPECT_EQ(plain->ref, &plain);
+            EXPECT_LE(queued->nleaf, ncolor);
+            EXPECT_GT(expectSameTree(plain, queued), 0) << "seed " << seed << ", ncolor " << ncolor;
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OctreePruneTest, testing::ValuesIn(kPruneCases),
+                         [](const testing::TestParamInfo<PruneCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,299 @@
+// Pruning driven by a queue of leaves ordered by importance, with the same result as running
+// ocnodeStrip passes at the root's importance until enough leaves are gone.
+//
+// After one full pass every importance is known and an inner node's importance is the least of its
+// leaves', so a pass at the root's level removes exactly the leaves of least importance. Removing
+// them changes only their parents: a parent left without children becomes a leaf, one left with a
+// single child collapses into it. Neither changes the number of occupied slots of the grandparent,
+// and a new leaf is always more important than the level that made it, so a pass needs nothing but
+// those parents, handled children before parents (a child is always narrower than its parent).
+#include "quantize/Octree.h"
+#include "quantize/QuantizeAssert.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace {
+
+struct QueuedLeaf {
+    uint64_t mi;
+    Ocnode_def* node;
+};
+
+struct MoreImportant {
+    bool operator()(const QueuedLeaf& a, const QueuedLeaf& b) const { return a.mi > b.mi; }
+};
+
+// Marks, in the child count, a node parked in a pass's list of changed parents; the count sits next
+// to the child slots that the removal writes anyway.
+constexpr int32_t kChangedMark = 0x100;
+
+// Leaves of the tree and the pass state. All storage is reserved before the first removal.
+struct LeafQueue {
+    std::vector<QueuedLeaf> sorted;   // the leaves after the first pass, least important first
+    std::vector<QueuedLeaf> spare;    // room for sorting them
+    size_t next = 0;
+    std::vector<QueuedLeaf> fresh;    // min-heap of leaves made during pruning
+    std::vector<Ocnode_def*> batch;   // leaves of the current pass, given-back ones included
+    std::vector<Ocnode_def*> changed; // parents that lost a child in the current pass
+};
+
+// The first pass over a tree fresh from merging, where no leaf can be removed: computes every
+// importance, as ocnodeStrip does, and collects the leaves in depth-first order.
+void firstPassCollect(Ocnode_def* node, std::vector<QueuedLeaf>& leaves)
+{
+    if (node->nchild == 0) {
+        if (node->mi == 0) {
+            node->mi = ocnodeLeafImportance(node);
+        }
+        leaves.push_back({node->mi, node});
+        return;
+    }
+    QUANTIZE_ASSERT(node->nchild >= 2);
+    node->nleaf = 0;
+    node->mi = 0;
+    for (Ocnode_def* c : node->child) {
+        if (c) {
+            firstPassCollect(c, leaves);
+            node->nleaf += c->nleaf;
+            if (node->mi == 0 || c->mi < node->mi) {
+                node->mi = c->mi;
+            }
+        }
+    }
+}
+
+// Sorts the leaves by importance, keeping depth-first order among equals so that a pass meets
+// neighbouring leaves together; spare has room for as many entries.
+void sortByImportance(std::vector<QueuedLeaf>& leaves, std::vector<QueuedLeaf>& spare)
+{
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    uint64_t top = 0;
+    for (const QueuedLeaf& leaf : leaves) {
+        top |= leaf.mi;
+    }
+    spare.resize(leaves.size());
+    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
+        size_t start[kDigits] = {};
+        for (const QueuedLeaf& leaf : leaves) {
+            ++start[(leaf.mi >> shift) & (kDigits - 1)];
+        }
+        size_t sum = 0;
+        for (size_t& s : start) {
+            const size_t count = s;
+            s = sum;
+            sum += count;
+        }
+        for (const QueuedLeaf& leaf : leaves) {
+            spare[start[(leaf.mi >> shift) & (kDigits - 1)]++] = leaf;
+        }
+        leaves.swap(spare);
+    }
+}
+
+// A leaf given back to the pool while still queued: its ref is cleared so the queue skips it.
+void releaseQueuedLeaf(pool<Ocnode_def>& p, Ocnode_def* leaf)
+{
+    leaf->ref = nullptr;
+    poolGiveBack(p, leaf);
+}
+
+// Drops given-back leaves from the heads of both queues; returns false when no leaf is left.
+bool leafQueueLeast(LeafQueue& q, uint64_t& least)
+{
+    while (q.next < q.sorted.size() && !q.sorted[q.next].node->ref) {
+        ++q.next;
+    }
+    while (!q.fresh.empty() && !q.fresh.front().node->ref) {
+        std::pop_heap(q.fresh.begin(), q.fresh.end(), MoreImportant{});
+        q.fresh.pop_back();
+    }
+    const bool haveSorted = q.next < q.sorted.size();
+    const bool haveFresh = !q.fresh.empty();
+    if (!haveSorted && !haveFresh) {
+        return false;
+    }
+    least = haveSorted ? q.sorted[q.next].mi : UINT64_MAX;
+    if (haveFresh && q.fresh.front().mi < least) {
+        least = q.fresh.front().mi;
+    }
+    return true;
+}
+
+// Takes a leaf out of the tree and notes its parent as changed.
+void removeLeaf(pool<Ocnode_def>& p, LeafQueue& q, Ocnode_def* leaf, int64_t& n)
+{
+    Ocnode_def* parent = leaf->parent;
+    QUANTIZE_ASSERT(parent);
+    *leaf->ref = nullptr;
+    poolGiveBack(p, leaf);
+    --n;
+    if (!(parent->nchild & kChangedMark)) {
+        parent->nchild |= kChangedMark;
+        q.changed.push_back(parent);
+    }
+    --parent->nchild;
+}
+
+// A changed parent after its pass: becomes a leaf without children, collapses with one.
+void settleParent(pool<Ocnode_def>& p, LeafQueue& q, Ocnode_def* node, int64_t& n)
+{
+    node->nchild &= ~kChangedMark;
+    if (node->nchild > 1) {
+        return;
+    }
+    if (node->nchild == 1) {
+        Ocnode_def** survivor = nullptr;
+        for (Ocnode_def*& slot : node->child) {
+            if (slot) {
+                survivor = &slot;
+            }
+        }
+        Ocnode_def* only = *survivor;
+        if (only->nchild != 0) {
+            only->parent = node->parent;
+            only->ref = node->ref;
+            *node->ref = only;
+            poolGiveBack(p, node);
+            return;
+        }
+        releaseQueuedLeaf(p, only);
+        *survivor = nullptr;
+    } else {
+        ++n;
+    }
+    node->nchild = 0;
+    node->nleaf = 1;
+    node->mi = ocnodeLeafImportance(node);
+    if (node->parent) {
+        q.fresh.push_back({node->mi, node});
+        std::push_heap(q.fresh.begin(), q.fresh.end(), MoreImportant{});
+    }
+}
+
+// The leaves of a pass lie scattered over the pool: each is asked for well ahead of its turn, and
+// its parent once the leaf itself has had time to arrive.
+void prefetchLeaf(const std::vector<Ocnode_def*>& batch, size_t i)
+{
+    constexpr size_t kLeafDistance = 16;
+    constexpr size_t kParentDistance = 8;
+    if (i + kLeafDistance < batch.size()) {
+        __builtin_prefetch(batch[i + kLeafDistance], 1);
+    }
+    if (i + kParentDistance < batch.size()) {
+        const auto* parent = reinterpret_cast<const char*>(batch[i + kParentDistance]->parent);
+        if (parent) {
+            __builtin_prefetch(parent + offsetof(Ocnode_def, child), 1);
+            __builtin_prefetch(parent + offsetof(Ocnode_def, nchild), 1);
+        }
+    }
+}
+
+// The only child of a changed parent a few places ahead, which its settling reads.
+void prefetchSurvivor(const std::vector<Ocnode_def*>& changed, size_t i)
+{
+    constexpr size_t kDistance = 8;
+    if (i + kDistance >= changed.size()) {
+        return;
+    }
+    const Ocnode_def* node = changed[i + kDistance];
+    if ((node->nchild & ~kChangedMark) != 1) {
+        return;
+    }
+    for (const Ocnode_def* c : node->child) {
+        if (c) {
+            __builtin_prefetch(reinterpret_cast<const char*>(c) + offsetof(Ocnode_def, nchild), 1);
+        }
+    }
+}
+
+// Moves every queued leaf of importance level into the batch.
+void takeLevel(LeafQueue& q, uint64_t level)
+{
+    q.batch.clear();
+    const size_t size = q.sorted.size();
+    while (q.next < size && q.sorted[q.next].mi == level) {
+        q.batch.push_back(q.sorted[q.next++].node);
+    }
+    while (!q.fresh.empty() && q.fresh.front().mi == level) {
+        q.batch.push_back(q.fresh.front().node);
+        std::pop_heap(q.fresh.begin(), q.fresh.end(), MoreImportant{});
+        q.fresh.pop_back();
+    }
+}
+
+// One pass at level: removes every queued leaf of that importance, then settles their parents,
+// narrowest first.
+void queuedPass(pool<Ocnode_def>& p, LeafQueue& q, uint64_t level, int64_t& n)
+{
+    takeLevel(q, level);
+    q.changed.clear();
+    for (size_t i = 0; i < q.batch.size(); ++i) {
+        prefetchLeaf(q.batch, i);
+        Ocnode_def* leaf = q.batch[i];
+        if (leaf->ref) {
+            removeLeaf(p, q, leaf, n);
+        }
+    }
+    std::sort(q.changed.begin(), q.changed.end(),
+              [](const Ocnode_def* a, const Ocnode_def* b) { return a->width < b->width; });
+    for (size_t i = 0; i < q.changed.size(); ++i) {
+        prefetchSurvivor(q.changed, i);
+        settleParent(p, q, q.changed[i], n);
+    }
+}
+
+// Leaf counts and importances of the inner nodes, as the passes leave them.
+void recountInner(Ocnode_def* node)
+{
+    if (node->nchild == 0) {
+        return;
+    }
+    node->nleaf = 0;
+    node->mi = 0;
+    for (Ocnode_def* c : node->child) {
+        if (c) {
+            recountInner(c);
+            node->nleaf += c->nleaf;
+            if (node->mi == 0 || c->mi < node->mi) {
+                node->mi = c->mi;
+            }
+        }
+    }
+}
+
+// Reserves every list the queue can need; false without the memory.
+bool leafQueueReserve(LeafQueue& q, size_t leaves)
+{
+    try {
+        q.sorted.reserve(leaves);
+        q.spare.reserve(leaves);
+        q.fresh.reserve(leaves);
+        q.batch.reserve(leaves);
+        q.changed.reserve(leaves);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool octreePruneQueued(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n)
+{
+    LeafQueue q;
+    if (!leafQueueReserve(q, static_cast<size_t>((*ref)->nleaf))) {
+        return false;
+    }
+    firstPassCollect(*ref, q.sorted);
+    sortByImportance(q.sorted, q.spare);
+    uint64_t level = 0;
+    while (n > 0 && (*ref)->nchild != 0 && leafQueueLeast(q, level)) {
+        queuedPass(p, q, level, n);
+    }
+    recountInner(*ref);
+    return true;
+}
