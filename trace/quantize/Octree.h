@@ -63,6 +63,12 @@ struct ColourCount {
 bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                        const std::atomic<bool>* cancel);
 
+// Builds into ref the same tree as octreeFromColours from `size` (at least 1) colours sorted by key,
+// in one sweep over the list. Returns false when cancel (may be null) was set; the partial tree is
+// then left to the pool. Throws std::bad_alloc.
+bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
+                             const std::atomic<bool>* cancel);
+
 // Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
 // Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
 // Throws std::bad_alloc.

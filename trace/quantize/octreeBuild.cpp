@@ -130,7 +130,7 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
         return nullptr;
     }
     Ocnode_def* root = nullptr;
-    if (!octreeFromColours(p, colours.data(), colours.size(), &root, cancel)) {
+    if (!octreeFromSortedColours(p, colours.data(), colours.size(), &root, cancel)) {
         if (root) {
             octreeRelease(p, root);
         }

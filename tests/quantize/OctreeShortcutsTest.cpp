@@ -1,10 +1,12 @@
-// The queued pruning against the plain one: passes of ocnodeStrip at the root's importance until
-// enough leaves are gone. Both must leave the same tree, node for node.
+// The quantizer's quick paths against the plain ones they replace, which must give the same tree
+// node for node: the one-sweep build against merging halves of the colour list, and the queued
+// pruning against passes of ocnodeStrip at the root's importance until enough leaves are gone.
 #include "QuantizeFixtures.h"
 #include "quantize/Octree.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -87,7 +89,7 @@ Ocnode_def* unprunedTree(pool<Ocnode_def>& p, const std::vector<ColourCount>& co
     return *ref;
 }
 
-struct PruneCase {
+struct ColourListCase {
     const char* name;
     int32_t colours;
     uint32_t maxComponent;
@@ -98,7 +100,7 @@ struct PruneCase {
 // Few pixels per colour give many leaves of equal importance, so passes remove several at once and
 // parents lose every child; small components give deep chains of narrow cubes. Counts that are
 // powers of four tie leaves of different depths, so a parent and its child change in one pass.
-const PruneCase kPruneCases[] = {
+const ColourListCase kColourListCases[] = {
     {"one_pixel_per_colour", 3000, 255, 1, false},
     {"one_or_two_pixels", 3000, 255, 2, false},
     {"uneven_counts", 1500, 255, 1000, false},
@@ -110,11 +112,11 @@ const PruneCase kPruneCases[] = {
     {"single_colour", 1, 255, 5, false},
 };
 
-class OctreePruneTest : public testing::TestWithParam<PruneCase> {};
+class OctreeShortcutTest : public testing::TestWithParam<ColourListCase> {};
 
-TEST_P(OctreePruneTest, QueuedPruningLeavesTheTreeOfThePlainPasses)
+TEST_P(OctreeShortcutTest, QueuedPruningLeavesTheTreeOfThePlainPasses)
 {
-    const PruneCase& c = GetParam();
+    const ColourListCase& c = GetParam();
     for (uint32_t seed = 0; seed < 40; ++seed) {
         std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.colours));
         const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
@@ -145,7 +147,44 @@ TEST_P(OctreePruneTest, QueuedPruningLeavesTheTreeOfThePlainPasses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OctreePruneTest, testing::ValuesIn(kPruneCases),
-                         [](const testing::TestParamInfo<PruneCase>& info) { return info.param.name; });
+TEST_P(OctreeShortcutTest, OneSweepBuildGivesTheTreeOfMerging)
+{
+    const ColourListCase& c = GetParam();
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        std::mt19937 rng(seed * 104729u + static_cast<uint32_t>(c.colours));
+        const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
+        pool<Ocnode_def> mergedPool;
+        pool<Ocnode_def> sweptPool;
+        Ocnode_def* merged = nullptr;
+        Ocnode_def* swept = nullptr;
+        ASSERT_TRUE(octreeFromColours(mergedPool, colours.data(), colours.size(), &merged, nullptr));
+        ASSERT_TRUE(octreeFromSortedColours(sweptPool, colours.data(), colours.size(), &swept, nullptr));
+        ASSERT_NE(swept, nullptr);
+        EXPECT_EQ(swept->parent, nullptr);
+        EXPECT_EQ(swept->ref, &swept);
+        EXPECT_EQ(merged->ref, &merged);
+        EXPECT_GT(expectSameTree(merged, swept), 0) << "seed " << seed;
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(OctreeSweep, SetCancelFlagStopsTheBuild)
+{
+    std::mt19937 rng(5);
+    const std::vector<ColourCount> colours = randomColourCounts(rng, 500, 255, 3, false);
+    std::atomic<bool> cancel{true};
+    pool<Ocnode_def> p;
+    Ocnode_def* root = nullptr;
+    EXPECT_FALSE(octreeFromSortedColours(p, colours.data(), colours.size(), &root, &cancel));
+    cancel = false;
+    EXPECT_TRUE(octreeFromSortedColours(p, colours.data(), colours.size(), &root, &cancel));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->nleaf, static_cast<int32_t>(colours.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OctreeShortcutTest, testing::ValuesIn(kColourListCases),
+                         [](const testing::TestParamInfo<ColourListCase>& info) { return info.param.name; });
 
 } // namespace

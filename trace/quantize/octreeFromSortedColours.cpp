@@ -1,0 +1,108 @@
+// The tree of a colour list in one sweep: the colours come in key order, so the tree grows only
+// along its rightmost path, which a stack holds. It is the tree that merging the colours one by one
+// gives: a leaf per colour, and an inner node for each smallest cube where colours part.
+#include "quantize/Octree.h"
+#include "quantize/QuantizeAssert.h"
+
+namespace {
+
+uint32_t keyComponent(uint32_t key, int shift)
+{
+    uint32_t v = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        v |= ((key >> (3 * bit + shift)) & 1u) << bit;
+    return v;
+}
+
+// Width of the smallest cube holding two different keys.
+int32_t partingWidth(uint32_t a, uint32_t b)
+{
+    const int32_t bits = 32 - __builtin_clz(a ^ b);
+    return (bits + 2) / 3;
+}
+
+void ocnodeLink(Ocnode_def* node, Ocnode_def** ref, Ocnode_def* parent)
+{
+    *ref = node;
+    node->ref = ref;
+    node->parent = parent;
+}
+
+// An inner node of cube width w holding the colour of key, with no children and no pixels yet.
+Ocnode_def* takeInner(pool<Ocnode_def>& p, uint32_t key, int32_t w)
+{
+    Ocnode_def* n = poolTake(p);
+    for (Ocnode_def*& c : n->child) {
+        c = nullptr;
+    }
+    n->nchild = 0;
+    n->width = w;
+    for (int c = 0; c < 3; ++c) {
+        n->rgb[c] = static_cast<unsigned char>(keyComponent(key, 2 - c) >> w);
+    }
+    n->weight = n->rsum = n->gsum = n->bsum = 0;
+    n->nleaf = 0;
+    n->mi = 0;
+    return n;
+}
+
+void addPixels(Ocnode_def* to, const Ocnode_def* from)
+{
+    to->weight += from->weight;
+    to->rsum += from->rsum;
+    to->gsum += from->gsum;
+    to->bsum += from->bsum;
+    to->nleaf += from->nleaf;
+}
+
+Ocnode_def*& childSlot(Ocnode_def* node, uint32_t key)
+{
+    return node->child[(key >> (3 * (node->width - 1))) & 7];
+}
+
+} // namespace
+
+bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
+                             const std::atomic<bool>* cancel)
+{
+    QUANTIZE_ASSERT(ref && size > 0);
+    // The rightmost path, root first; depth is at most one inner node per width and the last leaf.
+    Ocnode_def* path[10];
+    int32_t depth = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if ((i & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
+            return false;
+        }
+        const uint32_t key = colours[i].key;
+        const uint32_t rgb = keyComponent(key, 2) | keyComponent(key, 1) << 8 | keyComponent(key, 0) << 16;
+        Ocnode_def* leaf = nullptr;
+        ocnodeLeaf(p, &leaf, rgb, colours[i].count);
+        if (depth == 0) {
+            ocnodeLink(leaf, ref, nullptr);
+            path[depth++] = leaf;
+            continue;
+        }
+        const int32_t w = partingWidth(colours[i - 1].key, key);
+        Ocnode_def* below = nullptr;
+        while (depth > 0 && path[depth - 1]->width < w) {
+            below = path[--depth];
+        }
+        Ocnode_def* parent = depth > 0 ? path[depth - 1] : nullptr;
+        if (!parent || parent->width > w) {
+            Ocnode_def* n = takeInner(p, key, w);
+            ocnodeLink(n, below->ref, parent);
+            addPixels(n, below);
+            ocnodeLink(below, &childSlot(n, colours[i - 1].key), n);
+            n->nchild = 1;
+            path[depth++] = n;
+            parent = n;
+        }
+        ocnodeLink(leaf, &childSlot(parent, key), parent);
+        ++parent->nchild;
+        for (int32_t d = 0; d < depth; ++d) {
+            addPixels(path[d], leaf);
+        }
+        path[depth++] = leaf;
+    }
+    return !(cancel && cancel->load(std::memory_order_relaxed));
+}
