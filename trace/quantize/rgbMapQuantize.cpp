@@ -3,6 +3,7 @@
 #include "quantize/NearestColor.h"
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
+#include "quantize/TwoThreads.h"
 
 #include <algorithm>
 #include <memory>
@@ -37,15 +38,24 @@ void indexedMapSetSortedPalette(IndexedMap* map, const unsigned char (*entries)[
     map->ncolor = count;
 }
 
+// Gives every pixel the index of its nearest palette colour, the upper and lower halves of the rows
+// on two threads with a cache each. Both only read rgbmap and write their own rows of map.
 void indexedMapAssignNearest(IndexedMap* map, const RgbMap* rgbmap)
 {
-    NearestColorCache cache;
-    nearestColorCacheInit(cache, map->palette, map->ncolor);
-    for (int32_t y = 0; y < rgbmap->height; ++y) {
-        for (int32_t x = 0; x < rgbmap->width; ++x) {
-            map->setIndex(map, x, y, nearestColorCacheLookup(cache, rgbmap->getPacked(rgbmap, x, y)));
-        }
+    NearestColorCache caches[2];
+    for (NearestColorCache& cache : caches) {
+        nearestColorCacheInit(cache, map->palette, map->ncolor);
     }
+    const int32_t middle = rgbmap->height / 2;
+    runInTwoHalves([&](int32_t half) {
+        NearestColorCache& cache = caches[half];
+        const int32_t end = half == 0 ? middle : rgbmap->height;
+        for (int32_t y = half == 0 ? 0 : middle; y < end; ++y) {
+            for (int32_t x = 0; x < rgbmap->width; ++x) {
+                map->setIndex(map, x, y, nearestColorCacheLookup(cache, rgbmap->getPacked(rgbmap, x, y)));
+            }
+        }
+    });
 }
 
 IndexedMap* quantizeWithPool(pool<Ocnode_def>& p, const RgbMap* rgbmap, int32_t ncolor,
