@@ -63,9 +63,9 @@ struct ColourCount {
 bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                        const std::atomic<bool>* cancel);
 
-// Builds into ref the same tree as octreeFromColours from `size` (at least 1) colours sorted by key,
-// in one sweep over the list. Returns false when cancel (may be null) was set; the partial tree is
-// then left to the pool. Throws std::bad_alloc.
+// Builds into ref the same tree as octreeFromColours from `size` (at least 1) colours in strictly
+// ascending key order, in one sweep over the list. Returns false when cancel (may be null) was set;
+// the partial tree is then left to the pool. Throws std::bad_alloc.
 bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                              const std::atomic<bool>* cancel);
 

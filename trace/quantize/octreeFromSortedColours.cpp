@@ -82,6 +82,7 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
             path[depth++] = leaf;
             continue;
         }
+        QUANTIZE_ASSERT(colours[i - 1].key < key);
         const int32_t w = partingWidth(colours[i - 1].key, key);
         Ocnode_def* below = nullptr;
         while (depth > 0 && path[depth - 1]->width < w) {

@@ -265,14 +265,16 @@ void recountInner(Ocnode_def* node)
     }
 }
 
-// Reserves every list the queue can need; false without the memory.
+// Reserves every list the queue can need; false without the memory. Fewer leaves are made than
+// there are inner nodes, so a pass's batch, given-back leaves included, holds fewer than twice the
+// leaves of the start.
 bool leafQueueReserve(LeafQueue& q, size_t leaves)
 {
     try {
         q.sorted.reserve(leaves);
         q.spare.reserve(leaves);
         q.fresh.reserve(leaves);
-        q.batch.reserve(leaves);
+        q.batch.reserve(2 * leaves);
         q.changed.reserve(leaves);
     } catch (const std::bad_alloc&) {
         return false;
