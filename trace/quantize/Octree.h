@@ -58,7 +58,8 @@ struct ColourCount {
 };
 
 // Builds into ref the tree of `size` colours sorted by key, by halving the list down to single
-// colours and merging on the way back. Returns false when cancel (may be null) was set; the partial
+// colours and merging on the way back: the plain build, kept as the reference that the one-sweep
+// build is checked against. Returns false when cancel (may be null) was set; the partial
 // subtrees are then left to the pool. Throws std::bad_alloc.
 bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                        const std::atomic<bool>* cancel);

@@ -123,7 +123,7 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
                              const std::atomic<bool>* cancel)
 {
     // Merging is a union of colour cubes, so the tree of every pixel equals the tree of every
-    // distinct colour weighted by its pixel count; building from the counts merges each colour once.
+    // distinct colour weighted by its pixel count, built here in one sweep over the sorted counts.
     static const ColourKeys keys;
     std::vector<ColourCount> colours;
     if (!countColours(map, keys, colours, cancel) || colours.empty()) {
