@@ -80,5 +80,5 @@ else
 fi
 
 echo
-echo "All runs: $passed passed, $failed failed"
+echo "Total: $passed passed, $failed failed"
 exit $status
