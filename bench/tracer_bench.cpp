@@ -1,8 +1,8 @@
 // Speed of the outline tracer in megapixels per second: a real photo thresholded at mid-grey, a
 // synthetic text page, one huge shape with many holes, and the photo split by stage.
 //
-// The photo is decoded by the system Python's imaging module (run once, through a pipe); without it
-// the photo benchmarks are skipped. Set QM_BENCH_PHOTO to use another picture.
+// The photo is read once with OpenCV's codecs from the sample images; without it the photo benchmarks
+// are skipped. Set QM_BENCH_PHOTO to use another picture.
 #include "TraceResult.h"
 #include "tracer/decomposeOutlines.h"
 #include "tracer/maskFromRgba.h"
@@ -11,8 +11,8 @@
 #include "tracer/traceMaskToPaths.h"
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -65,33 +65,26 @@ void paintRect(Mask& mask, int x0, int y0, int w, int h, bool black)
     }
 }
 
-// The picture in grey through the system Python, thresholded at mid-grey; empty when unavailable.
+// The 12-megapixel sample photo in grey, thresholded at mid-grey; empty when it cannot be read.
+// QM_BENCH_PHOTO names another picture.
 Mask photoMask()
 {
     const char* configured = std::getenv("QM_BENCH_PHOTO");
-    const std::string path = configured ? configured : "/work/shared/bench-images/photo-ladybird-12mp-upscaled.jpg";
-    const std::string command = "/usr/bin/python3 -c 'import sys; from PIL import Image; "
-                                "im = Image.open(sys.argv[1]).convert(\"L\"); "
-                                "sys.stdout.buffer.write(b\"%d %d\\n\" % im.size + im.tobytes())' '"
-        + path + "' 2>/dev/null";
+    const std::string path = configured ? configured : QM_BENCH_IMAGES_DIR "/photo-ladybird-12mp-upscaled.jpg";
     Mask mask;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    const cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    if (grey.empty()) {
         return mask;
     }
-    int width = 0;
-    int height = 0;
-    if (std::fscanf(pipe, "%d %d", &width, &height) == 2 && std::fgetc(pipe) == '\n' && width > 0 && height > 0) {
-        std::vector<unsigned char> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
-        if (std::fread(grey.data(), 1, grey.size(), pipe) == grey.size()) {
-            mask = blankMask(width, height);
-            for (size_t k = 0; k < grey.size(); ++k) {
-                unsigned char v = grey[k] < 128 ? 0 : 255;
-                mask.rgba[4 * k] = mask.rgba[4 * k + 1] = mask.rgba[4 * k + 2] = v;
-            }
+    mask = blankMask(grey.cols, grey.rows);
+    for (int y = 0; y < grey.rows; ++y) {
+        const unsigned char* row = grey.ptr<unsigned char>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+            const size_t k = static_cast<size_t>(y) * grey.cols + x;
+            const unsigned char v = row[x] < 128 ? 0 : 255;
+            mask.rgba[4 * k] = mask.rgba[4 * k + 1] = mask.rgba[4 * k + 2] = v;
         }
     }
-    pclose(pipe);
     return mask;
 }
 
@@ -165,10 +158,18 @@ void reportRate(benchmark::State& state, const Mask& mask)
         benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void traceWhole(benchmark::State& state, Mask mask)
+// True, with the benchmark marked skipped, when the picture could not be read.
+bool skipWithoutPicture(benchmark::State& state, const Mask& mask)
 {
     if (mask.rgba.empty()) {
         state.SkipWithError("the picture could not be decoded");
+    }
+    return mask.rgba.empty();
+}
+
+void traceWhole(benchmark::State& state, Mask mask)
+{
+    if (skipWithoutPicture(state, mask)) {
         return;
     }
     size_t paths = 0;
@@ -231,8 +232,7 @@ bool polygons(const OutlineList& list)
 void BM_StageMask(benchmark::State& state)
 {
     const Mask& mask = cachedPhoto();
-    if (mask.rgba.empty()) {
-        state.SkipWithError("the picture could not be decoded");
+    if (skipWithoutPicture(state, mask)) {
         return;
     }
     for (auto _ : state) {
@@ -245,8 +245,7 @@ void BM_StageMask(benchmark::State& state)
 void BM_StageDecomposition(benchmark::State& state)
 {
     const Mask& mask = cachedPhoto();
-    if (mask.rgba.empty()) {
-        state.SkipWithError("the picture could not be decoded");
+    if (skipWithoutPicture(state, mask)) {
         return;
     }
     Bitmap bitmap = photoBitmap(mask);
@@ -261,8 +260,7 @@ void BM_StageDecomposition(benchmark::State& state)
 void BM_StagePolygon(benchmark::State& state)
 {
     const Mask& mask = cachedPhoto();
-    if (mask.rgba.empty()) {
-        state.SkipWithError("the picture could not be decoded");
+    if (skipWithoutPicture(state, mask)) {
         return;
     }
     for (auto _ : state) {
@@ -280,8 +278,7 @@ void BM_StagePolygon(benchmark::State& state)
 void BM_StageCurves(benchmark::State& state)
 {
     const Mask& mask = cachedPhoto();
-    if (mask.rgba.empty()) {
-        state.SkipWithError("the picture could not be decoded");
+    if (skipWithoutPicture(state, mask)) {
         return;
     }
     for (auto _ : state) {

@@ -18,25 +18,6 @@ std::vector<std::string> blockRows(int n)
     return rows;
 }
 
-// Ten centred rows of 6, 8, 10, 10, 10, 10, 10, 10, 8 and 6 pixels: 88 pixels.
-std::vector<std::string> discRows()
-{
-    return {
-        "............",
-        "....######..",
-        "...########.",
-        "..##########",
-        "..##########",
-        "..##########",
-        "..##########",
-        "..##########",
-        "..##########",
-        "...########.",
-        "....######..",
-        "............",
-    };
-}
-
 const OutlineSegment* segmentAtVertex(const OutlinePath* outline, double x, double y)
 {
     for (int32_t i = 0; i < outline->nVertices; ++i) {

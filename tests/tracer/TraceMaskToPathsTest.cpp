@@ -210,20 +210,7 @@ TEST(OutlineResultTest, EmptyResultHasNoOutline)
 TEST(OutlineResultTest, CoordinatesAreTruncatedTowardZero)
 {
     // The disc's curves carry control points off the grid; every output is the truncated value.
-    AsciiMask mask = asciiMask({
-        "............",
-        "....######..",
-        "...########.",
-        "..##########",
-        "..##########",
-        "..##########",
-        "..##########",
-        "..##########",
-        "..##########",
-        "...########.",
-        "....######..",
-        "............",
-    });
+    AsciiMask mask = asciiMask(discRows());
     std::unique_ptr<OutlineResult, ResultFree> result(
         traceOutlines(mask.bytes.data(), mask.width, mask.height, 0, 0, 0, 255, nullptr));
     ASSERT_TRUE(result);

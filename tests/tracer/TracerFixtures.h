@@ -19,6 +19,9 @@ struct AsciiMask {
 
 AsciiMask asciiMask(const std::vector<std::string>& rows);
 
+// A disc of 88 pixels: ten centred rows of 6, 8, 10, 10, 10, 10, 10, 10, 8 and 6 pixels.
+std::vector<std::string> discRows();
+
 // A filled w × h rectangle with its top-left pixel at (x, y) in a mask of size width × height.
 AsciiMask blockMask(int width, int height, int x, int y, int w, int h);
 

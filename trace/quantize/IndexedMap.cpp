@@ -1,14 +1,11 @@
 #include "quantize/ImageMaps.h"
+#include "quantize/MapRows.h"
 
 #include <cstdlib>
 #include <memory>
 #include <new>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 void indexedMapSetIndex(IndexedMap* map, int32_t x, int32_t y, int32_t index)
 {
@@ -41,18 +38,11 @@ IndexedMap* indexedMapCreate(int32_t width, int32_t height)
     if (!imageMapSizeIsValid(width, height, 4)) {
         return nullptr;
     }
-    const size_t rowLength = static_cast<size_t>(width);
     // Value-initialisation leaves ncolor 0 and the whole palette black.
     std::unique_ptr<IndexedMap> map(new (std::nothrow) IndexedMap{});
-    std::unique_ptr<int32_t, FreeDeleter> pixels(
-        static_cast<int32_t*>(std::malloc(sizeof(int32_t) * rowLength * static_cast<size_t>(height))));
-    std::unique_ptr<int32_t*, FreeDeleter> rows(
-        static_cast<int32_t**>(std::malloc(sizeof(int32_t*) * static_cast<size_t>(height))));
-    if (!map || !pixels || !rows) {
+    MapRows<int32_t> buffer;
+    if (!map || !allocateMapRows(static_cast<size_t>(width), height, buffer)) {
         return nullptr;
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        rows.get()[y] = pixels.get() + rowLength * static_cast<size_t>(y);
     }
     map->setIndex = indexedMapSetIndex;
     map->getIndex = indexedMapGetIndex;
@@ -60,7 +50,7 @@ IndexedMap* indexedMapCreate(int32_t width, int32_t height)
     map->destroy = indexedMapDestroy;
     map->width = width;
     map->height = height;
-    map->pixels = pixels.release();
-    map->rows = rows.release();
+    map->pixels = buffer.pixels.release();
+    map->rows = buffer.rows.release();
     return map.release();
 }

@@ -1,14 +1,11 @@
 #include "quantize/ImageMaps.h"
+#include "quantize/MapRows.h"
 
 #include <cstdlib>
 #include <memory>
 #include <new>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 void rgbMapSetRgb(RgbMap* map, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
 {
@@ -47,17 +44,10 @@ RgbMap* rgbMapCreate(int32_t width, int32_t height)
     if (!imageMapSizeIsValid(width, height, 3)) {
         return nullptr;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
     std::unique_ptr<RgbMap> map(new (std::nothrow) RgbMap{});
-    std::unique_ptr<unsigned char, FreeDeleter> pixels(
-        static_cast<unsigned char*>(std::malloc(rowBytes * static_cast<size_t>(height))));
-    std::unique_ptr<unsigned char*, FreeDeleter> rows(
-        static_cast<unsigned char**>(std::malloc(sizeof(unsigned char*) * static_cast<size_t>(height))));
-    if (!map || !pixels || !rows) {
+    MapRows<unsigned char> buffer;
+    if (!map || !allocateMapRows(static_cast<size_t>(width) * 3, height, buffer)) {
         return nullptr;
-    }
-    for (int32_t y = 0; y < height; ++y) {
-        rows.get()[y] = pixels.get() + rowBytes * static_cast<size_t>(y);
     }
     map->setRgb = rgbMapSetRgb;
     map->setPacked = rgbMapSetPacked;
@@ -65,8 +55,8 @@ RgbMap* rgbMapCreate(int32_t width, int32_t height)
     map->destroy = rgbMapDestroy;
     map->width = width;
     map->height = height;
-    map->pixels = pixels.release();
-    map->rows = rows.release();
+    map->pixels = buffer.pixels.release();
+    map->rows = buffer.rows.release();
     return map.release();
 }
 
