@@ -182,7 +182,7 @@ def target_command(args, tool, image, mode, raw, width, height, scratch):
 
 def check_targets(args):
     """Runs each pair of the targets side by side and prints the ratios against the largest allowed."""
-    print("quillmark / other tool, measured in this run (best of 3 runs each); the vectorizer at its own settings")
+    print("quillmark / other tool, measured in this run (median of 3 runs each); the vectorizer at its own settings")
     missed = 0
     measured = {}
     for label, name, mode, other, key, limit in TARGETS:
@@ -203,7 +203,7 @@ def check_targets(args):
                 if errors:
                     print("%s: %s failed: %s" % (label, tool, errors[0]))
                     return 1
-                measured[cache_key] = {"seconds": min(r[0] for r in runs), "peak_mib": min(r[1] for r in runs) / 1024.0}
+                measured[cache_key] = {"seconds": sorted(r[0] for r in runs)[1], "peak_mib": sorted(r[1] for r in runs)[1] / 1024.0}
             values[tool] = measured[cache_key][key]
         value = values["quillmark"] / values[other]
         verdict = "met" if value <= limit else "MISSED"
