@@ -79,35 +79,44 @@ void resetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// A folder on disk for the stored file and a runtime folder for the private temporary directory:
+// the same folder, or one on a memory filesystem as a desktop session's runtime folder is.
 class ScratchPlace {
 public:
-    ScratchPlace()
+    explicit ScratchPlace(bool runtimeInMemory = false)
     {
-        char pattern[] = "/tmp/qm-output-bench-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            m_path = pattern;
-            setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
-        }
+        m_path = makeFolder("/tmp");
+        m_runtime = runtimeInMemory ? makeFolder("/dev/shm") : m_path;
+        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
     }
     ~ScratchPlace()
     {
-        for (const char* name : {"out", "quillmark/tmp.svg", "quillmark/tmp.dxf", "quillmark/tmp.pdf", "quillmark"}) {
-            std::remove((m_path + "/" + name).c_str());
+        std::remove(file("out").c_str());
+        for (const char* name : {"quillmark/tmp.svg", "quillmark/tmp.dxf", "quillmark/tmp.pdf", "quillmark"}) {
+            std::remove((m_runtime + "/" + name).c_str());
         }
+        rmdir(m_runtime.c_str());
         rmdir(m_path.c_str());
     }
     std::string file(const char* name) const { return m_path + "/" + name; }
 
 private:
+    static std::string makeFolder(const std::string& parent)
+    {
+        std::string pattern = parent + "/qm-output-bench-XXXXXX";
+        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    }
+
     std::string m_path;
+    std::string m_runtime;
 };
 
 using Exporter = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
 
-void exportMillionSegments(benchmark::State& state, Exporter exporter)
+void exportMillionSegments(benchmark::State& state, Exporter exporter, bool runtimeInMemory = false)
 {
     const std::vector<TraceResult>& results = millionSegments();
-    ScratchPlace place;
+    ScratchPlace place(runtimeInMemory);
     std::string path = place.file("out");
     long extraKilobytes = 0;
     for (auto _ : state) {
@@ -136,6 +145,11 @@ void BM_ExportDxf(benchmark::State& state)
 {
     exportMillionSegments(state, exportDXF);
 }
+// The temporary file on another filesystem than the destination: both receive the bytes.
+void BM_ExportDxfRuntimeInMemory(benchmark::State& state)
+{
+    exportMillionSegments(state, exportDXF, true);
+}
 void BM_ExportPdf(benchmark::State& state)
 {
     exportMillionSegments(state, exportPDF);
@@ -163,6 +177,7 @@ void BM_RenderPdf(benchmark::State& state)
 
 BENCHMARK(BM_ExportSvg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportDxfRuntimeInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildSvgText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildDxfText)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -23,17 +24,20 @@ public:
 
     void group(int code, std::string_view value)
     {
+        if (m_pendingSize > sizeof m_pending - kLongestGroup) {
+            flush();
+        }
         // "%3d": right-aligned in three columns.
-        char codeText[3] = {' ', ' ', static_cast<char>('0' + code % 10)};
-        if (code >= 10) {
-            codeText[1] = static_cast<char>('0' + code / 10 % 10);
-        }
-        if (code >= 100) {
-            codeText[0] = static_cast<char>('0' + code / 100);
-        }
-        m_lines.append(std::string_view(codeText, 3));
+        char* out = m_pending + m_pendingSize;
+        out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+        out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+        out[2] = static_cast<char>('0' + code % 10);
+        out[3] = '\n';
         // A value is formatted into a 64-byte buffer and keeps at most 63 characters.
-        m_lines.append(value.substr(0, 63));
+        size_t length = value.size() < 63 ? value.size() : 63;
+        std::memcpy(out + 4, value.data(), length);
+        out[4 + length] = '\n';
+        m_pendingSize += 5 + length;
     }
     void group(int code, double value)
     {
@@ -47,6 +51,12 @@ public:
     }
 
     void header(int32_t width, int32_t height);
+    // Passes the groups written so far on to the line list.
+    void flush()
+    {
+        m_lines.appendEntries(std::string_view(m_pending, m_pendingSize));
+        m_pendingSize = 0;
+    }
     void outline(const TracePath& path, int colorNumber);
 
 private:
@@ -65,8 +75,14 @@ private:
     void pseudoBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b);
     void arcPair(const dxf_dpoint& s, const dxf_dpoint& t, const dxf_dpoint& e);
 
+    // Code, line feed, at most 63 characters of value, line feed.
+    static constexpr size_t kLongestGroup = 3 + 1 + 63 + 1;
+
     LineList& m_lines;
     float m_height;
+    // Groups are gathered here and reach the line list a few kilobytes at a time.
+    char m_pending[8192];
+    size_t m_pendingSize = 0;
     // Set by every outline's first segment before a curve reads it.
     dxf_dpoint m_dxfLastPoint = {0.0, 0.0};
 };
@@ -198,6 +214,7 @@ std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width,
     }
     text.group(0, "ENDSEC");
     text.group(0, "EOF");
+    text.flush();
     return lines.takeText();
 }
 

@@ -86,7 +86,35 @@ public:
         return EEXIST;
     }
 
+    // Makes the scratch file a second name of the file at `source` (a scratch file that nobody else
+    // writes); returns 0 or an errno value. On failure, for instance when `source` lies on another
+    // filesystem, nothing is made and create() may still be called.
+    int createAsLink(const std::string& source)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = m_target + "." + randomSuffix();
+            if (link(source.c_str(), candidate.c_str()) != 0) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                return errno;
+            }
+            int fd = open(candidate.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                int err = errno;
+                unlink(candidate.c_str());
+                return err;
+            }
+            m_path = candidate;
+            m_fd = fd;
+            keepTargetMode();
+            return 0;
+        }
+        return EEXIST;
+    }
+
     int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
 
     // Flushes (when asked), closes and renames the scratch file over the target; returns 0 or an
     // errno value.
@@ -161,14 +189,20 @@ std::string systemErrorText(const std::string& path, int errnum)
     return path + ": " + text;
 }
 
+// Writes `size` bytes into a new scratch file for `target`; returns 0 or an errno value.
+int writeScratch(ScratchFile& scratch, const void* data, size_t size)
+{
+    if (int err = scratch.create()) {
+        return err;
+    }
+    return writeAll(scratch.fd(), static_cast<const char*>(data), size);
+}
+
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size, StoredFile kind)
 {
     try {
         ScratchFile scratch(kind == StoredFile::Destination ? replacementTarget(path) : path);
-        if (int err = scratch.create()) {
-            return failure(path, err);
-        }
-        if (int err = writeAll(scratch.fd(), static_cast<const char*>(data), size)) {
+        if (int err = writeScratch(scratch, data, size)) {
             return failure(path, err);
         }
         if (int err = scratch.commit(kind == StoredFile::Destination)) {
@@ -187,14 +221,32 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
     if (directory.empty()) {
         return {StoreStatus::Failed, error};
     }
-    std::string temporaryPath = directory + temporaryName;
-    logOutputLine(temporaryPath);
-    StoreResult stored = storeBytesAtomically(temporaryPath, text.data(), text.size(), StoredFile::PrivateFile);
-    if (stored.status != StoreStatus::Stored) {
-        return stored;
+    try {
+        std::string temporaryPath = directory + temporaryName;
+        logOutputLine(temporaryPath);
+        ScratchFile temporary(temporaryPath);
+        if (int err = writeScratch(temporary, text.data(), text.size())) {
+            return failure(temporaryPath, err);
+        }
+        logOutputLine(destination);
+        // On the same filesystem the destination becomes a second name of the temporary file, made
+        // before that file takes its name and so before another Quillmark process can replace it;
+        // elsewhere it receives the same bytes from memory.
+        ScratchFile stored(replacementTarget(destination));
+        bool linked = stored.createAsLink(temporary.path()) == 0;
+        if (int err = temporary.commit(false)) {
+            return failure(temporaryPath, err);
+        }
+        if (!linked) {
+            if (int err = writeScratch(stored, text.data(), text.size())) {
+                return failure(destination, err);
+            }
+        }
+        if (int err = stored.commit(true)) {
+            return failure(destination, err);
+        }
+        return {StoreStatus::Stored, {}};
+    } catch (const std::bad_alloc&) {
+        return failure(destination, ENOMEM);
     }
-    // The destination receives the same bytes from memory rather than a copy of the temporary file,
-    // which another Quillmark process may replace in the meantime.
-    logOutputLine(destination);
-    return storeBytesAtomically(destination, text.data(), text.size(), StoredFile::Destination);
 }

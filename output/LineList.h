@@ -18,6 +18,8 @@ public:
     // Appends text to the entry being built; endEntry() closes it.
     void appendPart(std::string_view part) { m_text.append(part); }
     void endEntry() { m_text.push_back('\n'); }
+    // Appends whole entries at once, each already followed by its line feed.
+    void appendEntries(std::string_view entries) { m_text.append(entries); }
 
     const std::string& text() const { return m_text; }
     std::string takeText() { return std::move(m_text); }

@@ -179,9 +179,13 @@ std::vector<std::string> folderEntries(const std::string& path)
 }
 
 ScratchFolder::ScratchFolder()
+    : ScratchFolder(std::getenv("TMPDIR") != nullptr && std::getenv("TMPDIR")[0] == '/' ? std::getenv("TMPDIR") : "/tmp")
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/qm-output-XXXXXX";
+}
+
+ScratchFolder::ScratchFolder(const std::string& base)
+{
+    std::string pattern = base + "/qm-output-XXXXXX";
     if (char* made = mkdtemp(pattern.data())) {
         m_path = made;
     }

@@ -41,6 +41,8 @@ std::vector<std::string> folderEntries(const std::string& path);
 class ScratchFolder {
 public:
     ScratchFolder();
+    // A fresh folder under `base` instead.
+    explicit ScratchFolder(const std::string& base);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -3,7 +3,9 @@
 #include "FileStore.h"
 #include "OutputFixtures.h"
 #include "VectorOutput.h"
+#include "VectorText.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -188,6 +190,40 @@ TEST_F(Storing, SvgAndDxfGoThroughTheirTemporaryFile)
         EXPECT_EQ(readFile(privateFile(row.temporary)), expected);
         EXPECT_EQ(g_logLines, (std::vector<std::string>{privateFile(row.temporary), path}));
     }
+}
+
+// The temporary file and the destination on one filesystem or on two (the runtime folder of a desktop
+// session is a memory filesystem): both hold the bytes, no scratch file stays behind, and a later
+// export through the same temporary file leaves the earlier destination as it was.
+TEST_F(Storing, TemporaryFileAndDestinationOnOneOrTwoFilesystems)
+{
+    ScratchFolder memoryFolder("/dev/shm");
+    std::vector<std::string> stored;
+    for (bool sameFilesystem : {true, false}) {
+        SCOPED_TRACE(sameFilesystem ? "same filesystem" : "runtime folder on another filesystem");
+        std::string runtime = sameFilesystem ? m_folder.file("runtime-" + std::to_string(sameFilesystem)) : memoryFolder.path();
+        struct stat runtimeStat, outStat;
+        if (!sameFilesystem && (runtime.empty() || stat(runtime.c_str(), &runtimeStat) != 0
+                                   || stat(m_out.c_str(), &outStat) != 0 || runtimeStat.st_dev == outStat.st_dev)) {
+            continue; // no second filesystem on this machine
+        }
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        std::string first = m_out + "/first-" + std::to_string(sameFilesystem) + ".dxf";
+        std::string second = m_out + "/second-" + std::to_string(sameFilesystem) + ".dxf";
+        ASSERT_EQ(exportDXF(dxfGoldenResult(), 640, 480, first).status, StoreStatus::Stored);
+        std::string firstBytes = readFile(testDataPath("golden/outlines.dxf"));
+        std::vector<TraceResult> other = stackedSceneResult();
+        ASSERT_EQ(exportDXF(other, kSceneWidth, kSceneHeight, second).status, StoreStatus::Stored);
+        std::string secondBytes = buildDxfText(other, kSceneWidth, kSceneHeight);
+        EXPECT_EQ(readFile(first), firstBytes);
+        EXPECT_EQ(readFile(second), secondBytes);
+        EXPECT_EQ(readFile(runtime + "/quillmark/tmp.dxf"), secondBytes);
+        EXPECT_EQ(folderEntries(runtime + "/quillmark"), std::vector<std::string>{"tmp.dxf"});
+        stored.insert(stored.end(), {first.substr(m_out.size() + 1), second.substr(m_out.size() + 1)});
+    }
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(folderEntries(m_out), stored);
 }
 
 TEST_F(Storing, PdfAndAiHoldTheSameDeterministicBytes)
