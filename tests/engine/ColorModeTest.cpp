@@ -2,6 +2,7 @@
 #include "EngineRecorder.h"
 #include "engine/EngineState.h"
 #include "quantize/ImageMaps.h"
+#include "tracer/traceMaskToPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,55 @@ TEST_F(ColorEngine, StackScanLayersAreNumberedDarkestFirstAndTheLastMaskIsEveryt
     const unsigned char* p = engine->m_preview.pImage;
     for (size_t i = 0; i < 60u * 40u * 4; i += 4)
         ASSERT_TRUE(p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0 && p[i + 3] == 255);
+}
+
+// Each layer is exactly the trace of its mask painted black on white, with and without Stack Scan,
+// for widths that end inside a word, on a whole word and a few pixels past one.
+TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
+{
+    for (const int width : {83, 128, 131}) {
+        for (const bool stack : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << (stack ? ", Stack Scan" : ""));
+            EngineRecorder::instance().reset();
+            if (engine) {
+                destroyTraceImageEngine(engine);
+                engine = nullptr;
+            }
+            const int height = 37;
+            TestImage image(width, height, 250, 250, 250);
+            srandom(static_cast<unsigned>(width));
+            for (int n = 0; n < 60; ++n) {
+                const int x = static_cast<int>(random() % width), y = static_cast<int>(random() % height);
+                const auto shade = static_cast<unsigned char>(40 * (random() % 6));
+                image.fillRect(x, y, std::min(width, x + 1 + static_cast<int>(random() % 9)),
+                               std::min(height, y + 1 + static_cast<int>(random() % 7)),
+                               shade, static_cast<unsigned char>(255 - shade), 90);
+            }
+            preview(image, kModeColor, 6, stack);
+            const auto results = trace();
+            const IndexedMap* map = engine->m_iMap;
+            ASSERT_EQ(static_cast<int>(results.size()), map->ncolor);
+            std::vector<unsigned char> mask(static_cast<size_t>(width) * height * 4);
+            for (int i = 0; i < map->ncolor; ++i) {
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const int index = map->rows[y][x];
+                        const bool inside = stack ? index <= i : index == i;
+                        std::memset(&mask[(static_cast<size_t>(y) * width + x) * 4], inside ? 0 : 255, 3);
+                        mask[(static_cast<size_t>(y) * width + x) * 4 + 3] = 255;
+                    }
+                TraceResult expected;
+                ASSERT_TRUE(traceMaskToPaths({mask.data(), width, height}, expected.paths, nullptr));
+                expected.nIndex = i;
+                expected.nRed = map->palette[i][0];
+                expected.nGreen = map->palette[i][1];
+                expected.nBlue = map->palette[i][2];
+                EXPECT_EQ(flatten({results[i]}), flatten({expected})) << "layer " << i;
+            }
+            // The preview ends as the last layer's mask.
+            EXPECT_EQ(std::memcmp(engine->m_preview.pImage, mask.data(), mask.size()), 0);
+        }
+    }
 }
 
 TEST_F(ColorEngine, WithoutStackScanAnUnusedPaletteEntryYieldsAnEmptyLayer)

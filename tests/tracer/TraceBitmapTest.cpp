@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,38 @@ INSTANTIATE_TEST_SUITE_P(Distances, MaskKeyTest,
         KeyCase{"TransparentNeverSetEvenWhenMatchingKey", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
         KeyCase{"OtherKeyColour", {200, 10, 10, 255}, {255, 0, 0, 255}, true}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Pixels scattered around each key, many at the distance limit, some transparent: every bit follows the
+// definition, whatever the width (steps of several pixels, a tail of single ones, a partial word).
+TEST(MaskFromRgbaTest, EveryBitFollowsTheDistanceRule)
+{
+    const int keys[][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {120, 30, 200, 90}, {0, 0, 0, 0}};
+    std::srand(7);
+    for (const auto& key : keys) {
+        for (const int width : {1, 3, 4, 5, 17, 63, 64, 65, 70, 131}) {
+            const int height = 3;
+            std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const int value = key[i % 4] + std::rand() % 81 - 40;
+                pixels[i] = static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
+                if (i % 4 == 3 && std::rand() % 9 == 0)
+                    pixels[i] = 0;
+            }
+            BitmapPtr bitmap(maskFromRgba(pixels.data(), width, height, key[0], key[1], key[2], key[3], nullptr));
+            ASSERT_TRUE(bitmap);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                    const int distance = std::abs(p[0] - key[0]) + std::abs(p[1] - key[1]) + std::abs(p[2] - key[2])
+                        + std::abs(p[3] - key[3]);
+                    ASSERT_EQ(bitmapPixelIsSet(bitmap.get(), x, y), distance <= 128 && p[3] != 0)
+                        << "key " << key[0] << "," << key[1] << "," << key[2] << "," << key[3] << " width " << width
+                        << " pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
 
 TEST(MaskFromRgbaTest, RowsAndColumnsFollowTheBuffer)
 {

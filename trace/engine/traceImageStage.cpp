@@ -6,6 +6,9 @@
 #include "tracer/traceMaskToPaths.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <new>
 #include <system_error>
@@ -54,32 +57,110 @@ void paintLayerMask(const IndexedMap* map, unsigned char* mask, int32_t index, b
     }
 }
 
+#if defined(__SSE2__)
+// The eight bits of a byte in the opposite order.
+constexpr unsigned char reversedByte(unsigned value)
+{
+    unsigned reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        reversed |= ((value >> bit) & 1u) << (7 - bit);
+    return static_cast<unsigned char>(reversed);
+}
+
+struct ReversedBytes {
+    unsigned char table[256];
+    constexpr ReversedBytes() : table()
+    {
+        for (unsigned value = 0; value < 256; ++value)
+            table[value] = reversedByte(value);
+    }
+};
+constexpr ReversedBytes kReversedBytes;
+
+// The bits of sixteen indices, the first in bit 15: set where the index is `index` (with Stack Scan:
+// at most `index`). Indices lie in 0 … 255, so they narrow to bytes unchanged.
+inline uint64_t insideOfSixteen(const int32_t* indices, __m128i index, bool scanStack)
+{
+    const __m128i* in = reinterpret_cast<const __m128i*>(indices);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    const __m128i inside = scanStack ? _mm_cmpeq_epi8(_mm_min_epu8(bytes, index), bytes) : _mm_cmpeq_epi8(bytes, index);
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(inside));
+    return static_cast<uint64_t>(kReversedBytes.table[bits & 0xff]) << 8 | kReversedBytes.table[bits >> 8];
+}
+#endif
+
+// The tracer's bitmap of palette entry `index`, made from the index map: exactly the pixels that
+// tracing its painted mask (opaque black inside, opaque white elsewhere) would find. Null when the
+// cancel flag is set (tested after every step of sixteen pixels or fewer) or memory runs out.
+TraceBitmap* layerBitmap(const IndexedMap* map, int32_t index, bool scanStack, const std::atomic<bool>& cancel)
+{
+    TraceBitmap* bitmap = newBitmap(map->width, map->height);
+    if (bitmap == nullptr)
+        return nullptr;
+#if defined(__SSE2__)
+    const __m128i indexBytes = _mm_set1_epi8(static_cast<char>(index));
+#endif
+    for (int32_t y = 0; y < map->height; ++y) {
+        const int32_t* row = map->rows[y];
+        uint64_t* words = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
+        for (int32_t x0 = 0; x0 < map->width; x0 += 64) {
+            const int32_t count = map->width - x0 < 64 ? map->width - x0 : 64;
+            const int32_t* indices = row + x0;
+            uint64_t bits = 0;
+            int32_t i = 0;
+#if defined(__SSE2__)
+            for (; i + 16 <= count; i += 16) {
+                bits |= insideOfSixteen(indices + i, indexBytes, scanStack) << (48 - i);
+                if (isCancelled(cancel)) {
+                    freeBitmap(bitmap);
+                    return nullptr;
+                }
+            }
+#endif
+            for (; i < count; ++i) {
+                const bool inside = scanStack ? indices[i] <= index : indices[i] == index;
+                bits |= static_cast<uint64_t>(inside) << (63 - i);
+                if (isCancelled(cancel)) {
+                    freeBitmap(bitmap);
+                    return nullptr;
+                }
+            }
+            // Only the bits inside the width are written; the excess bits are the tracer's to clear.
+            const uint64_t written = count == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> count);
+            words[x0 / 64] = (words[x0 / 64] & ~written) | bits;
+        }
+    }
+    return bitmap;
+}
+
 // Layers handed out one at a time to the tracing threads; each layer's result lands in its own slot,
 // so the list is the same whichever thread traced which layer.
 struct LayerQueue {
     const IndexedMap* map;
     bool scanStack;
+    unsigned char* preview;
     const std::atomic<bool>& cancel;
     std::vector<TraceResult>& results;
     std::atomic<int32_t> next{0};
     std::atomic<bool> failed{false};
 
-    // Traces layers into `mask` until none is left, a trace fails or a cancel arrives; returns the
-    // last layer whose mask was painted into `mask`, or -1.
-    int32_t work(unsigned char* mask)
+    // Traces layers until none is left, a trace fails or a cancel arrives. Each layer's bitmap comes
+    // straight from the index map; the mask of the last layer is also painted into the preview,
+    // which ends as the picture of the last mask traced.
+    void work()
     {
-        int32_t painted = -1;
-        const TraceImage image{mask, map->width, map->height};
         for (;;) {
             const int32_t i = next.fetch_add(1);
             if (i >= map->ncolor || failed.load() || isCancelled(cancel))
-                return painted;
-            paintLayerMask(map, mask, i, scanStack);
-            painted = i;
+                return;
+            if (i == map->ncolor - 1)
+                paintLayerMask(map, preview, i, scanStack);
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceMaskToPaths(image, layer.paths, &cancel))
+                if (!traceBitmapToPaths(layerBitmap(map, i, scanStack, cancel), layer.paths, &cancel))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -88,32 +169,23 @@ struct LayerQueue {
     }
 };
 
-// Traces every layer on the calling thread and, when a second thread and its mask buffer can be had,
-// on that one too. Leaves in `preview` the mask of the last layer. False when a trace failed or a
-// cancel arrived.
+// Traces every layer on the calling thread and, when a second thread can be had, on that one too.
+// Leaves in `preview` the mask of the last layer. False when a trace failed or a cancel arrived.
 bool traceAllLayers(const IndexedMap* map, bool scanStack, TraceImage& preview, const std::atomic<bool>& cancel,
                     std::vector<TraceResult>& results)
 {
-    LayerQueue queue{map, scanStack, cancel, results};
-    const size_t bytes = static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4;
-    std::unique_ptr<unsigned char[]> secondMask;
+    LayerQueue queue{map, scanStack, preview.pImage, cancel, results};
     std::thread second;
-    int32_t secondPainted = -1;
     if (map->ncolor > 1) {
-        secondMask.reset(new (std::nothrow) unsigned char[bytes]);
-        if (secondMask) {
-            try {
-                second = std::thread([&] { secondPainted = queue.work(secondMask.get()); });
-            } catch (const std::system_error&) {
-                // No second thread: the calling thread traces every layer.
-            }
+        try {
+            second = std::thread([&] { queue.work(); });
+        } catch (const std::system_error&) {
+            // No second thread: the calling thread traces every layer.
         }
     }
-    const int32_t painted = queue.work(preview.pImage);
+    queue.work();
     if (second.joinable())
         second.join();
-    if (secondPainted > painted)
-        std::memcpy(preview.pImage, secondMask.get(), bytes);
     return !queue.failed.load() && !isCancelled(cancel);
 }
 

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct BitmapDeleter {
@@ -13,6 +17,39 @@ struct BitmapDeleter {
 
 // Largest colour distance at which a pixel still counts as the key colour.
 constexpr int kMaxKeyDistance = 128;
+
+struct KeyColour {
+    int red, green, blue, alpha;
+};
+
+// One pixel's bit: 1 when it is within the distance of the key and not fully transparent.
+inline uint64_t pixelInside(const unsigned char* pixel, const KeyColour& key)
+{
+    const int distance = std::abs(pixel[0] - key.red) + std::abs(pixel[1] - key.green)
+        + std::abs(pixel[2] - key.blue) + std::abs(pixel[3] - key.alpha);
+    return (distance <= kMaxKeyDistance) & (pixel[3] != 0);
+}
+
+#if defined(__SSE2__)
+// Bit j of a four-bit value moved to bit 3 − j.
+constexpr unsigned char kReversedNibble[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+
+// The bits of four pixels, first pixel in bit 3: the same test as pixelInside on all four at once.
+inline unsigned insideOfFour(const unsigned char* pixels, __m128i key)
+{
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    // |byte − key byte| for every channel, then the four channels of each pixel added up (0 to 1020).
+    const __m128i difference = _mm_or_si128(_mm_subs_epu8(four, key), _mm_subs_epu8(key, four));
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i pairs = _mm_add_epi32(_mm_and_si128(difference, lowBytes),
+                                        _mm_and_si128(_mm_srli_epi32(difference, 8), lowBytes));
+    const __m128i distance = _mm_add_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), _mm_srli_epi32(pairs, 16));
+    const __m128i near = _mm_cmplt_epi32(distance, _mm_set1_epi32(kMaxKeyDistance + 1));
+    const __m128i transparent = _mm_cmpeq_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128());
+    const __m128i inside = _mm_andnot_si128(transparent, near);
+    return kReversedNibble[_mm_movemask_ps(_mm_castsi128_ps(inside))];
+}
+#endif
 
 } // namespace
 
@@ -23,6 +60,13 @@ TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t he
     if (!bitmap) {
         return nullptr;
     }
+    const KeyColour key = {red, green, blue, alpha};
+#if defined(__SSE2__)
+    const bool keyIsBytes = ((red | green | blue | alpha) & ~0xff) == 0;
+    const __m128i keyBytes = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(red & 0xff)
+        | static_cast<uint32_t>(green & 0xff) << 8 | static_cast<uint32_t>(blue & 0xff) << 16
+        | static_cast<uint32_t>(alpha & 0xff) << 24));
+#endif
     const unsigned char* pixel = pixels;
     for (int32_t y = 0; y < height; ++y) {
         uint64_t* row = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
@@ -30,11 +74,18 @@ TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t he
         for (int32_t x0 = 0; x0 < width; x0 += 64) {
             const int32_t count = width - x0 < 64 ? width - x0 : 64;
             uint64_t bits = 0;
-            for (int32_t i = 0; i < count; ++i, pixel += 4) {
-                const int distance = std::abs(pixel[0] - red) + std::abs(pixel[1] - green)
-                    + std::abs(pixel[2] - blue) + std::abs(pixel[3] - alpha);
-                const uint64_t inside = (distance <= kMaxKeyDistance) & (pixel[3] != 0);
-                bits |= inside << (63 - i);
+            int32_t i = 0;
+#if defined(__SSE2__)
+            // Four pixels are compared in one step, and the cancel flag is tested after each step.
+            for (; keyIsBytes && i + 4 <= count; i += 4, pixel += 16) {
+                bits |= static_cast<uint64_t>(insideOfFour(pixel, keyBytes)) << (60 - i);
+                if (tracerCancelRequested(cancel)) {
+                    return nullptr;
+                }
+            }
+#endif
+            for (; i < count; ++i, pixel += 4) {
+                bits |= pixelInside(pixel, key) << (63 - i);
                 if (tracerCancelRequested(cancel)) {
                     return nullptr;
                 }

@@ -8,7 +8,8 @@
 
 // A new bitmap of width × height pixels from RGBA bytes (rows without gaps) in which a pixel is set
 // when |R − red| + |G − green| + |B − blue| + |A − alpha| ≤ 128 and its alpha is not 0. Excess
-// bits are left as they are. The cancel flag (may be null) is tested after every pixel. Returns
-// null, with everything released, on allocation failure or cancellation. Runs on the calling thread.
+// bits are left as they are. The cancel flag (may be null) is tested after every pixel, or after
+// every four where four are compared in one step. Returns null, with everything released, on
+// allocation failure or cancellation. Runs on the calling thread.
 TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
     int blue, int alpha, const std::atomic<bool>* cancel);

@@ -50,13 +50,10 @@ bool convertOutline(const OutlineResult* result, int32_t count, TracePath& path,
     return true;
 }
 
-bool tracePaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+// Appends the outlines of a result that traceOutlines or traceBitmapOutlines made (null when they failed).
+bool appendPaths(OutlineResult* traced, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
 {
-    if (tracerCancelRequested(cancel) || !imageIsUsable(image)) {
-        return false;
-    }
-    std::unique_ptr<OutlineResult, ResultDeleter> result(
-        traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel));
+    std::unique_ptr<OutlineResult, ResultDeleter> result(traced);
     if (!result || tracerCancelRequested(cancel)) {
         return false;
     }
@@ -77,8 +74,24 @@ bool tracePaths(const TraceImage& image, std::vector<TracePath>& paths, const st
 
 bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
 {
+    if (tracerCancelRequested(cancel) || !imageIsUsable(image)) {
+        return false;
+    }
     try {
-        return tracePaths(image, paths, cancel);
+        return appendPaths(traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel), paths, cancel);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+{
+    if (tracerCancelRequested(cancel)) {
+        freeBitmap(bitmap);
+        return false;
+    }
+    try {
+        return appendPaths(traceBitmapOutlines(bitmap, cancel), paths, cancel);
     } catch (const std::bad_alloc&) {
         return false;
     }

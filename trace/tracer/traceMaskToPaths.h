@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TraceResult.h"
+#include "tracer/TraceBitmap.h"
 
 #include <atomic>
 #include <vector>
@@ -14,3 +15,7 @@
 // record that describes no valid buffer (negative or too large a size, no pixels); paths appended
 // before a cancellation stay. Never throws. Runs on the calling thread (the trace worker).
 bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel);
+
+// The same for a mask already made into a bitmap, whose set pixels are traced. Takes the bitmap over
+// and releases it (null is accepted and gives false).
+bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel);

@@ -51,11 +51,15 @@ OutlineIntPoint truncatePoint(OutlineDPoint p)
 OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
     int blue, int alpha, const std::atomic<bool>* cancel)
 {
+    return traceBitmapOutlines(maskFromRgba(pixels, width, height, red, green, blue, alpha, cancel), cancel);
+}
+
+OutlineResult* traceBitmapOutlines(TraceBitmap* taken, const std::atomic<bool>* cancel)
+{
     const TraceParams params{kMinOutlineArea, 1.0, 0.2};
     OutlineList list;
     {
-        std::unique_ptr<TraceBitmap, BitmapDeleter> bitmap(
-            maskFromRgba(pixels, width, height, red, green, blue, alpha, cancel));
+        std::unique_ptr<TraceBitmap, BitmapDeleter> bitmap(taken);
         if (!bitmap || decomposeOutlines(bitmap.get(), cancel, list) != 0) {
             return nullptr;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tracer/OutlinePath.h"
+#include "tracer/TraceBitmap.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,11 @@ struct OutlineResult {
 // may be null.
 OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
     int blue, int alpha, const std::atomic<bool>* cancel);
+
+// Traces the set pixels of bitmap, which it takes over and releases once decomposition is over.
+// Returns a new result, or null on allocation failure or cancellation (also for a null bitmap) with
+// everything released. The cancel flag may be null.
+OutlineResult* traceBitmapOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel);
 
 // Moves the cursor to the next outline (the first one on the first call) and returns its segment
 // count; −1, with the cursor unchanged, when there is no further outline.
