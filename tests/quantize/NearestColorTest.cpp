@@ -99,7 +99,7 @@ std::vector<unsigned char> loadPremultipliedRgba(const std::string& path, int32_
     return bytes;
 }
 
-TEST(NearestColorCache, QuantizingSampleImagesGivesThePlainSearchIndices)
+TEST(QuantizedIndices, SampleImagesGetThePlainSearchIndices)
 {
     const std::filesystem::path dir(QM_BENCH_IMAGES_DIR);
     if (!std::filesystem::is_directory(dir)) {

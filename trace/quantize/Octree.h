@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Ocnode_def {
     Ocnode_def* parent;      // none for a root
@@ -72,9 +73,13 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
 
 // Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
 // Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
+// When `colours` is given it receives the map's distinct colours with their counts, in key order.
 // Throws std::bad_alloc.
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
-                             const std::atomic<bool>* cancel);
+                             const std::atomic<bool>* cancel, std::vector<ColourCount>* colours = nullptr);
+
+// The colour (red bits 0-7, green 8-15, blue 16-23) of a key of ColourCount.
+uint32_t colourOfKey(uint32_t key);
 
 // Removes leaves of least importance, whole passes at a time, until at most ncolor remain.
 void octreePrune(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor);

@@ -102,10 +102,7 @@ bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t s
         return false;
     }
     if (size == 1) {
-        const uint32_t key = colours[0].key;
-        const uint32_t rgb = ColourKeys::component(key, 2) | ColourKeys::component(key, 1) << 8
-                             | ColourKeys::component(key, 0) << 16;
-        ocnodeLeaf(p, ref, rgb, colours[0].count);
+        ocnodeLeaf(p, ref, colourOfKey(colours[0].key), colours[0].count);
         return true;
     }
     Ocnode_def* first = nullptr;
@@ -119,13 +116,20 @@ bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t s
     return !cancelRequested(cancel);
 }
 
+uint32_t colourOfKey(uint32_t key)
+{
+    return ColourKeys::component(key, 2) | ColourKeys::component(key, 1) << 8 | ColourKeys::component(key, 0) << 16;
+}
+
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
-                             const std::atomic<bool>* cancel)
+                             const std::atomic<bool>* cancel, std::vector<ColourCount>* counted)
 {
     // Merging is a union of colour cubes, so the tree of every pixel equals the tree of every
     // distinct colour weighted by its pixel count, built here in one sweep over the sorted counts.
     static const ColourKeys keys;
-    std::vector<ColourCount> colours;
+    std::vector<ColourCount> own;
+    std::vector<ColourCount>& colours = counted ? *counted : own;
+    colours.clear();
     if (!countColours(map, keys, colours, cancel) || colours.empty()) {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -58,10 +59,41 @@ void indexedMapAssignNearest(IndexedMap* map, const RgbMap* rgbmap)
     });
 }
 
+// The same through a table of every colour: the nearest entry is found once for each distinct colour
+// of the map, then every pixel reads its colour's answer. Both steps run in two halves. False, with
+// nothing done, when the table's memory cannot be had.
+bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, const std::vector<ColourCount>& colours)
+{
+    // Only the entries of the map's colours are written and read.
+    std::unique_ptr<unsigned char[]> nearest(new (std::nothrow) unsigned char[size_t{1} << 24]);
+    if (!nearest) {
+        return false;
+    }
+    const size_t middleColour = colours.size() / 2;
+    runInTwoHalves([&](int32_t half) {
+        const size_t end = half == 0 ? middleColour : colours.size();
+        for (size_t i = half == 0 ? 0 : middleColour; i < end; ++i) {
+            const uint32_t rgb = colourOfKey(colours[i].key);
+            nearest[rgb] = static_cast<unsigned char>(nearestPaletteIndex(map->palette, map->ncolor, rgb));
+        }
+    });
+    const int32_t middle = rgbmap->height / 2;
+    runInTwoHalves([&](int32_t half) {
+        const int32_t end = half == 0 ? middle : rgbmap->height;
+        for (int32_t y = half == 0 ? 0 : middle; y < end; ++y) {
+            for (int32_t x = 0; x < rgbmap->width; ++x) {
+                map->setIndex(map, x, y, nearest[rgbmap->getPacked(rgbmap, x, y) & 0xFFFFFFu]);
+            }
+        }
+    });
+    return true;
+}
+
 IndexedMap* quantizeWithPool(pool<Ocnode_def>& p, const RgbMap* rgbmap, int32_t ncolor,
                              const std::atomic<bool>* cancel)
 {
-    Ocnode_def* root = octreeFromRgbMap(p, rgbmap, ncolor, cancel);
+    std::vector<ColourCount> colours;
+    Ocnode_def* root = octreeFromRgbMap(p, rgbmap, ncolor, cancel, &colours);
     if (!root) {
         return nullptr;
     }
@@ -78,7 +110,9 @@ IndexedMap* quantizeWithPool(pool<Ocnode_def>& p, const RgbMap* rgbmap, int32_t 
         return nullptr;
     }
     indexedMapSetSortedPalette(map.get(), entries.get(), count);
-    indexedMapAssignNearest(map.get(), rgbmap);
+    if (!indexedMapAssignNearestByColour(map.get(), rgbmap, colours)) {
+        indexedMapAssignNearest(map.get(), rgbmap);
+    }
     return map.release();
 }
 
