@@ -170,6 +170,65 @@ TEST_P(OctreeShortcutTest, OneSweepBuildGivesTheTreeOfMerging)
     }
 }
 
+// Long lists, where the build runs in two parts: parts that share the root's width, parts narrower
+// than the root (a new root joins them), a part that is a single leaf. The tree, its pruning and its
+// release match the one-sweep build's.
+TEST(OctreeTwoThreads, BuildGivesTheTreeOfOneSweep)
+{
+    struct Case {
+        const char* name;
+        uint32_t maxRed, maxGreen, maxBlue;
+        bool lonelyWhite;
+    };
+    const Case cases[] = {
+        {"whole_cube", 255, 255, 255, false},
+        {"two_children_of_the_root", 255, 127, 127, false},
+        {"one_leaf_beside_a_subtree", 127, 127, 127, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<uint32_t> red(0, c.maxRed), green(0, c.maxGreen), blue(0, c.maxBlue), count(1, 9);
+        std::map<uint32_t, uint32_t> counts;
+        while (counts.size() < 70000) {
+            counts[colourKey(red(rng), green(rng), blue(rng))] = count(rng);
+        }
+        if (c.lonelyWhite) {
+            counts[colourKey(255, 255, 255)] = 3;
+        }
+        std::vector<ColourCount> colours;
+        for (const auto& [key, pixels] : counts) {
+            colours.push_back({key, pixels});
+        }
+        pool<Ocnode_def> sweptPool;
+        pool<Ocnode_def> splitPool;
+        Ocnode_def* swept = nullptr;
+        Ocnode_def* split = nullptr;
+        ASSERT_TRUE(octreeFromSortedColours(sweptPool, colours.data(), colours.size(), &swept, nullptr));
+        ASSERT_TRUE(octreeFromSortedColoursOnTwoThreads(splitPool, colours.data(), colours.size(), &split, nullptr));
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(split->parent, nullptr);
+        EXPECT_EQ(split->ref, &split);
+        EXPECT_GT(expectSameTree(swept, split), 0);
+        octreePrune(sweptPool, &swept, 8);
+        octreePrune(splitPool, &split, 8);
+        EXPECT_GT(expectSameTree(swept, split), 0);
+        octreeRelease(sweptPool, swept);
+        octreeRelease(splitPool, split);
+    }
+}
+
+TEST(OctreeTwoThreads, SetCancelFlagStopsTheBuildAndLeavesNothing)
+{
+    std::mt19937 rng(5);
+    const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, 255, 3, false);
+    std::atomic<bool> cancel{true};
+    pool<Ocnode_def> p;
+    Ocnode_def* root = nullptr;
+    EXPECT_FALSE(octreeFromSortedColoursOnTwoThreads(p, colours.data(), colours.size(), &root, &cancel));
+    EXPECT_EQ(root, nullptr);
+}
+
 TEST(OctreeSweep, SetCancelFlagStopsTheBuild)
 {
     std::mt19937 rng(5);

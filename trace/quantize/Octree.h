@@ -71,6 +71,12 @@ bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t s
 bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                              const std::atomic<bool>* cancel);
 
+// The same tree as octreeFromSortedColours, built in two parts on two threads when the list is long:
+// the colours below some children of the root on a second thread with a pool of its own, which `p`
+// then takes over, the others on the calling thread. Same results and failures.
+bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount* colours, size_t size,
+                                         Ocnode_def** ref, const std::atomic<bool>* cancel);
+
 // Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
 // Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
 // When `colours` is given it receives the map's distinct colours with their counts, in key order.

@@ -134,7 +134,7 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
         return nullptr;
     }
     Ocnode_def* root = nullptr;
-    if (!octreeFromSortedColours(p, colours.data(), colours.size(), &root, cancel)) {
+    if (!octreeFromSortedColoursOnTwoThreads(p, colours.data(), colours.size(), &root, cancel)) {
         if (root) {
             octreeRelease(p, root);
         }

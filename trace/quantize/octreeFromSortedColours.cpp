@@ -4,6 +4,11 @@
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
 
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 uint32_t keyComponent(uint32_t key, int shift)
@@ -104,6 +109,130 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
             addPixels(path[d], leaf);
         }
         path[depth++] = leaf;
+    }
+    return !(cancel && cancel->load(std::memory_order_relaxed));
+}
+
+namespace {
+
+// Below this many colours a second thread is not worth its start.
+constexpr size_t kTwoThreadColours = size_t{1} << 15;
+
+// Index in [1, size) where the colours of one child of the root end and those of the next begin,
+// nearest to the middle of the list. The root's cube has width w; keys ascend.
+size_t splitBetweenChildren(const ColourCount* colours, size_t size, int32_t w)
+{
+    const int32_t shift = 3 * (w - 1);
+    const uint32_t middleGroup = colours[size / 2].key >> shift;
+    auto groupStart = [&](uint32_t group) {
+        return static_cast<size_t>(std::lower_bound(colours, colours + size, group,
+                                                    [shift](const ColourCount& c, uint32_t g) { return (c.key >> shift) < g; })
+                                   - colours);
+    };
+    const size_t below = groupStart(middleGroup);
+    const size_t above = groupStart(middleGroup + 1);
+    if (below == 0) {
+        return above;
+    }
+    if (above == size) {
+        return below;
+    }
+    return size / 2 - below <= above - size / 2 ? below : above;
+}
+
+// Hangs `part` (a subtree of the root's cube) into `root`, which has the root's width: a part of the
+// same width gives its children and is given back, a narrower one becomes a child. `key` is a colour
+// of the part.
+void hangInto(pool<Ocnode_def>& p, Ocnode_def* root, Ocnode_def* part, uint32_t key)
+{
+    if (part->width == root->width) {
+        for (Ocnode_def*& c : part->child) {
+            if (c) {
+                Ocnode_def*& slot = root->child[&c - part->child];
+                QUANTIZE_ASSERT(!slot);
+                ocnodeLink(c, &slot, root);
+                ++root->nchild;
+            }
+        }
+        addPixels(root, part);
+        poolGiveBack(p, part);
+        return;
+    }
+    Ocnode_def*& slot = childSlot(root, key);
+    QUANTIZE_ASSERT(!slot);
+    ocnodeLink(part, &slot, root);
+    ++root->nchild;
+    addPixels(root, part);
+}
+
+} // namespace
+
+bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount* colours, size_t size,
+                                         Ocnode_def** ref, const std::atomic<bool>* cancel)
+{
+    QUANTIZE_ASSERT(ref && size > 0);
+    if (size < kTwoThreadColours) {
+        return octreeFromSortedColours(p, colours, size, ref, cancel);
+    }
+    const int32_t w = partingWidth(colours[0].key, colours[size - 1].key);
+    const size_t split = splitBetweenChildren(colours, size, w);
+    // Each part needs at most two nodes per colour; both pools' blocks must fit into `p`.
+    pool<Ocnode_def> second;
+    if (p.nblock + 1 + poolBlocksFor(2 * split) + poolBlocksFor(2 * (size - split)) > 64) {
+        return octreeFromSortedColours(p, colours, size, ref, cancel);
+    }
+    Ocnode_def* upper = nullptr;
+    bool upperBuilt = false;
+    bool upperOutOfMemory = false;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                upperBuilt = octreeFromSortedColours(second, colours + split, size - split, &upper, cancel);
+            } catch (const std::bad_alloc&) {
+                upperOutOfMemory = true;
+            }
+        });
+    } catch (const std::system_error&) {
+        return octreeFromSortedColours(p, colours, size, ref, cancel);
+    }
+    Ocnode_def* lower = nullptr;
+    bool lowerBuilt = false;
+    bool lowerOutOfMemory = false;
+    try {
+        lowerBuilt = octreeFromSortedColours(p, colours, split, &lower, cancel);
+    } catch (const std::bad_alloc&) {
+        lowerOutOfMemory = true;
+    }
+    worker.join();
+    // The second pool's nodes join `p`, so every node of the tree can go back to `p`.
+    const bool adopted = poolAdopt(p, second);
+    QUANTIZE_ASSERT(adopted);
+    if (!lowerBuilt || !upperBuilt) {
+        for (Ocnode_def* part : {lower, upper}) {
+            if (part) {
+                octreeRelease(p, part);
+            }
+        }
+        if (lowerOutOfMemory || upperOutOfMemory) {
+            throw std::bad_alloc();
+        }
+        return false;
+    }
+    Ocnode_def* root = nullptr;
+    if (lower->width == w) {
+        root = lower;
+    } else if (upper->width == w) {
+        root = upper;
+    } else {
+        root = takeInner(p, colours[0].key, w);
+    }
+    ocnodeLink(root, ref, nullptr);
+    if (root != lower) {
+        hangInto(p, root, lower, colours[0].key);
+    }
+    if (root != upper) {
+        hangInto(p, root, upper, colours[split].key);
     }
     return !(cancel && cancel->load(std::memory_order_relaxed));
 }
