@@ -4,6 +4,7 @@
 
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/TwoThreads.h"
 #include "quantize/rgbMapQuantize.h"
 
 #include <opencv2/imgproc.hpp>
@@ -18,25 +19,40 @@ struct RgbMapDeleter {
     void operator()(RgbMap* map) const { map->destroy(map); }
 };
 
+// Runs rows(first, end) over the upper and the lower half of `height` rows on two threads; false when
+// either half returned false (a cancel request).
+template <typename Rows>
+bool inTwoHalves(int32_t height, const Rows& rows)
+{
+    const int32_t middle = height / 2;
+    bool completed[2] = {false, false};
+    runInTwoHalves([&](int32_t half) {
+        completed[half] = half == 0 ? rows(0, middle) : rows(middle, height);
+    });
+    return completed[0] && completed[1];
+}
+
 // Puts the source alpha back onto the smoothed pixels. The filter mixes colours across the edge of
 // transparent areas, so each colour byte is then limited to its alpha: the picture stays premultiplied
 // and a fully transparent pixel stays (0, 0, 0, 0), which the quantizer sees as white.
 bool restoreAlpha(cv::Mat& smoothed, const TraceImage& source, const std::atomic<bool>& cancel)
 {
-    const unsigned char* src = source.pImage;
-    for (int y = 0; y < smoothed.rows; ++y) {
-        unsigned char* pixel = smoothed.ptr<unsigned char>(y);
-        for (int x = 0; x < smoothed.cols; ++x, pixel += 4, src += 4) {
-            const unsigned char alpha = src[3];
-            pixel[3] = alpha;
-            pixel[0] = std::min(pixel[0], alpha);
-            pixel[1] = std::min(pixel[1], alpha);
-            pixel[2] = std::min(pixel[2], alpha);
-            if (isCancelled(cancel))
-                return false;
+    return inTwoHalves(smoothed.rows, [&](int32_t first, int32_t end) {
+        const unsigned char* src = source.pImage + static_cast<size_t>(first) * static_cast<size_t>(smoothed.cols) * 4;
+        for (int y = first; y < end; ++y) {
+            unsigned char* pixel = smoothed.ptr<unsigned char>(y);
+            for (int x = 0; x < smoothed.cols; ++x, pixel += 4, src += 4) {
+                const unsigned char alpha = src[3];
+                pixel[3] = alpha;
+                pixel[0] = std::min(pixel[0], alpha);
+                pixel[1] = std::min(pixel[1], alpha);
+                pixel[2] = std::min(pixel[2], alpha);
+                if (isCancelled(cancel))
+                    return false;
+            }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // Paints the quantized picture: palette colour minus (255 − alpha), modulo 256, undoing the
@@ -44,22 +60,25 @@ bool restoreAlpha(cv::Mat& smoothed, const TraceImage& source, const std::atomic
 bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage& preview,
                     const std::atomic<bool>& cancel)
 {
-    const unsigned char* src = source.pImage;
-    unsigned char* out = preview.pImage;
-    for (int32_t y = 0; y < map->height; ++y) {
-        for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4) {
-            const unsigned char* colour = map->palette[map->getIndex(map, x, y)];
-            const unsigned char alpha = src[3];
-            const unsigned char white = static_cast<unsigned char>(255 - alpha);
-            out[0] = static_cast<unsigned char>(colour[0] - white);
-            out[1] = static_cast<unsigned char>(colour[1] - white);
-            out[2] = static_cast<unsigned char>(colour[2] - white);
-            out[3] = alpha;
-            if (isCancelled(cancel))
-                return false;
+    return inTwoHalves(map->height, [&](int32_t first, int32_t end) {
+        const size_t start = static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
+        const unsigned char* src = source.pImage + start;
+        unsigned char* out = preview.pImage + start;
+        for (int32_t y = first; y < end; ++y) {
+            for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4) {
+                const unsigned char* colour = map->palette[map->getIndex(map, x, y)];
+                const unsigned char alpha = src[3];
+                const unsigned char white = static_cast<unsigned char>(255 - alpha);
+                out[0] = static_cast<unsigned char>(colour[0] - white);
+                out[1] = static_cast<unsigned char>(colour[1] - white);
+                out[2] = static_cast<unsigned char>(colour[2] - white);
+                out[3] = alpha;
+                if (isCancelled(cancel))
+                    return false;
+            }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // Steps up to the intermediate preview: the smoothed RGBA picture, or an empty matrix when cancelled.

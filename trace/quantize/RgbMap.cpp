@@ -1,5 +1,6 @@
 #include "quantize/ImageMaps.h"
 #include "quantize/MapRows.h"
+#include "quantize/TwoThreads.h"
 
 #include <cstdlib>
 #include <memory>
@@ -69,14 +70,20 @@ RgbMap* rgbMapFromImage(const TraceImage* image)
     if (!map) {
         return nullptr;
     }
-    const unsigned char* p = image->pImage;
-    for (int32_t y = 0; y < map->height; ++y) {
-        for (int32_t x = 0; x < map->width; ++x, p += 4) {
-            // Premultiplied colours never exceed their alpha, so this is the pixel seen on white;
-            // a colour above its alpha wraps around modulo 256 in setRgb.
-            const int32_t white = 255 - p[3];
-            map->setRgb(map, x, y, p[0] + white, p[1] + white, p[2] + white);
+    // The upper and lower halves of the rows on two threads; each writes only its own rows.
+    const int32_t middle = map->height / 2;
+    runInTwoHalves([&](int32_t half) {
+        const int32_t first = half == 0 ? 0 : middle;
+        const int32_t end = half == 0 ? middle : map->height;
+        const unsigned char* p = image->pImage + static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
+        for (int32_t y = first; y < end; ++y) {
+            for (int32_t x = 0; x < map->width; ++x, p += 4) {
+                // Premultiplied colours never exceed their alpha, so this is the pixel seen on white;
+                // a colour above its alpha wraps around modulo 256 in setRgb.
+                const int32_t white = 255 - p[3];
+                map->setRgb(map, x, y, p[0] + white, p[1] + white, p[2] + white);
+            }
         }
-    }
+    });
     return map;
 }
