@@ -237,6 +237,39 @@ TEST_P(QuantizeCancelTest, CancelDuringTheBuildGivesNone)
 INSTANTIATE_TEST_SUITE_P(Cases, QuantizeCancelTest, testing::ValuesIn(kCancelCases),
                          [](const testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
+// A map with operations of its own is read only through them: a map whose pixel reads are offset by
+// one red step is quantized as the picture those reads show, not as its rows.
+uint32_t (*g_rowsGetPacked)(const RgbMap*, int32_t, int32_t) = nullptr;
+
+uint32_t shiftedGetPacked(const RgbMap* map, int32_t x, int32_t y)
+{
+    const uint32_t rgb = g_rowsGetPacked(map, x, y);
+    return (rgb & 0xFFFF00u) | ((rgb + 1) & 0xFFu);
+}
+
+TEST(RgbMapQuantize, MapWithOperationsOfItsOwnIsReadThroughThem)
+{
+    std::mt19937 rng(9);
+    RgbMapPtr plain = randomRgbMap(rng, 31, 17, 60);
+    RgbMapPtr shifted(rgbMapCreate(31, 17));
+    ASSERT_TRUE(shifted);
+    for (int32_t y = 0; y < 17; ++y)
+        for (int32_t x = 0; x < 31; ++x) {
+            const uint32_t rgb = plain->getPacked(plain.get(), x, y);
+            shifted->setPacked(shifted.get(), x, y, (rgb & 0xFFFF00u) | ((rgb - 1) & 0xFFu));
+        }
+    g_rowsGetPacked = shifted->getPacked;
+    shifted->getPacked = shiftedGetPacked;
+    IndexedMapPtr expected(rgbMapQuantize(plain.get(), 6, nullptr));
+    IndexedMapPtr seen(rgbMapQuantize(shifted.get(), 6, nullptr));
+    ASSERT_TRUE(expected && seen);
+    ASSERT_EQ(seen->ncolor, expected->ncolor);
+    EXPECT_EQ(std::memcmp(seen->palette, expected->palette, sizeof expected->palette), 0);
+    for (int32_t y = 0; y < 17; ++y)
+        for (int32_t x = 0; x < 31; ++x)
+            ASSERT_EQ(seen->getIndex(seen.get(), x, y), expected->getIndex(expected.get(), x, y)) << x << "," << y;
+}
+
 TEST(RgbMapQuantize, UnsetCancelFlagCompletes)
 {
     std::mt19937 rng(4);

@@ -64,9 +64,11 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
         const size_t start = static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
         const unsigned char* src = source.pImage + start;
         unsigned char* out = preview.pImage + start;
+        const bool ownRows = indexedMapHasOwnOperations(map);
         for (int32_t y = first; y < end; ++y) {
+            const int32_t* indices = map->rows[y];
             for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4) {
-                const unsigned char* colour = map->palette[map->getIndex(map, x, y)];
+                const unsigned char* colour = map->palette[ownRows ? indices[x] : map->getIndex(map, x, y)];
                 const unsigned char alpha = src[3];
                 const unsigned char white = static_cast<unsigned char>(255 - alpha);
                 out[0] = static_cast<unsigned char>(colour[0] - white);

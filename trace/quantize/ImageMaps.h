@@ -49,6 +49,12 @@ RgbMap* rgbMapCreate(int32_t width, int32_t height);
 // the size is not valid (4 bytes per pixel) or memory runs out. Any thread.
 IndexedMap* indexedMapCreate(int32_t width, int32_t height);
 
+// True when the map's pixel operations are the ones rgbMapCreate and indexedMapCreate install: its
+// rows then hold exactly what the operations read and write, and loops over whole maps may use them
+// directly. A map given other operations is read and written only through them.
+bool rgbMapHasOwnOperations(const RgbMap* map);
+bool indexedMapHasOwnOperations(const IndexedMap* map);
+
 // Creates an RGB map of the premultiplied RGBA image composited over white: each component becomes
 // (colour + 255 - alpha) modulo 256. Returns null if image is null, its size is not valid or memory
 // runs out. Any thread.

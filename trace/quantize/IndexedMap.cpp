@@ -33,6 +33,11 @@ void indexedMapDestroy(IndexedMap* map)
 
 } // namespace
 
+bool indexedMapHasOwnOperations(const IndexedMap* map)
+{
+    return map->setIndex == indexedMapSetIndex && map->getIndex == indexedMapGetIndex;
+}
+
 IndexedMap* indexedMapCreate(int32_t width, int32_t height)
 {
     if (!imageMapSizeIsValid(width, height, 4)) {

@@ -40,6 +40,11 @@ void rgbMapDestroy(RgbMap* map)
 
 } // namespace
 
+bool rgbMapHasOwnOperations(const RgbMap* map)
+{
+    return map->setRgb == rgbMapSetRgb && map->setPacked == rgbMapSetPacked && map->getPacked == rgbMapGetPacked;
+}
+
 RgbMap* rgbMapCreate(int32_t width, int32_t height)
 {
     if (!imageMapSizeIsValid(width, height, 3)) {
@@ -77,11 +82,14 @@ RgbMap* rgbMapFromImage(const TraceImage* image)
         const int32_t end = half == 0 ? middle : map->height;
         const unsigned char* p = image->pImage + static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
         for (int32_t y = first; y < end; ++y) {
-            for (int32_t x = 0; x < map->width; ++x, p += 4) {
+            unsigned char* out = map->rows[y];
+            for (int32_t x = 0; x < map->width; ++x, p += 4, out += 3) {
                 // Premultiplied colours never exceed their alpha, so this is the pixel seen on white;
-                // a colour above its alpha wraps around modulo 256 in setRgb.
-                const int32_t white = 255 - p[3];
-                map->setRgb(map, x, y, p[0] + white, p[1] + white, p[2] + white);
+                // a colour above its alpha wraps around modulo 256, as setRgb keeps the low 8 bits.
+                const unsigned char white = static_cast<unsigned char>(255 - p[3]);
+                out[0] = static_cast<unsigned char>(p[0] + white);
+                out[1] = static_cast<unsigned char>(p[1] + white);
+                out[2] = static_cast<unsigned char>(p[2] + white);
             }
         }
     });

@@ -52,9 +52,18 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
         throw std::bad_alloc();
     uint32_t* count = counts.get();
     size_t distinct = 0;
+    const bool ownRows = rgbMapHasOwnOperations(map);
     for (int32_t y = 0; y < map->height; ++y) {
         if (cancelRequested(cancel))
             return false;
+        if (ownRows) {
+            // The row's bytes as getPacked reads them: red, green, blue.
+            const unsigned char* pixel = map->rows[y];
+            for (int32_t x = 0; x < map->width; ++x, pixel += 3) {
+                distinct += count[keys.key(pixel[0], pixel[1], pixel[2])]++ == 0;
+            }
+            continue;
+        }
         for (int32_t x = 0; x < map->width; ++x) {
             const uint32_t rgb = map->getPacked(map, x, y);
             distinct += count[keys.key(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)]++ == 0;

@@ -77,12 +77,22 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
             nearest[rgb] = static_cast<unsigned char>(nearestPaletteIndex(map->palette, map->ncolor, rgb));
         }
     });
+    const bool ownRows = rgbMapHasOwnOperations(rgbmap) && indexedMapHasOwnOperations(map);
     const int32_t middle = rgbmap->height / 2;
     runInTwoHalves([&](int32_t half) {
         const int32_t end = half == 0 ? middle : rgbmap->height;
         for (int32_t y = half == 0 ? 0 : middle; y < end; ++y) {
-            for (int32_t x = 0; x < rgbmap->width; ++x) {
-                map->setIndex(map, x, y, nearest[rgbmap->getPacked(rgbmap, x, y) & 0xFFFFFFu]);
+            if (!ownRows) {
+                for (int32_t x = 0; x < rgbmap->width; ++x) {
+                    map->setIndex(map, x, y, nearest[rgbmap->getPacked(rgbmap, x, y) & 0xFFFFFFu]);
+                }
+                continue;
+            }
+            // The rows of both maps directly, as getPacked and setIndex read and write them.
+            const unsigned char* pixel = rgbmap->rows[y];
+            int32_t* index = map->rows[y];
+            for (int32_t x = 0; x < rgbmap->width; ++x, pixel += 3) {
+                index[x] = nearest[pixel[0] | static_cast<uint32_t>(pixel[1]) << 8 | static_cast<uint32_t>(pixel[2]) << 16];
             }
         }
     });
