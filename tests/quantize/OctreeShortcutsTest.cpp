@@ -229,6 +229,29 @@ TEST(OctreeTwoThreads, SetCancelFlagStopsTheBuildAndLeavesNothing)
     EXPECT_EQ(root, nullptr);
 }
 
+// A tree of many leaves, whose first pass is shared between two threads: the queued pruning still
+// leaves the tree of the plain passes.
+TEST(OctreeTwoThreads, QueuedPruningOfALargeTreeLeavesTheTreeOfThePlainPasses)
+{
+    for (uint32_t seed = 0; seed < 2; ++seed) {
+        std::mt19937 rng(seed + 77);
+        const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, 255, 2, false);
+        ASSERT_GT(colours.size(), 40000u);
+        for (int32_t ncolor : {8, 256}) {
+            pool<Ocnode_def> plainPool;
+            pool<Ocnode_def> queuedPool;
+            Ocnode_def* plain = nullptr;
+            Ocnode_def* queued = nullptr;
+            ASSERT_TRUE(octreeFromSortedColours(plainPool, colours.data(), colours.size(), &plain, nullptr));
+            ASSERT_TRUE(octreeFromSortedColours(queuedPool, colours.data(), colours.size(), &queued, nullptr));
+            pruneByPasses(plainPool, &plain, ncolor);
+            octreePrune(queuedPool, &queued, ncolor);
+            EXPECT_LE(queued->nleaf, ncolor);
+            EXPECT_GT(expectSameTree(plain, queued), 0) << "seed " << seed << ", ncolor " << ncolor;
+        }
+    }
+}
+
 TEST(OctreeSweep, SetCancelFlagStopsTheBuild)
 {
     std::mt19937 rng(5);

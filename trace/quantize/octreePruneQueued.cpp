@@ -11,6 +11,8 @@
 #include "quantize/QuantizeAssert.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -38,6 +40,7 @@ struct LeafQueue {
     std::vector<QueuedLeaf> fresh;    // min-heap of leaves made during pruning
     std::vector<Ocnode_def*> batch;   // leaves of the current pass, given-back ones included
     std::vector<Ocnode_def*> changed; // parents that lost a child in the current pass
+    std::vector<Ocnode_def*> settling; // the changed parents ordered by width, narrowest first
 };
 
 // The first pass over a tree fresh from merging, where no leaf can be removed: computes every
@@ -63,6 +66,64 @@ void firstPassCollect(Ocnode_def* node, std::vector<QueuedLeaf>& leaves)
             }
         }
     }
+}
+
+// Below this many leaves the first pass runs on the calling thread alone.
+constexpr int32_t kTwoThreadLeaves = 1 << 15;
+
+// The first pass with the root's children shared out between the calling thread and a second one:
+// the leaves under the first children, about half of them, are collected here, the others there and
+// appended after them, and the root is summed up as the pass would. False, with the tree untouched,
+// when the second thread or its list cannot be had.
+bool firstPassCollectOnTwoThreads(Ocnode_def* root, std::vector<QueuedLeaf>& leaves)
+{
+    if (root->nchild < 2 || root->nleaf < kTwoThreadLeaves) {
+        return false;
+    }
+    int32_t firstSecondChild = 8;
+    int32_t counted = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (root->child[i] && counted > 0 && 2 * counted >= root->nleaf - root->child[i]->nleaf) {
+            firstSecondChild = i;
+            break;
+        }
+        counted += root->child[i] ? root->child[i]->nleaf : 0;
+    }
+    if (firstSecondChild == 8) {
+        return false;
+    }
+    std::vector<QueuedLeaf> secondLeaves;
+    std::thread second;
+    try {
+        secondLeaves.reserve(static_cast<size_t>(root->nleaf - counted));
+        second = std::thread([&] {
+            for (int32_t i = firstSecondChild; i < 8; ++i) {
+                if (root->child[i]) {
+                    firstPassCollect(root->child[i], secondLeaves);
+                }
+            }
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (int32_t i = 0; i < firstSecondChild; ++i) {
+        if (root->child[i]) {
+            firstPassCollect(root->child[i], leaves);
+        }
+    }
+    second.join();
+    leaves.insert(leaves.end(), secondLeaves.begin(), secondLeaves.end());
+    root->nleaf = 0;
+    root->mi = 0;
+    for (const Ocnode_def* c : root->child) {
+        if (c) {
+            root->nleaf += c->nleaf;
+            if (root->mi == 0 || c->mi < root->mi) {
+                root->mi = c->mi;
+            }
+        }
+    }
+    return true;
 }
 
 // Sorts the leaves by importance, keeping depth-first order among equals so that a pass meets
@@ -225,6 +286,23 @@ void takeLevel(LeafQueue& q, uint64_t level)
     }
 }
 
+// Puts the nodes into `ordered` by ascending width (0 to 8). Nodes of equal width never lie on one
+// path from the root, so their order among themselves does not change what settling them gives.
+void orderByWidth(const std::vector<Ocnode_def*>& nodes, std::vector<Ocnode_def*>& ordered)
+{
+    size_t start[10] = {};
+    for (const Ocnode_def* node : nodes) {
+        ++start[node->width + 1];
+    }
+    for (int32_t w = 1; w < 10; ++w) {
+        start[w] += start[w - 1];
+    }
+    ordered.resize(nodes.size());
+    for (Ocnode_def* node : nodes) {
+        ordered[start[node->width]++] = node;
+    }
+}
+
 // One pass at level: removes every queued leaf of that importance, then settles their parents,
 // narrowest first.
 void queuedPass(pool<Ocnode_def>& p, LeafQueue& q, uint64_t level, int64_t& n)
@@ -238,11 +316,10 @@ void queuedPass(pool<Ocnode_def>& p, LeafQueue& q, uint64_t level, int64_t& n)
             removeLeaf(p, q, leaf, n);
         }
     }
-    std::sort(q.changed.begin(), q.changed.end(),
-              [](const Ocnode_def* a, const Ocnode_def* b) { return a->width < b->width; });
-    for (size_t i = 0; i < q.changed.size(); ++i) {
-        prefetchSurvivor(q.changed, i);
-        settleParent(p, q, q.changed[i], n);
+    orderByWidth(q.changed, q.settling);
+    for (size_t i = 0; i < q.settling.size(); ++i) {
+        prefetchSurvivor(q.settling, i);
+        settleParent(p, q, q.settling[i], n);
     }
 }
 
@@ -276,6 +353,7 @@ bool leafQueueReserve(LeafQueue& q, size_t leaves)
         q.fresh.reserve(leaves);
         q.batch.reserve(2 * leaves);
         q.changed.reserve(leaves);
+        q.settling.reserve(leaves);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -290,7 +368,9 @@ bool octreePruneQueued(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n)
     if (!leafQueueReserve(q, static_cast<size_t>((*ref)->nleaf))) {
         return false;
     }
-    firstPassCollect(*ref, q.sorted);
+    if (!firstPassCollectOnTwoThreads(*ref, q.sorted)) {
+        firstPassCollect(*ref, q.sorted);
+    }
     sortByImportance(q.sorted, q.spare);
     uint64_t level = 0;
     while (n > 0 && (*ref)->nchild != 0 && leafQueueLeast(q, level)) {
