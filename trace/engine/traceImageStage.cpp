@@ -3,6 +3,7 @@
 
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/TwoThreads.h"
 #include "tracer/traceMaskToPaths.h"
 
 #include <cstring>
@@ -57,6 +58,13 @@ void paintLayerMask(const IndexedMap* map, unsigned char* mask, int32_t index, b
     }
 }
 
+// The palette indices of a map, read from a byte per pixel when that copy could be made (a quarter of
+// the memory traffic for each layer), else from the map's own rows.
+struct LayerIndices {
+    const IndexedMap* map;
+    const unsigned char* bytes; // width × height indices, rows without gaps; may be null
+};
+
 #if defined(__SSE2__)
 // The eight bits of a byte in the opposite order.
 constexpr unsigned char reversedByte(unsigned value)
@@ -77,68 +85,128 @@ struct ReversedBytes {
 };
 constexpr ReversedBytes kReversedBytes;
 
-// The bits of sixteen indices, the first in bit 15: set where the index is `index` (with Stack Scan:
-// at most `index`). Indices lie in 0 … 255, so they narrow to bytes unchanged.
-inline uint64_t insideOfSixteen(const int32_t* indices, __m128i index, bool scanStack)
+// Sixteen indices as bytes. Indices lie in 0 … 255, so they narrow unchanged.
+inline __m128i sixteenIndices(const int32_t* indices)
 {
     const __m128i* in = reinterpret_cast<const __m128i*>(indices);
     const __m128i low = _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
     const __m128i high = _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
-    const __m128i bytes = _mm_packus_epi16(low, high);
+    return _mm_packus_epi16(low, high);
+}
+inline __m128i sixteenIndices(const unsigned char* indices)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices));
+}
+
+// The bits of sixteen indices, the first in bit 15: set where the index is `index` (with Stack Scan:
+// at most `index`).
+inline uint64_t insideOfSixteen(__m128i bytes, __m128i index, bool scanStack)
+{
     const __m128i inside = scanStack ? _mm_cmpeq_epi8(_mm_min_epu8(bytes, index), bytes) : _mm_cmpeq_epi8(bytes, index);
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(inside));
     return static_cast<uint64_t>(kReversedBytes.table[bits & 0xff]) << 8 | kReversedBytes.table[bits >> 8];
 }
 #endif
 
-// The tracer's bitmap of palette entry `index`, made from the index map: exactly the pixels that
-// tracing its painted mask (opaque black inside, opaque white elsewhere) would find. Null when the
-// cancel flag is set (tested after every step of sixteen pixels or fewer) or memory runs out.
-TraceBitmap* layerBitmap(const IndexedMap* map, int32_t index, bool scanStack, const std::atomic<bool>& cancel)
+// Writes the bits of row y of palette entry `index` into `words`; false when the cancel flag is set
+// (tested after every step of sixteen pixels or fewer).
+template <typename Index>
+bool layerRowBits(const Index* row, int32_t width, uint64_t* words, int32_t index, bool scanStack,
+                  const std::atomic<bool>& cancel)
 {
-    TraceBitmap* bitmap = newBitmap(map->width, map->height);
-    if (bitmap == nullptr)
-        return nullptr;
 #if defined(__SSE2__)
     const __m128i indexBytes = _mm_set1_epi8(static_cast<char>(index));
 #endif
-    for (int32_t y = 0; y < map->height; ++y) {
-        const int32_t* row = map->rows[y];
-        uint64_t* words = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
-        for (int32_t x0 = 0; x0 < map->width; x0 += 64) {
-            const int32_t count = map->width - x0 < 64 ? map->width - x0 : 64;
-            const int32_t* indices = row + x0;
-            uint64_t bits = 0;
-            int32_t i = 0;
+    for (int32_t x0 = 0; x0 < width; x0 += 64) {
+        const int32_t count = width - x0 < 64 ? width - x0 : 64;
+        const Index* indices = row + x0;
+        uint64_t bits = 0;
+        int32_t i = 0;
 #if defined(__SSE2__)
-            for (; i + 16 <= count; i += 16) {
-                bits |= insideOfSixteen(indices + i, indexBytes, scanStack) << (48 - i);
-                if (isCancelled(cancel)) {
-                    freeBitmap(bitmap);
-                    return nullptr;
-                }
-            }
+        for (; i + 16 <= count; i += 16) {
+            bits |= insideOfSixteen(sixteenIndices(indices + i), indexBytes, scanStack) << (48 - i);
+            if (isCancelled(cancel))
+                return false;
+        }
 #endif
-            for (; i < count; ++i) {
-                const bool inside = scanStack ? indices[i] <= index : indices[i] == index;
-                bits |= static_cast<uint64_t>(inside) << (63 - i);
-                if (isCancelled(cancel)) {
-                    freeBitmap(bitmap);
-                    return nullptr;
-                }
-            }
-            // Only the bits inside the width are written; the excess bits are the tracer's to clear.
-            const uint64_t written = count == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> count);
-            words[x0 / 64] = (words[x0 / 64] & ~written) | bits;
+        for (; i < count; ++i) {
+            const int32_t value = indices[i];
+            const bool inside = scanStack ? value <= index : value == index;
+            bits |= static_cast<uint64_t>(inside) << (63 - i);
+            if (isCancelled(cancel))
+                return false;
+        }
+        // Only the bits inside the width are written; the excess bits are the tracer's to clear.
+        const uint64_t written = count == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> count);
+        words[x0 / 64] = (words[x0 / 64] & ~written) | bits;
+    }
+    return true;
+}
+
+// The tracer's bitmap of palette entry `index`, made from the index map: exactly the pixels that
+// tracing its painted mask (opaque black inside, opaque white elsewhere) would find. Null when the
+// cancel flag is set or memory runs out.
+TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanStack, const std::atomic<bool>& cancel)
+{
+    const IndexedMap* map = indices.map;
+    TraceBitmap* bitmap = newBitmap(map->width, map->height);
+    if (bitmap == nullptr)
+        return nullptr;
+    for (int32_t y = 0; y < map->height; ++y) {
+        uint64_t* words = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
+        const bool complete = indices.bytes
+            ? layerRowBits(indices.bytes + static_cast<size_t>(y) * static_cast<size_t>(map->width), map->width, words,
+                           index, scanStack, cancel)
+            : layerRowBits(map->rows[y], map->width, words, index, scanStack, cancel);
+        if (!complete) {
+            freeBitmap(bitmap);
+            return nullptr;
         }
     }
     return bitmap;
+}
+
+// A byte per pixel holding its palette index, made in two halves of rows on two threads. Null when
+// the memory cannot be had or the cancel flag is set (tested after every sixteen pixels or fewer).
+std::unique_ptr<unsigned char[]> indexBytes(const IndexedMap* map, const std::atomic<bool>& cancel)
+{
+    const size_t width = static_cast<size_t>(map->width);
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[width * static_cast<size_t>(map->height)]);
+    if (!bytes)
+        return nullptr;
+    const int32_t middle = map->height / 2;
+    bool completed[2] = {false, false};
+    runInTwoHalves([&](int32_t half) {
+        const int32_t end = half == 0 ? middle : map->height;
+        for (int32_t y = half == 0 ? 0 : middle; y < end; ++y) {
+            const int32_t* row = map->rows[y];
+            unsigned char* out = bytes.get() + static_cast<size_t>(y) * width;
+            int32_t x = 0;
+#if defined(__SSE2__)
+            for (; x + 16 <= map->width; x += 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sixteenIndices(row + x));
+                if (isCancelled(cancel))
+                    return;
+            }
+#endif
+            for (; x < map->width; ++x) {
+                out[x] = static_cast<unsigned char>(row[x]);
+                if (isCancelled(cancel))
+                    return;
+            }
+        }
+        completed[half] = true;
+    });
+    if (!completed[0] || !completed[1])
+        return nullptr;
+    return bytes;
 }
 
 // Layers handed out one at a time to the tracing threads; each layer's result lands in its own slot,
 // so the list is the same whichever thread traced which layer.
 struct LayerQueue {
     const IndexedMap* map;
+    LayerIndices indices;
     bool scanStack;
     unsigned char* preview;
     const std::atomic<bool>& cancel;
@@ -160,7 +228,7 @@ struct LayerQueue {
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceBitmapToPaths(layerBitmap(map, i, scanStack, cancel), layer.paths, &cancel))
+                if (!traceBitmapToPaths(layerBitmap(indices, i, scanStack, cancel), layer.paths, &cancel))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -174,7 +242,10 @@ struct LayerQueue {
 bool traceAllLayers(const IndexedMap* map, bool scanStack, TraceImage& preview, const std::atomic<bool>& cancel,
                     std::vector<TraceResult>& results)
 {
-    LayerQueue queue{map, scanStack, preview.pImage, cancel, results};
+    const std::unique_ptr<unsigned char[]> bytes = indexBytes(map, cancel);
+    if (isCancelled(cancel))
+        return false;
+    LayerQueue queue{map, {map, bytes.get()}, scanStack, preview.pImage, cancel, results};
     std::thread second;
     if (map->ncolor > 1) {
         try {
