@@ -32,6 +32,8 @@ grep -q -- '--output-dir' <<<"$rendered" || fail "manual page lacks the convert 
 
 # The installed program answers without a display.
 "$prefix/bin/quillmark" convert --version >/dev/null || fail "installed quillmark convert --version"
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quillmark" --version | grep -q '^quillmark ' || fail "quillmark --version"
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quillmark" --help | grep -q 'quillmark convert' || fail "quillmark --help"
 # "Open with": the installed program given an image imports it; the result display logs its tmp.pdf.
 run=$(mktemp -d)
 mkdir -m 700 "$run/runtime"
