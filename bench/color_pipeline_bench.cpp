@@ -223,7 +223,7 @@ void BM_EngineColorMode(benchmark::State& state)
 BENCHMARK(BM_BilateralFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_RgbMapFromImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QuantizeTree)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QuantizePrune)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QuantizePrune)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Quantize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_TraceLayer)->DenseRange(0, kColours - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EngineColorMode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

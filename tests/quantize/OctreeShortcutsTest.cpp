@@ -233,9 +233,17 @@ TEST(OctreeTwoThreads, SetCancelFlagStopsTheBuildAndLeavesNothing)
 // leaves the tree of the plain passes.
 TEST(OctreeTwoThreads, QueuedPruningOfALargeTreeLeavesTheTreeOfThePlainPasses)
 {
-    for (uint32_t seed = 0; seed < 2; ++seed) {
-        std::mt19937 rng(seed + 77);
-        const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, 255, 2, false);
+    struct Case {
+        uint32_t seed;
+        uint32_t maxComponent;
+        uint32_t maxCount;
+    };
+    // Counts of one or two give few, large passes; counts up to 20 many of every size; a narrower
+    // cube puts more leaves right below the root's children.
+    for (const Case& c : {Case{77, 255, 2}, Case{78, 255, 2}, Case{79, 255, 20}, Case{80, 63, 6}}) {
+        const uint32_t seed = c.seed;
+        std::mt19937 rng(seed);
+        const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, c.maxComponent, c.maxCount, false);
         ASSERT_GT(colours.size(), 40000u);
         for (int32_t ncolor : {8, 256}) {
             pool<Ocnode_def> plainPool;
