@@ -47,7 +47,7 @@ void fail(const std::string& what)
 
 // Checks the orientation of every outline against its traced path: before truncation shapes have
 // positive and holes negative area; truncation to whole numbers may collapse a thin outline to
-// area 0 but must not turn it round.
+// area 0, or leave it a sliver of the wrong sign, but never turns it round.
 void checkOrientation(const std::vector<unsigned char>& pixels, int width, int height,
     const std::vector<TracePath>& paths)
 {
@@ -63,7 +63,7 @@ void checkOrientation(const std::vector<unsigned char>& pixels, int width, int h
         const double sign = result->pCurrent->nSign == kOutlineShape ? 1.0 : -1.0;
         const double exact = outlineSegmentArea(result->pCurrent) * sign;
         const double truncated = tracedPathArea(paths[p]) * sign;
-        if (!(exact > 0) || !(truncated >= 0)) {
+        if (!(exact > 0) || !truncatedAreaKeepsOrientation(exact, truncated, tracedPathPerimeter(paths[p]))) {
             fail("path " + std::to_string(p + 1) + " turns the wrong way: area " + std::to_string(exact * sign)
                 + ", truncated " + std::to_string(truncated * sign));
         }

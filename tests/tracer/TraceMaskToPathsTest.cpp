@@ -251,4 +251,35 @@ TEST(TraceMaskToPathsTest, TruncationMayCollapseAThinBarButNeverTurnsIt)
     EXPECT_GT(outlineSegmentArea(result->pCurrent), 0.0);
 }
 
+TEST(TraceMaskToPathsTest, TruncationMayLeaveAThinOutlineASliverOfTheWrongSign)
+{
+    // Found by the fuzzer: one of the thin diagonal outlines at the top has a positive area as traced,
+    // and a slightly negative one once its points are truncated to whole numbers.
+    AsciiMask mask = asciiMask({
+        "..#..#.#..#..#.#..#..#",
+        ".#..#..#.#..#..#.#..#.",
+        ".#.#..#..#.#..#..#.#.#",
+        ".####...#..#.#..#..#.#",
+        "..#..#.#..#..#.#..#.#.",
+        ".#..#..#.#..#..#.#....",
+        "....###.##.#..........",
+        "......................",
+    });
+    std::vector<TracePath> paths;
+    ASSERT_TRUE(traceMaskToPaths(mask.image(), paths, nullptr));
+    std::unique_ptr<OutlineResult, ResultFree> result(
+        traceOutlines(mask.bytes.data(), mask.width, mask.height, 0, 0, 0, 255, nullptr));
+    int turned = 0;
+    for (size_t p = 0; nextOutline(result.get()) != -1; ++p) {
+        ASSERT_LT(p, paths.size());
+        const double sign = result->pCurrent->nSign == kOutlineShape ? 1.0 : -1.0;
+        const double exact = outlineSegmentArea(result->pCurrent) * sign;
+        const double truncated = tracedPathArea(paths[p]) * sign;
+        EXPECT_GT(exact, 0.0) << "path " << p + 1;
+        EXPECT_TRUE(truncatedAreaKeepsOrientation(exact, truncated, tracedPathPerimeter(paths[p]))) << "path " << p + 1;
+        turned += truncated < 0;
+    }
+    EXPECT_GT(turned, 0) << "the fixture must show a sliver of the wrong sign";
+}
+
 } // namespace

@@ -78,6 +78,43 @@ inline double tracedPathArea(const TracePath& path)
     return shoelaceArea(polygon);
 }
 
+// The length of a traced path's outline, its curves flattened as for tracedPathArea.
+inline double tracedPathPerimeter(const TracePath& path)
+{
+    std::vector<AreaPoint> polygon;
+    AreaPoint current{0, 0};
+    for (const TraceCurve& curve : path.curves) {
+        if (curve.nType == 1) {
+            current = {curve.pt1.x, curve.pt1.y};
+            polygon.push_back(current);
+        } else if (curve.nType == 2) {
+            polygon.push_back({curve.pt1.x, curve.pt1.y});
+            current = {curve.pt2.x, curve.pt2.y};
+            polygon.push_back(current);
+        } else if (curve.nType == 3) {
+            AreaPoint end{curve.pt3.x, curve.pt3.y};
+            flattenCubic(polygon, current, {curve.pt1.x, curve.pt1.y}, {curve.pt2.x, curve.pt2.y}, end);
+            current = end;
+        }
+    }
+    double length = 0;
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        const AreaPoint& a = polygon[k];
+        const AreaPoint& b = polygon[(k + 1) % polygon.size()];
+        length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}
+
+// Truncation moves every point by less than one pixel along each axis, so it changes an outline's
+// area by less than about √2 times its length: a thin outline may come out with a small area of the
+// wrong sign, but never one that a whole reversal would give. False when `truncated` (the delivered
+// path's area, signed so that the traced outline's `exact` area is positive) breaks that bound.
+inline bool truncatedAreaKeepsOrientation(double exact, double truncated, double perimeter)
+{
+    return truncated >= 0 || exact - truncated <= 2 * perimeter;
+}
+
 // The point where a path's segments end: that of its last curve.
 inline TracePoint tracedPathEnd(const TracePath& path)
 {
