@@ -72,8 +72,9 @@ if [ -f fuzz/CMakeLists.txt ]; then
   fi
 fi
 
-if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests tracer_tests -- \
-     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer"; then
+if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests tracer_tests \
+     quantize_threading_tests -- \
+     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer;quantize"; then
   run_ctest build-tsan -L threading
 else
   echo "ThreadSanitizer build failed"; status=1; failed=$((failed + 1))
