@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +190,27 @@ std::string systemErrorText(const std::string& path, int errnum)
     return path + ": " + text;
 }
 
+// True when a second name of the file open as `fd` would carry what a file newly made beside
+// `target` gets: the process's group (the folder does not pass its own group on) and no permissions
+// a default access list of the folder would add.
+bool linkGivesANewFilesOwnership(int fd, const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    struct stat file;
+    struct stat dir;
+    if (fstat(fd, &file) != 0 || stat(folder.c_str(), &dir) != 0) {
+        return false;
+    }
+    if ((dir.st_mode & S_ISGID) != 0 || file.st_gid != getegid()) {
+        return false;
+    }
+    if (getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) >= 0) {
+        return false;
+    }
+    return errno == ENODATA || errno == ENOTSUP;
+}
+
 // Writes `size` bytes into a new scratch file for `target`; returns 0 or an errno value.
 int writeScratch(ScratchFile& scratch, const void* data, size_t size)
 {
@@ -231,9 +253,11 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
         logOutputLine(destination);
         // On the same filesystem the destination becomes a second name of the temporary file, made
         // before that file takes its name and so before another Quillmark process can replace it;
-        // elsewhere it receives the same bytes from memory.
-        ScratchFile stored(replacementTarget(destination));
-        bool linked = stored.createAsLink(temporary.path()) == 0;
+        // elsewhere, or where a file made in the destination's folder would differ, it receives the
+        // same bytes from memory.
+        const std::string target = replacementTarget(destination);
+        ScratchFile stored(target);
+        bool linked = linkGivesANewFilesOwnership(temporary.fd(), target) && stored.createAsLink(temporary.path()) == 0;
         if (int err = temporary.commit(false)) {
             return failure(temporaryPath, err);
         }

@@ -226,6 +226,29 @@ TEST_F(Storing, TemporaryFileAndDestinationOnOneOrTwoFilesystems)
     EXPECT_EQ(folderEntries(m_out), stored);
 }
 
+// A folder that passes its group on to new files (set-group-ID) gets the exported file in that
+// group, as any file made there, also when the temporary file lies on the same filesystem.
+TEST_F(Storing, FolderThatPassesItsGroupOnGivesItToTheExport)
+{
+    const std::string shared = m_out + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0775), 0);
+    const gid_t otherGroup = getegid() == 65534 ? 0 : 65534;
+    if (chown(shared.c_str(), static_cast<uid_t>(-1), otherGroup) != 0) {
+        GTEST_SKIP() << "this user cannot give a folder to another group";
+    }
+    ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+    for (const char* name : {"drawing.dxf", "drawing.svg"}) {
+        const std::string path = shared + "/" + name;
+        const bool dxf = std::string(name).find(".dxf") != std::string::npos;
+        ASSERT_EQ((dxf ? exportDXF(dxfGoldenResult(), 640, 480, path) : exportSVG(svgGoldenResult(), 12, 10, path)).status,
+                  StoreStatus::Stored);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, otherGroup) << name;
+        EXPECT_EQ(readFile(path), readFile(testDataPath(dxf ? "golden/outlines.dxf" : "golden/two_layers.svg")));
+    }
+}
+
 TEST_F(Storing, PdfAndAiHoldTheSameDeterministicBytes)
 {
     std::vector<unsigned char> bytes = renderResultPdf(stackedSceneResult(), kSceneWidth, kSceneHeight);
