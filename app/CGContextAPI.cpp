@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -246,10 +248,48 @@ QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int p
                   premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
 }
 
+namespace {
+
+// An opaque picture of the buffer's own size needs no painting: its pixels, put in R, G, B, A byte
+// order, are what drawing it over the cleared buffer gives, premultiplied or not. The upper and lower
+// halves of the rows are copied on two threads.
+void copyOpaquePicture(const QImage& picture, unsigned char* buffer)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    auto copyRows = [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            unsigned char* out = buffer + size_t(y) * size_t(width) * 4;
+            for (int x = 0; x < width; ++x, out += 4) {
+                out[0] = static_cast<unsigned char>(qRed(in[x]));
+                out[1] = static_cast<unsigned char>(qGreen(in[x]));
+                out[2] = static_cast<unsigned char>(qBlue(in[x]));
+                out[3] = 255;
+            }
+        }
+    };
+    std::thread lower;
+    try {
+        lower = std::thread(copyRows, height / 2, height);
+    } catch (const std::system_error&) {
+        copyRows(height / 2, height);
+    }
+    copyRows(0, height / 2);
+    if (lower.joinable())
+        lower.join();
+}
+
+} // namespace
+
 int GetNSImageData(const DecodedImage& image, int width, int height, unsigned char* buffer, int premultiplied)
 {
     if (buffer == nullptr || !traceImageSizeIsValid(width, height))
         return -1;
+    if (image.image.format() == QImage::Format_RGB32 && image.image.size() == QSize(width, height)) {
+        copyOpaquePicture(image.image, buffer);
+        return 0;
+    }
     std::memset(buffer, 0, size_t(width) * size_t(height) * 4);
     QImage surface = MyCreateBitmapContext(width, height, buffer, premultiplied);
     if (!image.image.isNull()) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -119,6 +121,23 @@ TEST_P(DecodeFile, SizeAndPixels)
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeFile, ::testing::ValuesIn(decodeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An opaque picture of the buffer's size is copied rather than painted: the bytes are those of the
+// picture converted to premultiplied RGBA, on an odd number of rows so the halves differ.
+TEST(GetNSImageData, OpaquePictureOfTheBuffersSizeGivesItsPixelsInRgbaOrder)
+{
+    QImage picture(37, 23, QImage::Format_RGB32);
+    std::mt19937 random(4);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
+    const QImage expected = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    DecodedImage decoded{picture, 37, 23, 37, 23};
+    std::vector<unsigned char> buffer(37 * 23 * 4, 0xAB);
+    ASSERT_EQ(GetNSImageData(decoded, 37, 23, buffer.data(), 1), 0);
+    for (int y = 0; y < 23; ++y)
+        ASSERT_EQ(std::memcmp(&buffer[size_t(y) * 37 * 4], expected.constScanLine(y), 37 * 4), 0) << "row " << y;
+}
 
 TEST(GetNSImageData, ScalesThePictureToFillTheBuffer)
 {
