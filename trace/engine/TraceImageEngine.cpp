@@ -3,6 +3,7 @@
 
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/TwoThreads.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -164,7 +165,12 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
     auto* preview = static_cast<unsigned char*>(std::malloc(bytes));
     if (!preview)
         return false;
-    std::memset(preview, 255, bytes);
+    // White, filled in two halves on two threads: most of the time goes to the system handing out
+    // the buffer's fresh pages.
+    const size_t half = bytes / 2;
+    runInTwoHalves([&](int32_t part) {
+        std::memset(preview + (part == 0 ? 0 : half), 255, part == 0 ? half : bytes - half);
+    });
 
     waitPreviewThreadFinished(engine);
     engine->m_traceImage = image;
