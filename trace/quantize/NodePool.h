@@ -27,11 +27,18 @@ struct pool {
     pool(const pool&) = delete;
     pool& operator=(const pool&) = delete;
     // Releases every block at once.
-    ~pool()
+    ~pool() { releaseAll(); }
+
+    // Returns every block to the system; the pool is then empty and may be used again. No element
+    // taken from it may be used afterwards.
+    void releaseAll()
     {
         for (int32_t k = 0; k < nblock; ++k) {
             std::free(blocks[k]);
+            blocks[k] = nullptr;
         }
+        nblock = 0;
+        freeList = nullptr;
     }
 };
 

@@ -115,6 +115,9 @@ IndexedMap* quantizeWithPool(pool<Ocnode_def>& p, const RgbMap* rgbmap, int32_t 
     int32_t count = 0;
     octreeCollectPalette(root, entries.get(), count);
     octreeRelease(p, root);
+    // The tree's memory goes back before the index map and its table are made, so the two never
+    // add up.
+    p.releaseAll();
     std::unique_ptr<IndexedMap, IndexedMapDeleter> map(indexedMapCreate(rgbmap->width, rgbmap->height));
     if (!map) {
         return nullptr;
