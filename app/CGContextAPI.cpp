@@ -1,6 +1,7 @@
 #include "CGContextAPI.h"
 
 #include "TraceResult.h"
+#include "quantize/TwoThreads.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -15,8 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <set>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -257,7 +256,7 @@ void copyOpaquePicture(const QImage& picture, unsigned char* buffer)
 {
     const int width = picture.width();
     const int height = picture.height();
-    auto copyRows = [&](int first, int end) {
+    const auto copyRows = [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
             unsigned char* out = buffer + size_t(y) * size_t(width) * 4;
@@ -268,16 +267,9 @@ void copyOpaquePicture(const QImage& picture, unsigned char* buffer)
                 out[3] = 255;
             }
         }
+        return true;
     };
-    std::thread lower;
-    try {
-        lower = std::thread(copyRows, height / 2, height);
-    } catch (const std::system_error&) {
-        copyRows(height / 2, height);
-    }
-    copyRows(0, height / 2);
-    if (lower.joinable())
-        lower.join();
+    splitInTwoHalves(height, copyRows);
 }
 
 } // namespace

@@ -81,8 +81,7 @@ TEST(OctreeTwoThreads, QueuedPruningOfALargeTreeLeavesTheTreeOfThePlainPasses)
     // Counts of one or two give few, large passes; counts up to 20 many of every size; a narrower
     // cube puts more leaves right below the root's children.
     for (const Case& c : {Case{77, 255, 2}, Case{78, 255, 2}, Case{79, 255, 20}, Case{80, 63, 6}}) {
-        const uint32_t seed = c.seed;
-        std::mt19937 rng(seed);
+        std::mt19937 rng(c.seed);
         const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, c.maxComponent, c.maxCount, false);
         ASSERT_GT(colours.size(), 40000u);
         for (int32_t ncolor : {8, 256}) {
@@ -95,7 +94,7 @@ TEST(OctreeTwoThreads, QueuedPruningOfALargeTreeLeavesTheTreeOfThePlainPasses)
             pruneByPasses(plainPool, &plain, ncolor);
             octreePrune(queuedPool, &queued, ncolor);
             EXPECT_LE(queued->nleaf, ncolor);
-            EXPECT_GT(expectSameTree(plain, queued), 0) << "seed " << seed << ", ncolor " << ncolor;
+            EXPECT_GT(expectSameTree(plain, queued), 0) << "seed " << c.seed << ", ncolor " << ncolor;
         }
     }
 }

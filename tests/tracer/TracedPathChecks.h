@@ -55,48 +55,39 @@ inline double outlineSegmentArea(const OutlinePath* outline)
     return shoelaceArea(polygon);
 }
 
+// The points of a traced path, its curves flattened.
+inline std::vector<AreaPoint> flattenedTracedPath(const TracePath& path)
+{
+    std::vector<AreaPoint> polygon;
+    AreaPoint current{0, 0};
+    for (const TraceCurve& curve : path.curves) {
+        if (curve.nType == 1) {
+            current = {curve.pt1.x, curve.pt1.y};
+            polygon.push_back(current);
+        } else if (curve.nType == 2) {
+            polygon.push_back({curve.pt1.x, curve.pt1.y});
+            current = {curve.pt2.x, curve.pt2.y};
+            polygon.push_back(current);
+        } else if (curve.nType == 3) {
+            AreaPoint end{curve.pt3.x, curve.pt3.y};
+            flattenCubic(polygon, current, {curve.pt1.x, curve.pt1.y}, {curve.pt2.x, curve.pt2.y}, end);
+            current = end;
+        }
+    }
+    return polygon;
+}
+
 // The signed area (shoelace, y down, positive clockwise on screen) of a traced path, its curves
 // flattened.
 inline double tracedPathArea(const TracePath& path)
 {
-    std::vector<AreaPoint> polygon;
-    AreaPoint current{0, 0};
-    for (const TraceCurve& curve : path.curves) {
-        if (curve.nType == 1) {
-            current = {curve.pt1.x, curve.pt1.y};
-            polygon.push_back(current);
-        } else if (curve.nType == 2) {
-            polygon.push_back({curve.pt1.x, curve.pt1.y});
-            current = {curve.pt2.x, curve.pt2.y};
-            polygon.push_back(current);
-        } else if (curve.nType == 3) {
-            AreaPoint end{curve.pt3.x, curve.pt3.y};
-            flattenCubic(polygon, current, {curve.pt1.x, curve.pt1.y}, {curve.pt2.x, curve.pt2.y}, end);
-            current = end;
-        }
-    }
-    return shoelaceArea(polygon);
+    return shoelaceArea(flattenedTracedPath(path));
 }
 
-// The length of a traced path's outline, its curves flattened as for tracedPathArea.
+// The length of a traced path's outline, its curves flattened.
 inline double tracedPathPerimeter(const TracePath& path)
 {
-    std::vector<AreaPoint> polygon;
-    AreaPoint current{0, 0};
-    for (const TraceCurve& curve : path.curves) {
-        if (curve.nType == 1) {
-            current = {curve.pt1.x, curve.pt1.y};
-            polygon.push_back(current);
-        } else if (curve.nType == 2) {
-            polygon.push_back({curve.pt1.x, curve.pt1.y});
-            current = {curve.pt2.x, curve.pt2.y};
-            polygon.push_back(current);
-        } else if (curve.nType == 3) {
-            AreaPoint end{curve.pt3.x, curve.pt3.y};
-            flattenCubic(polygon, current, {curve.pt1.x, curve.pt1.y}, {curve.pt2.x, curve.pt2.y}, end);
-            current = end;
-        }
-    }
+    const std::vector<AreaPoint> polygon = flattenedTracedPath(path);
     double length = 0;
     for (size_t k = 0; k < polygon.size(); ++k) {
         const AreaPoint& a = polygon[k];

@@ -167,9 +167,9 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
         return false;
     // White, filled in two halves on two threads: most of the time goes to the system handing out
     // the buffer's fresh pages.
-    const size_t half = bytes / 2;
-    runInTwoHalves([&](int32_t part) {
-        std::memset(preview + (part == 0 ? 0 : half), 255, part == 0 ? half : bytes - half);
+    splitInTwoHalves(bytes, [&](size_t first, size_t end) {
+        std::memset(preview + first, 255, end - first);
+        return true;
     });
 
     waitPreviewThreadFinished(engine);

@@ -19,25 +19,12 @@ struct RgbMapDeleter {
     void operator()(RgbMap* map) const { map->destroy(map); }
 };
 
-// Runs rows(first, end) over the upper and the lower half of `height` rows on two threads; false when
-// either half returned false (a cancel request).
-template <typename Rows>
-bool inTwoHalves(int32_t height, const Rows& rows)
-{
-    const int32_t middle = height / 2;
-    bool completed[2] = {false, false};
-    runInTwoHalves([&](int32_t half) {
-        completed[half] = half == 0 ? rows(0, middle) : rows(middle, height);
-    });
-    return completed[0] && completed[1];
-}
-
 // Puts the source alpha back onto the smoothed pixels. The filter mixes colours across the edge of
 // transparent areas, so each colour byte is then limited to its alpha: the picture stays premultiplied
 // and a fully transparent pixel stays (0, 0, 0, 0), which the quantizer sees as white.
 bool restoreAlpha(cv::Mat& smoothed, const TraceImage& source, const std::atomic<bool>& cancel)
 {
-    return inTwoHalves(smoothed.rows, [&](int32_t first, int32_t end) {
+    return splitInTwoHalves(smoothed.rows, [&](int32_t first, int32_t end) {
         const unsigned char* src = source.pImage + static_cast<size_t>(first) * static_cast<size_t>(smoothed.cols) * 4;
         for (int y = first; y < end; ++y) {
             unsigned char* pixel = smoothed.ptr<unsigned char>(y);
@@ -60,7 +47,7 @@ bool restoreAlpha(cv::Mat& smoothed, const TraceImage& source, const std::atomic
 bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage& preview,
                     const std::atomic<bool>& cancel)
 {
-    return inTwoHalves(map->height, [&](int32_t first, int32_t end) {
+    return splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
         const size_t start = static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
         const unsigned char* src = source.pImage + start;
         unsigned char* out = preview.pImage + start;

@@ -10,23 +10,12 @@
 
 namespace {
 
-// Runs rows(first, end) over the upper and the lower half of `height` rows on two threads; false when
-// either half returned false.
-template <typename Rows>
-bool inTwoHalves(int height, const Rows& rows)
-{
-    const int middle = height / 2;
-    bool completed[2] = {false, false};
-    runInTwoHalves([&](int32_t half) { completed[half] = half == 0 ? rows(0, middle) : rows(middle, height); });
-    return completed[0] && completed[1];
-}
-
 // The 3 × 3 box blur, the upper and lower halves of the rows on two threads. A filter given part of an
 // image reads the rows beyond the part as they are, so the halves meet exactly as one run would.
 void blurInTwoHalves(const cv::Mat& grey, cv::Mat& blurred)
 {
     blurred.create(grey.size(), grey.type());
-    inTwoHalves(grey.rows, [&](int first, int end) {
+    splitInTwoHalves(grey.rows, [&](int first, int end) {
         cv::Mat part = blurred.rowRange(first, end);
         cv::blur(grey.rowRange(first, end), part, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_DEFAULT);
         return true;
@@ -37,7 +26,7 @@ void blurInTwoHalves(const cv::Mat& grey, cv::Mat& blurred)
 // threads; false when cancelled midway.
 bool invertEdgeMap(cv::Mat& edges, const std::atomic<bool>& cancel)
 {
-    return inTwoHalves(edges.rows, [&](int first, int end) {
+    return splitInTwoHalves(edges.rows, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             unsigned char* row = edges.ptr<unsigned char>(y);
             for (int x = 0; x < edges.cols; ++x) {

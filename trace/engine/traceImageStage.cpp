@@ -174,11 +174,8 @@ std::unique_ptr<unsigned char[]> indexBytes(const IndexedMap* map, const std::at
     std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[width * static_cast<size_t>(map->height)]);
     if (!bytes)
         return nullptr;
-    const int32_t middle = map->height / 2;
-    bool completed[2] = {false, false};
-    runInTwoHalves([&](int32_t half) {
-        const int32_t end = half == 0 ? middle : map->height;
-        for (int32_t y = half == 0 ? 0 : middle; y < end; ++y) {
+    const bool completed = splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
             const int32_t* row = map->rows[y];
             unsigned char* out = bytes.get() + static_cast<size_t>(y) * width;
             int32_t x = 0;
@@ -186,18 +183,18 @@ std::unique_ptr<unsigned char[]> indexBytes(const IndexedMap* map, const std::at
             for (; x + 16 <= map->width; x += 16) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sixteenIndices(row + x));
                 if (isCancelled(cancel))
-                    return;
+                    return false;
             }
 #endif
             for (; x < map->width; ++x) {
                 out[x] = static_cast<unsigned char>(row[x]);
                 if (isCancelled(cancel))
-                    return;
+                    return false;
             }
         }
-        completed[half] = true;
+        return true;
     });
-    if (!completed[0] || !completed[1])
+    if (!completed)
         return nullptr;
     return bytes;
 }

@@ -41,6 +41,20 @@ inline uint64_t ocnodeLeafImportance(const Ocnode_def* node)
     return node->parent ? node->weight << (2 * node->parent->width) : 0;
 }
 
+// Takes a node from the pool with no parent, no slot and no children; every other field is the
+// caller's to set. Throws std::bad_alloc when the pool cannot grow.
+inline Ocnode_def* ocnodeTakeEmpty(pool<Ocnode_def>& p)
+{
+    Ocnode_def* node = poolTake(p);
+    node->parent = nullptr;
+    node->ref = nullptr;
+    for (Ocnode_def*& c : node->child) {
+        c = nullptr;
+    }
+    node->nchild = 0;
+    return node;
+}
+
 // Stores in ref a new leaf of `count` pixels of colour rgb (red bits 0-7, green 8-15, blue 16-23).
 // Throws std::bad_alloc when the pool cannot grow.
 void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t count = 1);
@@ -85,7 +99,15 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
                              const std::atomic<bool>* cancel, std::vector<ColourCount>* colours = nullptr);
 
 // The colour (red bits 0-7, green 8-15, blue 16-23) of a key of ColourCount.
-uint32_t colourOfKey(uint32_t key);
+inline uint32_t colourOfKey(uint32_t key)
+{
+    uint32_t rgb = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        rgb |= ((key >> (3 * bit + 2)) & 1u) << bit | ((key >> (3 * bit + 1)) & 1u) << (bit + 8)
+            | ((key >> (3 * bit)) & 1u) << (bit + 16);
+    }
+    return rgb;
+}
 
 // Removes leaves of least importance, whole passes at a time, until at most ncolor remain.
 void octreePrune(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor);

@@ -76,10 +76,7 @@ RgbMap* rgbMapFromImage(const TraceImage* image)
         return nullptr;
     }
     // The upper and lower halves of the rows on two threads; each writes only its own rows.
-    const int32_t middle = map->height / 2;
-    runInTwoHalves([&](int32_t half) {
-        const int32_t first = half == 0 ? 0 : middle;
-        const int32_t end = half == 0 ? middle : map->height;
+    splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
         const unsigned char* p = image->pImage + static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
         for (int32_t y = first; y < end; ++y) {
             unsigned char* out = map->rows[y];
@@ -92,6 +89,7 @@ RgbMap* rgbMapFromImage(const TraceImage* image)
                 out[2] = static_cast<unsigned char>(p[2] + white);
             }
         }
+        return true;
     });
     return map;
 }

@@ -1,4 +1,4 @@
-// Running a job in two halves, one on a second thread, for the quantizer's per-pixel loops.
+// Running a job in two halves, one on a second thread, for the loops over whole pictures and lists.
 #pragma once
 
 #include <new>
@@ -23,4 +23,16 @@ void runInTwoHalves(const Half& half)
     } else {
         half(1);
     }
+}
+
+// Runs part(first, end) over [0, count / 2) and [count / 2, count), the second half on a second thread
+// when one can be had, and returns true when both parts returned true (false is a cancel request).
+// part must not throw. Any thread.
+template <typename Index, typename Part>
+bool splitInTwoHalves(Index count, const Part& part)
+{
+    const Index middle = count / 2;
+    bool completed[2] = {false, false};
+    runInTwoHalves([&](int32_t half) { completed[half] = half == 0 ? part(Index{0}, middle) : part(middle, count); });
+    return completed[0] && completed[1];
 }

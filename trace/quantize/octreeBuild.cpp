@@ -30,13 +30,6 @@ struct ColourKeys {
     {
         return spread[red] << 2 | spread[green] << 1 | spread[blue];
     }
-    static uint32_t component(uint32_t key, int shift)
-    {
-        uint32_t v = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            v |= ((key >> (3 * bit + shift)) & 1u) << bit;
-        return v;
-    }
 };
 
 struct FreeDeleter {
@@ -83,13 +76,7 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
 void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t count)
 {
     QUANTIZE_ASSERT(ref);
-    Ocnode_def* node = poolTake(p);
-    node->parent = nullptr;
-    node->ref = nullptr;
-    for (Ocnode_def*& c : node->child) {
-        c = nullptr;
-    }
-    node->nchild = 0;
+    Ocnode_def* node = ocnodeTakeEmpty(p);
     node->width = 0;
     node->rgb[0] = static_cast<unsigned char>(rgb & 0xFF);
     node->rgb[1] = static_cast<unsigned char>((rgb >> 8) & 0xFF);
@@ -123,11 +110,6 @@ bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t s
     }
     octreeMerge(p, nullptr, ref, first, second);
     return !cancelRequested(cancel);
-}
-
-uint32_t colourOfKey(uint32_t key)
-{
-    return ColourKeys::component(key, 2) | ColourKeys::component(key, 1) << 8 | ColourKeys::component(key, 0) << 16;
 }
 
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,

@@ -11,14 +11,6 @@
 
 namespace {
 
-uint32_t keyComponent(uint32_t key, int shift)
-{
-    uint32_t v = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        v |= ((key >> (3 * bit + shift)) & 1u) << bit;
-    return v;
-}
-
 // Width of the smallest cube holding two different keys.
 int32_t partingWidth(uint32_t a, uint32_t b)
 {
@@ -36,14 +28,11 @@ void ocnodeLink(Ocnode_def* node, Ocnode_def** ref, Ocnode_def* parent)
 // An inner node of cube width w holding the colour of key, with no children and no pixels yet.
 Ocnode_def* takeInner(pool<Ocnode_def>& p, uint32_t key, int32_t w)
 {
-    Ocnode_def* n = poolTake(p);
-    for (Ocnode_def*& c : n->child) {
-        c = nullptr;
-    }
-    n->nchild = 0;
+    Ocnode_def* n = ocnodeTakeEmpty(p);
     n->width = w;
+    const uint32_t rgb = colourOfKey(key);
     for (int c = 0; c < 3; ++c) {
-        n->rgb[c] = static_cast<unsigned char>(keyComponent(key, 2 - c) >> w);
+        n->rgb[c] = static_cast<unsigned char>(((rgb >> (8 * c)) & 0xFF) >> w);
     }
     n->weight = n->rsum = n->gsum = n->bsum = 0;
     n->nleaf = 0;
@@ -79,9 +68,8 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
             return false;
         }
         const uint32_t key = colours[i].key;
-        const uint32_t rgb = keyComponent(key, 2) | keyComponent(key, 1) << 8 | keyComponent(key, 0) << 16;
         Ocnode_def* leaf = nullptr;
-        ocnodeLeaf(p, &leaf, rgb, colours[i].count);
+        ocnodeLeaf(p, &leaf, colourOfKey(key), colours[i].count);
         if (depth == 0) {
             ocnodeLink(leaf, ref, nullptr);
             path[depth++] = leaf;

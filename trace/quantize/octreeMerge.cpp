@@ -38,13 +38,7 @@ int32_t ocnodeAbsorb(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, 
 
 Ocnode_def* ocnodeTakeSum(pool<Ocnode_def>& p, const Ocnode_def* node1, const Ocnode_def* node2)
 {
-    Ocnode_def* n = poolTake(p);
-    n->parent = nullptr;
-    n->ref = nullptr;
-    for (Ocnode_def*& c : n->child) {
-        c = nullptr;
-    }
-    n->nchild = 0;
+    Ocnode_def* n = ocnodeTakeEmpty(p);
     n->mi = 0;
     n->weight = node1->weight + node2->weight;
     n->rsum = node1->rsum + node2->rsum;

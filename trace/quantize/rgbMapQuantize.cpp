@@ -69,19 +69,16 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
     if (!nearest) {
         return false;
     }
-    const size_t middleColour = colours.size() / 2;
-    runInTwoHalves([&](int32_t half) {
-        const size_t end = half == 0 ? middleColour : colours.size();
-        for (size_t i = half == 0 ? 0 : middleColour; i < end; ++i) {
+    splitInTwoHalves(colours.size(), [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
             const uint32_t rgb = colourOfKey(colours[i].key);
             nearest[rgb] = static_cast<unsigned char>(nearestPaletteIndex(map->palette, map->ncolor, rgb));
         }
+        return true;
     });
     const bool ownRows = rgbMapHasOwnOperations(rgbmap) && indexedMapHasOwnOperations(map);
-    const int32_t middle = rgbmap->height / 2;
-    runInTwoHalves([&](int32_t half) {
-        const int32_t end = half == 0 ? middle : rgbmap->height;
-        for (int32_t y = half == 0 ? 0 : middle; y < end; ++y) {
+    splitInTwoHalves(rgbmap->height, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
             if (!ownRows) {
                 for (int32_t x = 0; x < rgbmap->width; ++x) {
                     map->setIndex(map, x, y, nearest[rgbmap->getPacked(rgbmap, x, y) & 0xFFFFFFu]);
@@ -95,6 +92,7 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
                 index[x] = nearest[pixel[0] | static_cast<uint32_t>(pixel[1]) << 8 | static_cast<uint32_t>(pixel[2]) << 16];
             }
         }
+        return true;
     });
     return true;
 }
