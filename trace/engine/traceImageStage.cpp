@@ -4,6 +4,7 @@
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
+#include "tracer/TraceBitmap.h"
 #include "tracer/traceMaskToPaths.h"
 
 #include <cstring>
@@ -66,25 +67,6 @@ struct LayerIndices {
 };
 
 #if defined(__SSE2__)
-// The eight bits of a byte in the opposite order.
-constexpr unsigned char reversedByte(unsigned value)
-{
-    unsigned reversed = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        reversed |= ((value >> bit) & 1u) << (7 - bit);
-    return static_cast<unsigned char>(reversed);
-}
-
-struct ReversedBytes {
-    unsigned char table[256];
-    constexpr ReversedBytes() : table()
-    {
-        for (unsigned value = 0; value < 256; ++value)
-            table[value] = reversedByte(value);
-    }
-};
-constexpr ReversedBytes kReversedBytes;
-
 // Sixteen indices as bytes. Indices lie in 0 … 255, so they narrow unchanged.
 inline __m128i sixteenIndices(const int32_t* indices)
 {
@@ -104,7 +86,7 @@ inline uint64_t insideOfSixteen(__m128i bytes, __m128i index, bool scanStack)
 {
     const __m128i inside = scanStack ? _mm_cmpeq_epi8(_mm_min_epu8(bytes, index), bytes) : _mm_cmpeq_epi8(bytes, index);
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(inside));
-    return static_cast<uint64_t>(kReversedBytes.table[bits & 0xff]) << 8 | kReversedBytes.table[bits >> 8];
+    return static_cast<uint64_t>(reversedBitsOfByte(bits)) << 8 | reversedBitsOfByte(bits >> 8);
 }
 #endif
 

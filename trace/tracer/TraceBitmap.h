@@ -32,6 +32,28 @@ inline bool bitmapPixelIsSet(const TraceBitmap* bitmap, int32_t x, int32_t y)
         && (*bitmapWord(bitmap, x, y) & (kTraceBitmapLeftmostBit >> (x & 63))) != 0;
 }
 
+// The eight bits of a byte in the opposite order. Comparisons of several pixels at once give the first
+// pixel in the lowest bit; a bitmap word holds it in the highest.
+struct ReversedBitsTable {
+    unsigned char table[256];
+    constexpr ReversedBitsTable() : table()
+    {
+        for (unsigned value = 0; value < 256; ++value) {
+            unsigned reversed = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                reversed |= ((value >> bit) & 1u) << (7 - bit);
+            }
+            table[value] = static_cast<unsigned char>(reversed);
+        }
+    }
+};
+inline constexpr ReversedBitsTable kReversedBits;
+
+inline unsigned reversedBitsOfByte(unsigned value)
+{
+    return kReversedBits.table[value & 0xff];
+}
+
 // A new bitmap whose words are not initialised. Null on a negative size or allocation failure, with
 // nothing leaked and errno as the failing allocation left it. Any thread.
 TraceBitmap* newBitmap(int32_t width, int32_t height);

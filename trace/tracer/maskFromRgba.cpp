@@ -31,9 +31,6 @@ inline uint64_t pixelInside(const unsigned char* pixel, const KeyColour& key)
 }
 
 #if defined(__SSE2__)
-// Bit j of a four-bit value moved to bit 3 − j.
-constexpr unsigned char kReversedNibble[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-
 // The bits of four pixels, first pixel in bit 3: the same test as pixelInside on all four at once.
 inline unsigned insideOfFour(const unsigned char* pixels, __m128i key)
 {
@@ -47,7 +44,7 @@ inline unsigned insideOfFour(const unsigned char* pixels, __m128i key)
     const __m128i near = _mm_cmplt_epi32(distance, _mm_set1_epi32(kMaxKeyDistance + 1));
     const __m128i transparent = _mm_cmpeq_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128());
     const __m128i inside = _mm_andnot_si128(transparent, near);
-    return kReversedNibble[_mm_movemask_ps(_mm_castsi128_ps(inside))];
+    return reversedBitsOfByte(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(inside)))) >> 4;
 }
 #endif
 
