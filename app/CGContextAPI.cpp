@@ -1,5 +1,7 @@
 #include "CGContextAPI.h"
 
+#include "PlainJpeg.h"
+
 #include "TraceResult.h"
 #include "quantize/TwoThreads.h"
 
@@ -19,7 +21,7 @@
 
 namespace {
 
-enum class SourceKind { Raster, Svg, Pdf };
+enum class SourceKind { Raster, Jpeg, Svg, Pdf };
 
 const char* const kNotAnImage = "not an image this program can read";
 
@@ -56,7 +58,8 @@ bool openSource(const QString& path, QFile& file, DecodeError& error)
     return true;
 }
 
-// Decides by the file's content, not its name: PDF by its header, SVG as Qt's image reader sees it.
+// Decides by the file's content, not its name: PDF by its header, SVG and JPEG as Qt's image reader
+// sees them.
 SourceKind sniffKind(QFile& file)
 {
     const QByteArray head = file.peek(1024);
@@ -65,7 +68,7 @@ SourceKind sniffKind(QFile& file)
     const QByteArray format = QImageReader::imageFormat(&file);
     if (format == "svg" || format == "svgz")
         return SourceKind::Svg;
-    return SourceKind::Raster;
+    return format == "jpeg" ? SourceKind::Jpeg : SourceKind::Raster;
 }
 
 // Stores the size and its truncation; refuses a size below 1 × 1 or above the pixel limit.
@@ -231,12 +234,72 @@ bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error)
         ok = readSvg(file, path, result, error);
         break;
     case SourceKind::Raster:
+    case SourceKind::Jpeg:
         ok = readRaster(file, path, result, error);
         break;
     }
     if (ok)
         out = std::move(result);
     return ok;
+}
+
+namespace {
+
+const char* const kNoMemoryForBuffer = "too large for the memory available";
+
+// A plain JPEG straight into the buffer. NotPlain leaves out and error as they were, for Qt's reader.
+PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
+                                         std::unique_ptr<unsigned char[]>& buffer, DecodeError& error)
+{
+    QFile file;
+    DecodeError openError;
+    if (!openSource(path, file, openError) || sniffKind(file) != SourceKind::Jpeg || !file.seek(0))
+        return PlainJpegOutcome::NotPlain;
+    const QByteArray bytes = file.readAll();
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!plainJpegSize(bytes, width, height))
+        return PlainJpegOutcome::NotPlain;
+    DecodedImage sized;
+    DecodeError sizeError;
+    if (!acceptSize(width, height, path, sized, sizeError))
+        return PlainJpegOutcome::NotPlain;
+    const PlainJpegOutcome outcome = decodePlainJpeg(bytes, width, height, buffer);
+    if (outcome == PlainJpegOutcome::Decoded)
+        out = std::move(sized);
+    else if (outcome == PlainJpegOutcome::NoMemory)
+        setError(error, path, QLatin1String(kNoMemoryForBuffer), QStringLiteral("decoding buffer"));
+    return outcome;
+}
+
+} // namespace
+
+bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique_ptr<unsigned char[]>& buffer,
+                             DecodeError& error)
+{
+    out = DecodedImage();
+    error = DecodeError();
+    buffer.reset();
+    switch (readPlainJpegIntoBuffer(path, out, buffer, error)) {
+    case PlainJpegOutcome::Decoded:
+        return true;
+    case PlainJpegOutcome::NoMemory:
+        return false;
+    case PlainJpegOutcome::NotPlain:
+        break;
+    }
+    DecodedImage decoded;
+    if (!readImageFile(path, decoded, error))
+        return false;
+    std::unique_ptr<unsigned char[]> pixels(
+        new (std::nothrow) unsigned char[size_t(decoded.nWidth) * size_t(decoded.nHeight) * 4]);
+    if (!pixels || GetNSImageData(decoded, decoded.nWidth, decoded.nHeight, pixels.get(), 1) != 0) {
+        setError(error, path, QLatin1String(kNoMemoryForBuffer), QStringLiteral("decoding buffer"));
+        return false;
+    }
+    buffer = std::move(pixels);
+    out = std::move(decoded);
+    return true;
 }
 
 QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int premultiplied)

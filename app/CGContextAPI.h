@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 // A decoded file: its picture and its size.
 struct DecodedImage {
@@ -37,6 +38,14 @@ constexpr int64_t kMaxImagePixels = 536870911;
 // error for a missing, unreadable, empty, broken or truncated file, a directory, a file that is
 // no image, or a size out of bounds; out is then left empty. Runs on the calling thread.
 bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error);
+
+// Reads the file at path into a new buffer of nWidth × nHeight × 4 bytes: the bytes that readImageFile
+// followed by GetNSImageData(out, out.nWidth, out.nHeight, buffer, 1) give. out receives the sizes,
+// and the picture only when the file went through Qt's reader: the commonest JPEG is decoded straight
+// into the buffer (PlainJpeg.h). Fails as readImageFile does, and with the reason "too large for the
+// memory available" when the buffer cannot be had. Runs on the calling thread.
+bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique_ptr<unsigned char[]>& buffer,
+                             DecodeError& error);
 
 // A QImage over the caller's buffer of width × height pixels, row length width × 4 bytes, byte
 // order R, G, B, A: Format_RGBA8888_Premultiplied when premultiplied is non-zero (every caller

@@ -74,19 +74,14 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, TraceI
 {
     DecodedImage decoded;
     DecodeError error;
+    std::unique_ptr<unsigned char[]> buffer;
     bool read = false;
     {
         const SilencedStandardError silenced;
-        read = readImageFile(QString::fromLocal8Bit(input.c_str()), decoded, error);
+        read = readImageFileIntoBuffer(QString::fromLocal8Bit(input.c_str()), decoded, buffer, error);
     }
     if (!read) {
         reason = error.reason.toStdString();
-        return nullptr;
-    }
-    const size_t bytes = size_t(decoded.nWidth) * size_t(decoded.nHeight) * 4;
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[bytes]);
-    if (!buffer || GetNSImageData(decoded, decoded.nWidth, decoded.nHeight, buffer.get(), 1) != 0) {
-        reason = "too large for the memory available";
         return nullptr;
     }
     image = {buffer.get(), decoded.nWidth, decoded.nHeight};

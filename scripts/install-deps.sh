@@ -8,7 +8,7 @@ packages=(
   libopencv-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-image-formats-plugins qt6-l10n-tools
   qt6-tools-dev-tools qt6-translations-l10n
-  libcairo2-dev
+  libcairo2-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin qpdf poppler-utils python3-ezdxf python3-numpy python3-pil fonts-dejavu-core
   xvfb xauth x11-utils imagemagick
