@@ -95,29 +95,58 @@ TEST_F(EdgePreview, TransparentAreaOnLightBackgroundHasAnEdgeAlongItsBorder)
     EXPECT_FALSE(black(5, 5));
 }
 
-// Low threshold T and high threshold 3T: a step whose blurred gradient lies between the two only shows
-// beside a strong edge (hysteresis), and the engine agrees with the same chain built by hand.
-TEST_F(EdgePreview, UsesThresholdsTAndThreeT)
+TestImage noiseImage(int width, int height, unsigned seed)
 {
-    std::mt19937 random(7);
-    TestImage image(80, 60, 128, 128, 128);
+    std::mt19937 random(seed);
+    TestImage image(width, height, 128, 128, 128);
     for (auto& byte : image.bytes)
         byte = static_cast<unsigned char>(random() % 256);
     for (size_t i = 3; i < image.bytes.size(); i += 4)
         image.bytes[i] = 255;
-    const RecordedPreview preview = run(image, 60);
+    return image;
+}
 
-    cv::Mat src(60, 80, CV_8UC4, image.bytes.data()), grey, blurred, edges, expected;
+// The chain run by hand over the whole image at once: grey, blur, Canny (low, high), inversion, RGBA.
+std::vector<unsigned char> handMadeChain(TestImage& image, double low, double high)
+{
+    cv::Mat src(image.height, image.width, CV_8UC4, image.bytes.data()), grey, blurred, edges, expected;
     cv::cvtColor(src, grey, cv::COLOR_RGBA2GRAY);
     cv::blur(grey, blurred, cv::Size(3, 3));
-    cv::Canny(blurred, edges, 60, 180, 3, false);
+    cv::Canny(blurred, edges, low, high, 3, false);
     cv::Mat inverted = 255 - edges;
     cv::cvtColor(inverted, expected, cv::COLOR_GRAY2RGBA);
-    EXPECT_EQ(std::vector<unsigned char>(expected.data, expected.data + expected.total() * 4), preview.pixels);
+    return std::vector<unsigned char>(expected.data, expected.data + expected.total() * 4);
+}
 
-    cv::Canny(blurred, edges, 60, 120, 3, false);
-    cv::Mat other = 255 - edges;
-    EXPECT_NE(cv::countNonZero(other), cv::countNonZero(inverted)) << "the fixture must tell 3T from 2T";
+// Low threshold T and high threshold 3T: a step whose blurred gradient lies between the two only shows
+// beside a strong edge (hysteresis), and the engine agrees with the same chain built by hand.
+TEST_F(EdgePreview, UsesThresholdsTAndThreeT)
+{
+    TestImage image = noiseImage(80, 60, 7);
+    const RecordedPreview preview = run(image, 60);
+    const std::vector<unsigned char> expected = handMadeChain(image, 60, 180);
+    EXPECT_EQ(expected, preview.pixels);
+    EXPECT_NE(handMadeChain(image, 60, 120), expected) << "the fixture must tell 3T from 2T";
+}
+
+// The grey picture is made and blurred band by band of rows, in two halves on two threads, and the
+// output is made sixteen pixels at a time: at every size, with bands and halves ending on single rows
+// and rows ending between steps, the preview is the chain run over the whole image at once.
+TEST_F(EdgePreview, EqualsTheChainOverTheWholeImageAtEverySize)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {5, 1}, {1, 9}, {2, 2}, {131, 203}, {64, 65}, {17, 66}, {300, 97}, {33, 129}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        EngineRecorder::instance().reset();
+        TestImage image = noiseImage(size.width, size.height, unsigned(size.width * 1000 + size.height));
+        const RecordedPreview preview = run(image, 40);
+        EXPECT_EQ(handMadeChain(image, 40, 120), preview.pixels);
+        EXPECT_EQ(previewBytes(), preview.pixels);
+        destroyTraceImageEngine(engine);
+        engine = nullptr;
+    }
 }
 
 // However late a cancel arrives, either the complete bitmap was delivered and stored, or nothing was

@@ -6,31 +6,73 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <emmintrin.h>
 
 namespace {
 
-// The 3 × 3 box blur, the upper and lower halves of the rows on two threads. A filter given part of an
-// image reads the rows beyond the part as they are, so the halves meet exactly as one run would.
-void blurInTwoHalves(const cv::Mat& grey, cv::Mat& blurred)
+// Rows of grey per band: the band, with its neighbour rows, stays in the cache between the grey
+// conversion and the blur.
+constexpr int kBandRows = 32;
+
+// Grey (step 1) and 3 × 3 box blur (step 2), band by band of rows, the upper and lower halves of the
+// image on two threads. Each band's grey rows, with the row above and below it where the image has
+// them, go into a small buffer; a filter given part of an image reads the rows beyond the part as
+// they are, so every band is blurred exactly as in one run over the whole grey image, and the image's
+// own top and bottom rows get the border rule.
+void greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred)
 {
-    blurred.create(grey.size(), grey.type());
-    splitInTwoHalves(grey.rows, [&](int first, int end) {
-        cv::Mat part = blurred.rowRange(first, end);
-        cv::blur(grey.rowRange(first, end), part, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_DEFAULT);
+    splitInTwoHalves(source.rows, [&](int first, int end) {
+        cv::Mat greyBand;
+        for (int top = first; top < end; top += kBandRows) {
+            const int bottom = std::min(top + kBandRows, end);
+            const int above = top > 0 ? 1 : 0;
+            const int below = bottom < source.rows ? 1 : 0;
+            cv::cvtColor(source.rowRange(top - above, bottom + below), greyBand, cv::COLOR_RGBA2GRAY);
+            cv::Mat part = blurred.rowRange(top, bottom);
+            cv::blur(greyBand.rowRange(above, above + bottom - top), part, cv::Size(3, 3), cv::Point(-1, -1),
+                     cv::BORDER_DEFAULT);
+        }
         return true;
     });
 }
 
-// Turns edges (255) into black and the background into white, in two halves of the rows on two
-// threads; false when cancelled midway.
-bool invertEdgeMap(cv::Mat& edges, const std::atomic<bool>& cancel)
+// Inversion (step 4) and colour (step 5) in one pass, the upper and lower halves of the rows on two
+// threads: each edge-map byte v becomes the opaque pixel (255 − v, 255 − v, 255 − v, 255), edges black
+// and the background white, as converting the inverted map to RGBA gives it. Sixteen bytes are turned
+// at a time and the cancel flag is tested after each such step; false when cancelled midway.
+bool invertEdgesIntoRgba(const cv::Mat& edges, unsigned char* output, const std::atomic<bool>& cancel)
 {
     return splitInTwoHalves(edges.rows, [&](int first, int end) {
+        const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
         for (int y = first; y < end; ++y) {
-            unsigned char* row = edges.ptr<unsigned char>(y);
-            for (int x = 0; x < edges.cols; ++x) {
-                row[x] = static_cast<unsigned char>(255 - row[x]);
+            const unsigned char* row = edges.ptr<unsigned char>(y);
+            unsigned char* out = output + static_cast<size_t>(y) * static_cast<size_t>(edges.cols) * 4;
+            int x = 0;
+            for (; x + 16 <= edges.cols; x += 16, out += 64) {
+                const __m128i inverted =
+                    _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), ones);
+                const __m128i pairsLow = _mm_unpacklo_epi8(inverted, inverted);
+                const __m128i pairsHigh = _mm_unpackhi_epi8(inverted, inverted);
+                const __m128i opaqueLow = _mm_unpacklo_epi8(inverted, ones);
+                const __m128i opaqueHigh = _mm_unpackhi_epi8(inverted, ones);
+                auto* to = reinterpret_cast<__m128i*>(out);
+                _mm_storeu_si128(to, _mm_unpacklo_epi16(pairsLow, opaqueLow));
+                _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(pairsLow, opaqueLow));
+                _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(pairsHigh, opaqueHigh));
+                _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(pairsHigh, opaqueHigh));
+                if (isCancelled(cancel))
+                    return false;
+            }
+            for (; x < edges.cols; ++x, out += 4) {
+                const auto value = static_cast<unsigned char>(255 - row[x]);
+                out[0] = value;
+                out[1] = value;
+                out[2] = value;
+                out[3] = 255;
                 if (isCancelled(cancel))
                     return false;
             }
@@ -38,6 +80,10 @@ bool invertEdgeMap(cv::Mat& edges, const std::atomic<bool>& cancel)
         return true;
     });
 }
+
+struct FreeDeleter {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
 
 } // namespace
 
@@ -53,39 +99,32 @@ void previewWithEdgeMode(TraceImageEngine* engine)
                             static_cast<size_t>(source.nWidth) * 4);
     if (isCancelled(cancel))
         return;
-    cv::Mat grey;
-    cv::cvtColor(sourceMat, grey, cv::COLOR_RGBA2GRAY);
+    cv::Mat blurred(source.nHeight, source.nWidth, CV_8UC1);
+    greyAndBlurInBands(sourceMat, blurred);
     if (isCancelled(cancel))
         return;
-    cv::Mat blurred;
-    blurInTwoHalves(grey, blurred);
-    grey.release();
+    // The edge map is written over the blurred image.
+    cv::Canny(blurred, blurred, static_cast<double>(threshold), static_cast<double>(3 * threshold), 3, false);
     if (isCancelled(cancel))
         return;
-    cv::Mat edges;
-    cv::Canny(blurred, edges, static_cast<double>(threshold), static_cast<double>(3 * threshold), 3, false);
+
+    // The RGBA output is made in a buffer of the preview's kind, so that storing it is handing it over.
+    const size_t bytes = static_cast<size_t>(blurred.cols) * static_cast<size_t>(blurred.rows) * 4;
+    std::unique_ptr<unsigned char, FreeDeleter> output(static_cast<unsigned char*>(std::malloc(bytes)));
+    if (!output)
+        return;
+    if (!invertEdgesIntoRgba(blurred, output.get(), cancel))
+        return;
     blurred.release();
     if (isCancelled(cancel))
         return;
-    if (!invertEdgeMap(edges, cancel))
-        return;
-    if (isCancelled(cancel))
-        return;
-    cv::Mat output;
-    cv::cvtColor(edges, output, cv::COLOR_GRAY2RGBA);
-    edges.release();
-    if (isCancelled(cancel))
-        return;
     if (engine->m_previewCallback)
-        engine->m_previewCallback(output.data, static_cast<uint32_t>(output.cols),
-                                  static_cast<uint32_t>(output.rows), true);
+        engine->m_previewCallback(output.get(), static_cast<uint32_t>(source.nWidth),
+                                  static_cast<uint32_t>(source.nHeight), true);
     if (isCancelled(cancel))
         return;
-    const size_t bytes = static_cast<size_t>(output.cols) * static_cast<size_t>(output.rows) * 4;
-    std::memset(engine->m_preview.pImage, 255, bytes);
-    if (isCancelled(cancel))
-        return;
-    std::memcpy(engine->m_preview.pImage, output.data, bytes);
-    engine->m_preview.nWidth = output.cols;
-    engine->m_preview.nHeight = output.rows;
+    // Store: the output becomes the preview buffer in one step, so a stop before it leaves the
+    // previous preview whole.
+    std::free(engine->m_preview.pImage);
+    engine->m_preview = TraceImage{output.release(), source.nWidth, source.nHeight};
 }
