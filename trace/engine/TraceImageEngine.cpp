@@ -1,7 +1,9 @@
 // The engine's handle functions and its two joinable worker threads.
 #include "engine/EngineState.h"
 
+#include "BlockCache.h"
 #include "CoreAssert.h"
+#include "engine/CachedMatAllocator.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
 
@@ -36,6 +38,8 @@ void* previewThreadMain(void* argument)
         break;
     }
     reportProcessState(engine, kStatePreviewEnds);
+    // The run's temporaries go back to the system after its end is reported, while a trace may start.
+    blockCacheRelease();
     return nullptr;
 }
 
@@ -57,6 +61,7 @@ void* traceThreadMain(void* argument)
         break;
     }
     reportProcessState(engine, kStateTraceEnds);
+    blockCacheRelease();
     return nullptr;
 }
 
@@ -132,6 +137,7 @@ TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeMod
     auto* engine = new (std::nothrow) TraceImageEngine;
     if (!engine)
         return nullptr;
+    useBlockCacheForMatrices();
     engine->m_traceType = traceType;
     engine->m_nEdgeModeLowThreshold = edgeModeLowThreshold;
     engine->m_nColorModeSmoothPara = colorModeSmoothPara;
@@ -153,6 +159,7 @@ void destroyTraceImageEngine(TraceImageEngineHandle engine)
     if (engine->m_iMap)
         engine->m_iMap->destroy(engine->m_iMap);
     delete engine;
+    blockCacheRelease();
 }
 
 bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)

@@ -1,6 +1,7 @@
 // The trace stage: the last preview becomes the list of colour layers, delivered once and complete.
 #include "engine/EngineState.h"
 
+#include "BlockCache.h"
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
@@ -150,10 +151,11 @@ TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanSt
 
 // A byte per pixel holding its palette index, made in two halves of rows on two threads. Null when
 // the memory cannot be had or the cancel flag is set (tested after every sixteen pixels or fewer).
-std::unique_ptr<unsigned char[]> indexBytes(const IndexedMap* map, const std::atomic<bool>& cancel)
+std::unique_ptr<unsigned char, BlockCacheDeleter> indexBytes(const IndexedMap* map, const std::atomic<bool>& cancel)
 {
     const size_t width = static_cast<size_t>(map->width);
-    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[width * static_cast<size_t>(map->height)]);
+    std::unique_ptr<unsigned char, BlockCacheDeleter> bytes(
+        static_cast<unsigned char*>(blockCacheTake(width * static_cast<size_t>(map->height))));
     if (!bytes)
         return nullptr;
     const bool completed = splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
@@ -221,7 +223,7 @@ struct LayerQueue {
 bool traceAllLayers(const IndexedMap* map, bool scanStack, TraceImage& preview, const std::atomic<bool>& cancel,
                     std::vector<TraceResult>& results)
 {
-    const std::unique_ptr<unsigned char[]> bytes = indexBytes(map, cancel);
+    const auto bytes = indexBytes(map, cancel);
     if (isCancelled(cancel))
         return false;
     LayerQueue queue{map, {map, bytes.get()}, scanStack, preview.pImage, cancel, results};

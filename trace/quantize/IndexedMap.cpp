@@ -27,7 +27,7 @@ uint32_t indexedMapGetPacked(const IndexedMap* map, int32_t x, int32_t y)
 void indexedMapDestroy(IndexedMap* map)
 {
     std::free(map->rows);
-    std::free(map->pixels);
+    blockCacheGive(map->pixels);
     delete map;
 }
 

@@ -1,6 +1,8 @@
 // The pixel buffer and row table that both image maps are built on; private to the maps.
 #pragma once
 
+#include "BlockCache.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,17 +15,17 @@ struct FreeDeleter {
 // A single block of rowLength × height elements and a table whose entry y points at row y.
 template <typename Element>
 struct MapRows {
-    std::unique_ptr<Element, FreeDeleter> pixels;
+    std::unique_ptr<Element, BlockCacheDeleter> pixels;
     std::unique_ptr<Element*, FreeDeleter> rows;
 };
 
-// Allocates the buffer and fills the row table; false (nothing kept) when memory runs out. The
+// Allocates the buffer (from the block cache) and fills the row table; false (nothing kept) when memory runs out. The
 // caller has checked that the sizes fit.
 template <typename Element>
 bool allocateMapRows(size_t rowLength, int32_t height, MapRows<Element>& out)
 {
     const size_t rowCount = static_cast<size_t>(height);
-    out.pixels.reset(static_cast<Element*>(std::malloc(sizeof(Element) * rowLength * rowCount)));
+    out.pixels.reset(static_cast<Element*>(blockCacheTake(sizeof(Element) * rowLength * rowCount)));
     out.rows.reset(static_cast<Element**>(std::malloc(sizeof(Element*) * rowCount)));
     if (!out.pixels || !out.rows) {
         out = MapRows<Element>{};

@@ -6,6 +6,8 @@
 // A pool is used by one thread at a time.
 #pragma once
 
+#include "BlockCache.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +36,7 @@ struct pool {
     void releaseAll()
     {
         for (int32_t k = 0; k < nblock; ++k) {
-            std::free(blocks[k]);
+            blockCacheGive(blocks[k]);
             blocks[k] = nullptr;
         }
         nblock = 0;
@@ -61,7 +63,7 @@ void addblock(pool<T>& p)
     if (count > SIZE_MAX / size) {
         throw std::bad_alloc();
     }
-    auto* block = static_cast<unsigned char*>(std::malloc(count * size));
+    auto* block = static_cast<unsigned char*>(blockCacheTake(count * size));
     if (!block) {
         throw std::bad_alloc();
     }

@@ -34,7 +34,7 @@ uint32_t rgbMapGetPacked(const RgbMap* map, int32_t x, int32_t y)
 void rgbMapDestroy(RgbMap* map)
 {
     std::free(map->rows);
-    std::free(map->pixels);
+    blockCacheGive(map->pixels);
     delete map;
 }
 

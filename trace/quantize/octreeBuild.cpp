@@ -1,7 +1,10 @@
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
 
+#include "BlockCache.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -32,17 +35,15 @@ struct ColourKeys {
     }
 };
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
                   const std::atomic<bool>* cancel)
 {
-    std::unique_ptr<uint32_t, FreeDeleter> counts(static_cast<uint32_t*>(std::calloc(size_t{1} << 24, sizeof(uint32_t))));
+    constexpr size_t kTableBytes = (size_t{1} << 24) * sizeof(uint32_t);
+    std::unique_ptr<uint32_t, BlockCacheDeleter> counts(static_cast<uint32_t*>(blockCacheTake(kTableBytes)));
     if (!counts)
         throw std::bad_alloc();
+    std::memset(counts.get(), 0, kTableBytes);
     uint32_t* count = counts.get();
     size_t distinct = 0;
     const bool ownRows = rgbMapHasOwnOperations(map);

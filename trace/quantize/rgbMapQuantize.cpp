@@ -5,6 +5,8 @@
 #include "quantize/QuantizeAssert.h"
 #include "quantize/TwoThreads.h"
 
+#include "BlockCache.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -65,7 +67,8 @@ void indexedMapAssignNearest(IndexedMap* map, const RgbMap* rgbmap)
 bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, const std::vector<ColourCount>& colours)
 {
     // Only the entries of the map's colours are written and read.
-    std::unique_ptr<unsigned char[]> nearest(new (std::nothrow) unsigned char[size_t{1} << 24]);
+    std::unique_ptr<unsigned char, BlockCacheDeleter> table(static_cast<unsigned char*>(blockCacheTake(size_t{1} << 24)));
+    unsigned char* const nearest = table.get();
     if (!nearest) {
         return false;
     }

@@ -1,0 +1,172 @@
+// The block cache: large blocks come back to the next taker with their pages, cut to size and joined
+// again; small ones are malloc's; kept pages go back to the system when a worker's run ends.
+#include "BlockCache.h"
+#include "EngineRecorder.h"
+#include "engine/CachedMatAllocator.h"
+#include "engine/EngineState.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+class BlockCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!blockCacheKeepsPages())
+            GTEST_SKIP() << "blocks are malloc's under the address sanitizer";
+        blockCacheRelease();
+    }
+    void TearDown() override { blockCacheRelease(); }
+};
+
+TEST_F(BlockCache, AGivenBackBlockIsTheNextTakersWithItsBytes)
+{
+    auto* first = static_cast<unsigned char*>(blockCacheTake(3 * kMiB));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 4096, 0u);
+    std::memset(first, 0x5A, 3 * kMiB);
+    blockCacheGive(first);
+    EXPECT_EQ(blockCacheKeptBytes(), 3 * kMiB);
+
+    auto* second = static_cast<unsigned char*>(blockCacheTake(3 * kMiB - 100));
+    EXPECT_EQ(second, first) << "the kept pages are reused, not mapped afresh";
+    EXPECT_EQ(second[3 * kMiB - 101], 0x5A);
+    EXPECT_EQ(blockCacheKeptBytes(), 0u);
+    blockCacheGive(second);
+}
+
+TEST_F(BlockCache, BlocksAreCutFromAKeptRangeAndJoinedAgain)
+{
+    auto* whole = static_cast<unsigned char*>(blockCacheTake(8 * kMiB));
+    ASSERT_NE(whole, nullptr);
+    blockCacheGive(whole);
+
+    auto* a = static_cast<unsigned char*>(blockCacheTake(2 * kMiB));
+    auto* b = static_cast<unsigned char*>(blockCacheTake(3 * kMiB));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a, whole);
+    EXPECT_EQ(b, whole + 2 * kMiB);
+    EXPECT_EQ(blockCacheKeptBytes(), 3 * kMiB);
+    std::memset(a, 1, 2 * kMiB);
+    std::memset(b, 2, 3 * kMiB);
+    EXPECT_EQ(a[2 * kMiB - 1], 1) << "the cut blocks do not overlap";
+
+    // Given back in either order, the three pieces become one range again.
+    blockCacheGive(b);
+    blockCacheGive(a);
+    EXPECT_EQ(blockCacheKeptBytes(), 8 * kMiB);
+    auto* again = static_cast<unsigned char*>(blockCacheTake(8 * kMiB));
+    EXPECT_EQ(again, whole);
+    blockCacheGive(again);
+}
+
+TEST_F(BlockCache, TheSmallestRangeThatHoldsTheBlockIsCut)
+{
+    auto* big = blockCacheTake(6 * kMiB);
+    auto* gap = blockCacheTake(kMiB); // keeps the two ranges apart
+    auto* small = blockCacheTake(2 * kMiB);
+    ASSERT_TRUE(big && gap && small);
+    blockCacheGive(big);
+    blockCacheGive(small);
+    EXPECT_EQ(blockCacheTake(2 * kMiB), small);
+    EXPECT_EQ(blockCacheTake(5 * kMiB), big);
+    blockCacheGive(big);
+    blockCacheGive(small);
+    blockCacheGive(gap);
+}
+
+TEST_F(BlockCache, SmallBlocksAreMallocsAndReleaseEmptiesTheCache)
+{
+    void* small = blockCacheTake(kBlockCacheMinimum - 1);
+    ASSERT_NE(small, nullptr);
+    blockCacheGive(small);
+    EXPECT_EQ(blockCacheKeptBytes(), 0u);
+    EXPECT_EQ(blockCacheTake(0), nullptr);
+    blockCacheGive(nullptr);
+
+    void* big = blockCacheTake(2 * kMiB);
+    blockCacheGive(big);
+    EXPECT_GT(blockCacheKeptBytes(), 0u);
+    blockCacheRelease();
+    EXPECT_EQ(blockCacheKeptBytes(), 0u);
+}
+
+// Address space only: the blocks are never written, so no memory is used.
+TEST_F(BlockCache, KeepsAtMostOneGibibyte)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6; ++i) {
+        blocks.push_back(blockCacheTake(256 * kMiB));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    for (void* block : blocks)
+        blockCacheGive(block);
+    EXPECT_LE(blockCacheKeptBytes(), size_t{1} << 30);
+    EXPECT_GE(blockCacheKeptBytes(), 768 * kMiB);
+}
+
+TEST_F(BlockCache, TwoThreadsTakeAndGiveAtOnce)
+{
+    auto work = [](unsigned char value) {
+        for (int round = 0; round < 200; ++round) {
+            auto* block = static_cast<unsigned char*>(blockCacheTake((1 + round % 3) * kMiB));
+            ASSERT_NE(block, nullptr);
+            block[0] = value;
+            block[kMiB - 1] = value;
+            EXPECT_EQ(block[0], value);
+            blockCacheGive(block);
+        }
+    };
+    std::thread second(work, 2);
+    work(1);
+    second.join();
+    EXPECT_LE(blockCacheKeptBytes(), 6 * kMiB);
+}
+
+TEST_F(BlockCache, LargeMatricesLiveInTheCacheAndBorrowedOnesAreLeftAlone)
+{
+    useBlockCacheForMatrices();
+    {
+        cv::Mat large(1024, 1024, CV_8UC3, cv::Scalar(1, 2, 3));
+        EXPECT_EQ(large.at<cv::Vec3b>(1023, 1023), cv::Vec3b(1, 2, 3));
+        cv::Mat copy = large.clone();
+        EXPECT_EQ(blockCacheKeptBytes(), 0u);
+    }
+    EXPECT_GE(blockCacheKeptBytes(), 2 * 3 * kMiB);
+    blockCacheRelease();
+
+    std::vector<unsigned char> own(4 * kMiB, 7);
+    {
+        cv::Mat borrowed(1024, 1024, CV_8UC4, own.data());
+        borrowed.setTo(cv::Scalar(9, 9, 9, 9));
+    }
+    EXPECT_EQ(blockCacheKeptBytes(), 0u);
+    EXPECT_EQ(own[4 * kMiB - 1], 9);
+}
+
+// The temporaries of a run go back to the system once the run has reported its end.
+TEST_F(BlockCache, NothingIsKeptAfterAPreviewRun)
+{
+    for (int32_t mode : {kModeEdge, kModeColor}) {
+        EngineRecorder::instance().reset();
+        TestImage image(800, 600, 200, 30, 30);
+        image.fillRect(100, 100, 500, 400, 20, 40, 220);
+        TraceImageEngineHandle engine = createRecordedEngine(mode);
+        ASSERT_TRUE(setTraceImage(engine, image.record()));
+        ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
+        cancelTraceImage(engine);
+        destroyTraceImageEngine(engine); // joins the preview worker
+        EXPECT_EQ(blockCacheKeptBytes(), 0u) << "mode " << mode;
+    }
+}
+
+} // namespace
