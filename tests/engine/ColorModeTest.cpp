@@ -2,9 +2,11 @@
 #include "EngineRecorder.h"
 #include "engine/EngineState.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/rgbMapQuantize.h"
 #include "tracer/traceMaskToPaths.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +82,65 @@ TEST_F(ColorEngine, PreviewDeliversTheSmoothedThenTheQuantizedPicture)
     for (size_t i = 0; i < pixels.size(); i += 4)
         ASSERT_TRUE(palette.count(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16));
     EXPECT_EQ(0, std::memcmp(pixels.data(), engine->m_preview.pImage, pixels.size()));
+}
+
+// The intermediate picture and the index map equal the chain built by hand: the bilateral filter, the
+// conversion to RGBA, the source alpha put back with every colour byte limited to it, the picture
+// composited over white into the quantizer's map, and its quantization. The fixture has every kind of
+// alpha, premultiplied, and rows split unevenly between the two halves.
+TEST_F(ColorEngine, IntermediatePictureAndIndexMapAreThoseOfTheChainBuiltByHand)
+{
+    for (int32_t mode : {kModeColor, kModeColorGray}) {
+        SCOPED_TRACE(mode);
+        EngineRecorder::instance().reset();
+        TestImage image(53, 37, 0, 0, 0);
+        uint32_t state = 12345;
+        for (size_t i = 0; i < image.bytes.size(); i += 4) {
+            state = state * 1103515245u + 12345u;
+            const unsigned alpha = (state >> 8) % 4 == 0 ? 0 : (state >> 8) % 4 == 1 ? 255 : (state >> 16) & 0xFF;
+            for (int c = 0; c < 3; ++c)
+                image.bytes[i + c] = static_cast<unsigned char>(((state >> (4 * c)) & 0xFF) % (alpha + 1));
+            image.bytes[i + 3] = static_cast<unsigned char>(alpha);
+        }
+        preview(image, mode, 5);
+        cv::Mat source(37, 53, CV_8UC4, image.bytes.data()), rgb, smoothed, expected;
+        if (mode == kModeColorGray) {
+            cv::Mat grey;
+            cv::cvtColor(source, grey, cv::COLOR_RGBA2GRAY);
+            cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
+        } else {
+            cv::cvtColor(source, rgb, cv::COLOR_RGBA2RGB);
+        }
+        cv::bilateralFilter(rgb, smoothed, 8, 16.0, 4.0, cv::BORDER_DEFAULT);
+        cv::cvtColor(smoothed, expected, cv::COLOR_RGB2RGBA);
+        for (size_t i = 0; i < expected.total() * 4; i += 4) {
+            const unsigned char alpha = image.bytes[i + 3];
+            expected.data[i + 3] = alpha;
+            for (int c = 0; c < 3; ++c)
+                expected.data[i + c] = std::min(expected.data[i + c], alpha);
+        }
+        if (mode == kModeColor) {
+            const auto previews = EngineRecorder::instance().previews();
+            ASSERT_EQ(previews.size(), 2u);
+            EXPECT_TRUE(std::equal(previews[0].pixels.begin(), previews[0].pixels.end(), expected.data));
+        }
+        const TraceImage picture{expected.data, 53, 37};
+        RgbMap* onWhite = rgbMapFromImage(&picture);
+        ASSERT_NE(onWhite, nullptr);
+        IndexedMap* map = rgbMapQuantize(onWhite, 5, nullptr);
+        onWhite->destroy(onWhite);
+        ASSERT_NE(map, nullptr);
+        const IndexedMap* engineMap = engine->m_iMap;
+        ASSERT_NE(engineMap, nullptr);
+        ASSERT_EQ(engineMap->ncolor, map->ncolor);
+        EXPECT_EQ(0, std::memcmp(engineMap->palette, map->palette, sizeof map->palette));
+        for (int y = 0; y < 37; ++y)
+            for (int x = 0; x < 53; ++x)
+                ASSERT_EQ(engineMap->getIndex(engineMap, x, y), map->getIndex(map, x, y)) << x << "," << y;
+        map->destroy(map);
+        destroyTraceImageEngine(engine);
+        engine = nullptr;
+    }
 }
 
 TEST_F(ColorEngine, GrayModeGivesAGreyPalette)

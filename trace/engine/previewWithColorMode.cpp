@@ -19,21 +19,38 @@ struct RgbMapDeleter {
     void operator()(RgbMap* map) const { map->destroy(map); }
 };
 
-// Puts the source alpha back onto the smoothed pixels. The filter mixes colours across the edge of
-// transparent areas, so each colour byte is then limited to its alpha: the picture stays premultiplied
-// and a fully transparent pixel stays (0, 0, 0, 0), which the quantizer sees as white.
-bool restoreAlpha(cv::Mat& smoothed, const TraceImage& source, const std::atomic<bool>& cancel)
+void releaseIndexMap(TraceImageEngine* engine)
+{
+    if (engine->m_iMap) {
+        engine->m_iMap->destroy(engine->m_iMap);
+        engine->m_iMap = nullptr;
+    }
+}
+
+// Makes the intermediate picture and the quantizer's map in one pass over the smoothed pixels, the
+// upper and lower halves of the rows on two threads. The picture is the smoothed RGB with the source
+// alpha put back; the filter mixes colours across the edge of transparent areas, so each colour byte
+// is then limited to its alpha: the picture stays premultiplied and a fully transparent pixel stays
+// (0, 0, 0, 0). The map holds that picture seen on white: each colour byte plus 255 − alpha, modulo
+// 256, so a transparent pixel reaches the quantizer as white. The cancel flag is tested after every
+// pixel; false when cancelled midway.
+bool restoreAlphaAndMapColours(const cv::Mat& smoothed, const TraceImage& source, cv::Mat& picture, RgbMap* map,
+                               const std::atomic<bool>& cancel)
 {
     return splitInTwoHalves(smoothed.rows, [&](int32_t first, int32_t end) {
         const unsigned char* src = source.pImage + static_cast<size_t>(first) * static_cast<size_t>(smoothed.cols) * 4;
         for (int y = first; y < end; ++y) {
-            unsigned char* pixel = smoothed.ptr<unsigned char>(y);
-            for (int x = 0; x < smoothed.cols; ++x, pixel += 4, src += 4) {
+            const unsigned char* rgb = smoothed.ptr<unsigned char>(y);
+            unsigned char* pixel = picture.ptr<unsigned char>(y);
+            unsigned char* onWhite = map->rows[y];
+            for (int x = 0; x < smoothed.cols; ++x, rgb += 3, pixel += 4, onWhite += 3, src += 4) {
                 const unsigned char alpha = src[3];
+                const auto white = static_cast<unsigned char>(255 - alpha);
+                for (int c = 0; c < 3; ++c) {
+                    pixel[c] = std::min(rgb[c], alpha);
+                    onWhite[c] = static_cast<unsigned char>(pixel[c] + white);
+                }
                 pixel[3] = alpha;
-                pixel[0] = std::min(pixel[0], alpha);
-                pixel[1] = std::min(pixel[1], alpha);
-                pixel[2] = std::min(pixel[2], alpha);
                 if (isCancelled(cancel))
                     return false;
             }
@@ -70,40 +87,45 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
     });
 }
 
-// Steps up to the intermediate preview: the smoothed RGBA picture, or an empty matrix when cancelled.
-cv::Mat smoothSource(TraceImageEngine* engine, const std::atomic<bool>& cancel)
+// Steps up to the intermediate preview: the smoothed picture in `picture` and its map seen on white,
+// or null when cancelled or out of memory.
+std::unique_ptr<RgbMap, RgbMapDeleter> smoothSource(TraceImageEngine* engine, cv::Mat& picture,
+                                                    const std::atomic<bool>& cancel)
 {
     const TraceImage& source = engine->m_traceImage;
     const cv::Mat sourceMat(source.nHeight, source.nWidth, CV_8UC4, source.pImage,
                             static_cast<size_t>(source.nWidth) * 4);
     if (isCancelled(cancel))
-        return {};
+        return nullptr;
     cv::Mat rgb;
     if (engine->m_traceType == kModeColorGray) {
         cv::Mat grey;
         cv::cvtColor(sourceMat, grey, cv::COLOR_RGBA2GRAY);
         if (isCancelled(cancel))
-            return {};
+            return nullptr;
         cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
     } else {
         cv::cvtColor(sourceMat, rgb, cv::COLOR_RGBA2RGB);
     }
     if (isCancelled(cancel))
-        return {};
+        return nullptr;
     const int smooth = engine->m_nColorModeSmoothPara;
     cv::Mat smoothed;
     cv::bilateralFilter(rgb, smoothed, smooth, static_cast<double>(2 * smooth), static_cast<double>(smooth / 2),
                         cv::BORDER_DEFAULT);
     rgb.release();
     if (isCancelled(cancel))
-        return {};
-    cv::Mat smoothedRgba;
-    cv::cvtColor(smoothed, smoothedRgba, cv::COLOR_RGB2RGBA);
-    if (isCancelled(cancel))
-        return {};
-    if (!restoreAlpha(smoothedRgba, source, cancel))
-        return {};
-    return smoothedRgba;
+        return nullptr;
+    std::unique_ptr<RgbMap, RgbMapDeleter> map(rgbMapCreate(source.nWidth, source.nHeight));
+    if (!map) {
+        // Without memory for the map the run ends as at a failed quantization: no index map.
+        releaseIndexMap(engine);
+        return nullptr;
+    }
+    picture.create(source.nHeight, source.nWidth, CV_8UC4);
+    if (!restoreAlphaAndMapColours(smoothed, source, picture, map.get(), cancel))
+        return nullptr;
+    return map;
 }
 
 } // namespace
@@ -113,27 +135,20 @@ void previewWithColorMode(TraceImageEngine* engine)
     CORE_ASSERT(engine->m_traceImage.pImage != nullptr, "m_traceImage.pImage != NULL");
     const std::atomic<bool>& cancel = engine->m_bCancelPreview;
 
-    cv::Mat smoothed = smoothSource(engine, cancel);
-    if (smoothed.empty())
+    cv::Mat smoothed;
+    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap = smoothSource(engine, smoothed, cancel);
+    if (!rgbMap)
         return;
     if (engine->m_previewCallback)
         engine->m_previewCallback(smoothed.data, static_cast<uint32_t>(smoothed.cols),
                                   static_cast<uint32_t>(smoothed.rows), false);
+    smoothed.release();
     if (isCancelled(cancel))
         return;
 
-    if (engine->m_iMap) {
-        engine->m_iMap->destroy(engine->m_iMap);
-        engine->m_iMap = nullptr;
-    }
-    {
-        const TraceImage smoothedImage{smoothed.data, smoothed.cols, smoothed.rows};
-        std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap(rgbMapFromImage(&smoothedImage));
-        if (!rgbMap)
-            return;
-        smoothed.release();
-        engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel);
-    }
+    releaseIndexMap(engine);
+    engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel);
+    rgbMap.reset();
     const IndexedMap* map = engine->m_iMap;
     if (!map || isCancelled(cancel))
         return;
