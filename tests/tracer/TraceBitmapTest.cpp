@@ -39,14 +39,15 @@ INSTANTIATE_TEST_SUITE_P(Distances, MaskKeyTest,
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // Pixels scattered around each key, many at the distance limit, some transparent: every bit follows the
-// definition, whatever the width (steps of several pixels, a tail of single ones, a partial word).
+// definition, whatever the width (steps of several pixels, a tail of single ones, a partial word) and
+// the height (the upper and lower halves of the rows are compared on two threads).
 TEST(MaskFromRgbaTest, EveryBitFollowsTheDistanceRule)
 {
     const int keys[][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {120, 30, 200, 90}, {0, 0, 0, 0}};
     std::srand(7);
     for (const auto& key : keys) {
-        for (const int width : {1, 3, 4, 5, 17, 63, 64, 65, 70, 131}) {
-            const int height = 3;
+        for (const int width : {1, 3, 4, 5, 17, 63, 64, 65, 70, 131})
+        for (const int height : {1, 3, 8}) {
             std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
             for (size_t i = 0; i < pixels.size(); ++i) {
                 const int value = key[i % 4] + std::rand() % 81 - 40;
@@ -62,8 +63,8 @@ TEST(MaskFromRgbaTest, EveryBitFollowsTheDistanceRule)
                     const int distance = std::abs(p[0] - key[0]) + std::abs(p[1] - key[1]) + std::abs(p[2] - key[2])
                         + std::abs(p[3] - key[3]);
                     ASSERT_EQ(bitmapPixelIsSet(bitmap.get(), x, y), distance <= 128 && p[3] != 0)
-                        << "key " << key[0] << "," << key[1] << "," << key[2] << "," << key[3] << " width " << width
-                        << " pixel " << x << "," << y;
+                        << "key " << key[0] << "," << key[1] << "," << key[2] << "," << key[3] << " size " << width
+                        << " x " << height << " pixel " << x << "," << y;
                 }
             }
         }
