@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -175,6 +176,69 @@ TEST(EdgePreviewCancel, CancelledRunDeliversNothingAndLeavesPreviewUnchanged)
             // Cancelled between delivery and store leaves white; otherwise the stored bitmap is the delivered one.
             EXPECT_TRUE(stored == previews.front().pixels || blackPixels(stored) == 0) << "round " << round;
         }
+        destroyTraceImageEngine(engine);
+    }
+}
+
+TraceImageEngineHandle g_cancelledFromCallback = nullptr;
+
+// A cancel that arrives while the finished bitmap is being delivered: it is not stored, and the preview
+// buffer is as the new image left it, all white (the bitmap was made in it and is taken out again).
+TEST(EdgePreviewCancel, CancelDuringDeliveryLeavesTheNewImagesWhitePreview)
+{
+    TestImage image(300, 200, 250, 250, 250);
+    image.fillRect(50, 50, 250, 150, 0, 0, 0);
+    g_cancelledFromCallback = createTraceImageEngine(
+        kModeEdge, 60, 8, 8, true,
+        [](const unsigned char* pixels, uint32_t width, uint32_t height, bool) {
+            EXPECT_GT(std::count(pixels, pixels + size_t(width) * height * 4, 0), 0);
+            g_cancelledFromCallback->m_bCancelPreview = true;
+        },
+        nullptr, nullptr);
+    ASSERT_NE(g_cancelledFromCallback, nullptr);
+    ASSERT_TRUE(setTraceImage(g_cancelledFromCallback, image.record()));
+    ASSERT_EQ(pthread_join(g_cancelledFromCallback->m_thrIdPreview, nullptr), 0);
+    g_cancelledFromCallback->m_thrIdPreview = 0;
+    const TraceImage& p = g_cancelledFromCallback->m_preview;
+    const std::vector<unsigned char> stored(p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
+    EXPECT_EQ(blackPixels(stored), 0u);
+    EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](unsigned char v) { return v == 255; }));
+    destroyTraceImageEngine(g_cancelledFromCallback);
+    g_cancelledFromCallback = nullptr;
+}
+
+// A new image's preview is white, and the first Edge preview is written straight into it; a later one,
+// after a parameter change, is made aside and then takes the place of the previous one. However late a
+// cancel arrives during the later run, the buffer holds the previous preview or the complete new one.
+TEST(EdgePreviewCancel, LaterRunReplacesThePreviousPreviewWholeOrNotAtAll)
+{
+    TestImage image = noiseImage(1201, 803, 11);
+    const std::vector<unsigned char> first = handMadeChain(image, 60, 180);
+    const std::vector<unsigned char> second = handMadeChain(image, 20, 60);
+    ASSERT_NE(first, second);
+    std::mt19937 random(5);
+    for (int round = 0; round < 10; ++round) {
+        EngineRecorder::instance().reset();
+        TraceImageEngineHandle engine = createRecordedEngine(kModeEdge, 60);
+        ASSERT_TRUE(setTraceImage(engine, image.record()));
+        ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
+        const TraceImage& p = engine->m_preview;
+        const auto stored = [&p] {
+            return std::vector<unsigned char>(p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
+        };
+        ASSERT_EQ(stored(), first);
+        setEdgeModeLowThreshold(engine, 20);
+        if (round < 9)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        else
+            ASSERT_TRUE(EngineRecorder::instance().waitFor("2", 2));
+        engine->m_bCancelPreview = true;
+        ASSERT_EQ(pthread_join(engine->m_thrIdPreview, nullptr), 0);
+        engine->m_thrIdPreview = 0;
+        const std::vector<unsigned char> now = stored();
+        EXPECT_TRUE(now == first || now == second) << "round " << round;
+        if (round == 9)
+            EXPECT_EQ(now, second);
         destroyTraceImageEngine(engine);
     }
 }

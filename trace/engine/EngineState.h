@@ -27,6 +27,7 @@ struct TraceImageEngine {
     ProcessStateCallback m_processStateCallback = nullptr;
 
     TraceImage m_preview;                  // owned buffer, same size as the source image
+    bool m_bPreviewIsWhite = false;        // m_preview is as a new image left it: all 255
     IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization
 };
 

@@ -183,6 +183,7 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
     engine->m_traceImage = image;
     std::free(engine->m_preview.pImage);
     engine->m_preview = TraceImage{preview, image.nWidth, image.nHeight};
+    engine->m_bPreviewIsWhite = true;
     previewWithThread(engine);
     return true;
 }

@@ -154,6 +154,7 @@ void previewWithColorMode(TraceImageEngine* engine)
         return;
 
     TraceImage& preview = engine->m_preview;
+    engine->m_bPreviewIsWhite = false;
     std::memset(preview.pImage, 255, static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4);
     if (isCancelled(cancel))
         return;

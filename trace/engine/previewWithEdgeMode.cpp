@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <emmintrin.h>
@@ -108,23 +109,47 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     if (isCancelled(cancel))
         return;
 
-    // The RGBA output is made in a buffer of the preview's kind, so that storing it is handing it over.
+    // The RGBA output goes straight into the preview buffer while that is white, as a new image leaves
+    // it: a stop before the store then makes it white again. Otherwise it is made in a buffer of the
+    // preview's kind, so that storing it is handing it over and a stop leaves the previous preview whole.
+    TraceImage& preview = engine->m_preview;
+    const bool intoWhitePreview = engine->m_bPreviewIsWhite && preview.nWidth == source.nWidth
+                                  && preview.nHeight == source.nHeight;
     const size_t bytes = static_cast<size_t>(blurred.cols) * static_cast<size_t>(blurred.rows) * 4;
-    std::unique_ptr<unsigned char, FreeDeleter> output(static_cast<unsigned char*>(std::malloc(bytes)));
-    if (!output)
+    std::unique_ptr<unsigned char, FreeDeleter> ownOutput;
+    if (!intoWhitePreview) {
+        ownOutput.reset(static_cast<unsigned char*>(std::malloc(bytes)));
+        if (!ownOutput)
+            return;
+    }
+    unsigned char* const output = intoWhitePreview ? preview.pImage : ownOutput.get();
+    engine->m_bPreviewIsWhite = false;
+    const auto stopped = [&] {
+        if (intoWhitePreview) {
+            std::memset(preview.pImage, 255, bytes);
+            engine->m_bPreviewIsWhite = true;
+        }
+    };
+    if (!invertEdgesIntoRgba(blurred, output, cancel)) {
+        stopped();
         return;
-    if (!invertEdgesIntoRgba(blurred, output.get(), cancel))
-        return;
+    }
     blurred.release();
-    if (isCancelled(cancel))
+    if (isCancelled(cancel)) {
+        stopped();
         return;
+    }
     if (engine->m_previewCallback)
-        engine->m_previewCallback(output.get(), static_cast<uint32_t>(source.nWidth),
-                                  static_cast<uint32_t>(source.nHeight), true);
-    if (isCancelled(cancel))
+        engine->m_previewCallback(output, static_cast<uint32_t>(source.nWidth), static_cast<uint32_t>(source.nHeight),
+                                  true);
+    if (isCancelled(cancel)) {
+        stopped();
         return;
-    // Store: the output becomes the preview buffer in one step, so a stop before it leaves the
-    // previous preview whole.
-    std::free(engine->m_preview.pImage);
-    engine->m_preview = TraceImage{output.release(), source.nWidth, source.nHeight};
+    }
+    if (!intoWhitePreview) {
+        std::free(preview.pImage);
+        preview.pImage = ownOutput.release();
+    }
+    preview.nWidth = source.nWidth;
+    preview.nHeight = source.nHeight;
 }

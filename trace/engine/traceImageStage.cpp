@@ -277,6 +277,7 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         std::vector<TraceResult> results(static_cast<size_t>(engine->m_iMap->ncolor));
         if (isCancelled(cancel))
             return;
+        engine->m_bPreviewIsWhite = false; // the last layer's mask is painted into it
         if (traceAllLayers(engine->m_iMap, engine->m_bScanStack, engine->m_preview, cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
