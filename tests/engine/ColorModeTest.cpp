@@ -280,6 +280,15 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
             }
             // The preview ends as the last layer's mask.
             EXPECT_EQ(std::memcmp(engine->m_preview.pImage, mask.data(), mask.size()), 0);
+            // The index bytes come from the preview; a trace that has to make them itself (the
+            // preview stopped after quantizing) traces the same layers.
+            ASSERT_NE(engine->m_pIndexBytes, nullptr);
+            ASSERT_EQ(engine->m_pIndexBytesMap, engine->m_iMap);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(engine->m_pIndexBytes[static_cast<size_t>(y) * width + x], map->rows[y][x]);
+            engine->m_pIndexBytesMap = nullptr;
+            EXPECT_EQ(flatten(trace(2)), flatten(results));
         }
     }
 }

@@ -29,6 +29,10 @@ struct TraceImageEngine {
     TraceImage m_preview;                  // owned buffer, same size as the source image
     bool m_bPreviewIsWhite = false;        // m_preview is as a new image left it: all 255
     IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization
+    // Owned (block cache); the indices of m_pIndexBytesMap as one byte per pixel, made while the
+    // quantized picture is painted, for the colour layers' bitmaps.
+    unsigned char* m_pIndexBytes = nullptr;
+    const IndexedMap* m_pIndexBytesMap = nullptr;
 };
 
 // True when the worker's cancel flag is set; cheap enough for per-pixel polling.

@@ -158,6 +158,7 @@ void destroyTraceImageEngine(TraceImageEngineHandle engine)
     std::free(engine->m_preview.pImage);
     if (engine->m_iMap)
         engine->m_iMap->destroy(engine->m_iMap);
+    blockCacheGive(engine->m_pIndexBytes);
     delete engine;
     blockCacheRelease();
 }

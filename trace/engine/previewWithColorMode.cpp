@@ -2,6 +2,7 @@
 // preview, octree quantization into the engine's index map, and the quantized final preview.
 #include "engine/EngineState.h"
 
+#include "BlockCache.h"
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
@@ -21,6 +22,9 @@ struct RgbMapDeleter {
 
 void releaseIndexMap(TraceImageEngine* engine)
 {
+    blockCacheGive(engine->m_pIndexBytes);
+    engine->m_pIndexBytes = nullptr;
+    engine->m_pIndexBytesMap = nullptr;
     if (engine->m_iMap) {
         engine->m_iMap->destroy(engine->m_iMap);
         engine->m_iMap = nullptr;
@@ -60,19 +64,23 @@ bool restoreAlphaAndMapColours(const cv::Mat& smoothed, const TraceImage& source
 }
 
 // Paints the quantized picture: palette colour minus (255 − alpha), modulo 256, undoing the
-// compositing over white. False when cancelled midway.
-bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage& preview,
+// compositing over white; and writes each pixel's index as a byte into indexBytes. False when
+// cancelled midway.
+bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage& preview, unsigned char* indexBytes,
                     const std::atomic<bool>& cancel)
 {
     return splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
         const size_t start = static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
         const unsigned char* src = source.pImage + start;
         unsigned char* out = preview.pImage + start;
+        unsigned char* byte = indexBytes + start / 4;
         const bool ownRows = indexedMapHasOwnOperations(map);
         for (int32_t y = first; y < end; ++y) {
             const int32_t* indices = map->rows[y];
-            for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4) {
-                const unsigned char* colour = map->palette[ownRows ? indices[x] : map->getIndex(map, x, y)];
+            for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4, ++byte) {
+                const int32_t index = ownRows ? indices[x] : map->getIndex(map, x, y);
+                *byte = static_cast<unsigned char>(index);
+                const unsigned char* colour = map->palette[index];
                 const unsigned char alpha = src[3];
                 const unsigned char white = static_cast<unsigned char>(255 - alpha);
                 out[0] = static_cast<unsigned char>(colour[0] - white);
@@ -158,8 +166,14 @@ void previewWithColorMode(TraceImageEngine* engine)
     std::memset(preview.pImage, 255, static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4);
     if (isCancelled(cancel))
         return;
-    if (!paintQuantized(map, engine->m_traceImage, preview, cancel))
+    auto* indexBytes = static_cast<unsigned char*>(
+        blockCacheTake(static_cast<size_t>(map->width) * static_cast<size_t>(map->height)));
+    if (!indexBytes)
         return;
+    engine->m_pIndexBytes = indexBytes;
+    if (!paintQuantized(map, engine->m_traceImage, preview, indexBytes, cancel))
+        return;
+    engine->m_pIndexBytesMap = map;
     preview.nWidth = map->width;
     preview.nHeight = map->height;
     if (!isCancelled(cancel) && engine->m_previewCallback)

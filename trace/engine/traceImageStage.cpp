@@ -220,13 +220,16 @@ struct LayerQueue {
 
 // Traces every layer on the calling thread and, when a second thread can be had, on that one too.
 // Leaves in `preview` the mask of the last layer. False when a trace failed or a cancel arrived.
-bool traceAllLayers(const IndexedMap* map, bool scanStack, TraceImage& preview, const std::atomic<bool>& cancel,
-                    std::vector<TraceResult>& results)
+bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, bool scanStack, TraceImage& preview,
+                    const std::atomic<bool>& cancel, std::vector<TraceResult>& results)
 {
-    const auto bytes = indexBytes(map, cancel);
+    std::unique_ptr<unsigned char, BlockCacheDeleter> ownBytes;
+    if (!madeIndexBytes)
+        ownBytes = indexBytes(map, cancel);
     if (isCancelled(cancel))
         return false;
-    LayerQueue queue{map, {map, bytes.get()}, scanStack, preview.pImage, cancel, results};
+    LayerQueue queue{map, {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()}, scanStack, preview.pImage, cancel,
+                     results};
     std::thread second;
     if (map->ncolor > 1) {
         try {
@@ -278,7 +281,10 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         if (isCancelled(cancel))
             return;
         engine->m_bPreviewIsWhite = false; // the last layer's mask is painted into it
-        if (traceAllLayers(engine->m_iMap, engine->m_bScanStack, engine->m_preview, cancel, results))
+        // The preview made the index bytes along with the quantized picture, unless it stopped first.
+        const unsigned char* madeIndexBytes =
+            engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
+        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, engine->m_preview, cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
         // Out of memory while assembling the list: the trace delivers nothing.
