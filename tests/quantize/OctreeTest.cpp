@@ -84,6 +84,40 @@ TEST(NodePool, GivenBackNodesAreReusedLastInFirstOut)
     EXPECT_EQ(p.nblock, 1);
 }
 
+// Given-back nodes come first, last in first out, and then the newest block's nodes not yet taken, in
+// address order; a block is added only when both are used up.
+TEST(NodePool, GivenBackNodesComeBeforeTheRestOfTheNewestBlock)
+{
+    pool<Ocnode_def> p;
+    std::vector<Ocnode_def*> taken;
+    for (int i = 0; i < 5; ++i)
+        taken.push_back(poolTake(p));
+    poolGiveBack(p, taken[1]);
+    poolGiveBack(p, taken[3]);
+    EXPECT_EQ(poolTake(p), taken[3]);
+    EXPECT_EQ(poolTake(p), taken[1]);
+    EXPECT_EQ(poolTake(p), static_cast<Ocnode_def*>(p.blocks[0]) + 5);
+    for (int i = 6; i < 64; ++i)
+        EXPECT_EQ(poolTake(p), static_cast<Ocnode_def*>(p.blocks[0]) + i);
+    poolGiveBack(p, taken[0]);
+    EXPECT_EQ(poolTake(p), taken[0]);
+    EXPECT_EQ(p.nblock, 1);
+    Ocnode_def* fromSecondBlock = poolTake(p);
+    EXPECT_EQ(p.nblock, 2);
+    EXPECT_EQ(fromSecondBlock, static_cast<Ocnode_def*>(p.blocks[1]));
+
+    // A pool that adopts another's blocks keeps handing out its own chain; the other's is dropped.
+    pool<Ocnode_def> other;
+    Ocnode_def* first = poolTake(other);
+    ASSERT_TRUE(poolAdopt(p, other));
+    EXPECT_EQ(p.nblock, 3);
+    EXPECT_EQ(poolTake(p), static_cast<Ocnode_def*>(p.blocks[1]) + 1);
+    EXPECT_EQ(other.nblock, 0);
+    Ocnode_def* afresh = poolTake(other);
+    EXPECT_EQ(afresh, static_cast<Ocnode_def*>(other.blocks[0]));
+    EXPECT_NE(afresh, first);
+}
+
 TEST(Octree, OneColourIsOneLeafHoldingEveryPixel)
 {
     RgbMapPtr map = rgbMapFromDrawing({"aaaaa", "aaaaa", "aaaaa"}, {{'a', packRgb(12, 34, 56)}});

@@ -4,6 +4,11 @@
 // the number of allocations grows only with the logarithm of the number of elements. Freed elements
 // are reused last in, first out; they return to the system only when the whole pool is destroyed.
 // A pool is used by one thread at a time.
+//
+// The free chain is the given-back elements, last first, followed by the elements of the newest block
+// not yet taken, in address order. Those are handed out from a cursor instead of being linked when
+// the block arrives, so an element's memory is first written when it is taken: the pages of a block's
+// unused end are never touched, and the elements come in the order a linked chain would give.
 #pragma once
 
 #include "BlockCache.h"
@@ -22,8 +27,11 @@ struct pool {
     int32_t elementSize = static_cast<int32_t>(sizeof(T));
     int32_t nblock = 0;
     void* blocks[64] = {};
-    // Head of the chain of free elements; a free element's first field holds the next one.
+    // Head of the chain of given-back elements; a given-back element's first field holds the next one.
     void* freeList = nullptr;
+    // The newest block's elements not yet taken: [untaken, untakenEnd).
+    unsigned char* untaken = nullptr;
+    unsigned char* untakenEnd = nullptr;
 
     pool() = default;
     pool(const pool&) = delete;
@@ -41,6 +49,8 @@ struct pool {
         }
         nblock = 0;
         freeList = nullptr;
+        untaken = nullptr;
+        untakenEnd = nullptr;
     }
 };
 
@@ -50,8 +60,8 @@ constexpr size_t poolBlockLength(int32_t k)
     return size_t{1} << (k / 2 + 6);
 }
 
-// Obtains the next block and puts its elements at the head of the free chain, in address order.
-// Throws std::bad_alloc when the block cannot be obtained.
+// Obtains the next block and puts its elements at the head of the free chain, in address order; the
+// chain is empty when a block is added. Throws std::bad_alloc when the block cannot be obtained.
 template <typename T>
 void addblock(pool<T>& p)
 {
@@ -67,12 +77,8 @@ void addblock(pool<T>& p)
     if (!block) {
         throw std::bad_alloc();
     }
-    for (size_t i = 0; i + 1 < count; ++i) {
-        void* next = block + (i + 1) * size;
-        std::memcpy(block + i * size, &next, sizeof next);
-    }
-    std::memcpy(block + (count - 1) * size, &p.freeList, sizeof p.freeList);
-    p.freeList = block;
+    p.untaken = block;
+    p.untakenEnd = block + count * size;
     p.blocks[p.nblock++] = block;
 }
 
@@ -81,11 +87,16 @@ void addblock(pool<T>& p)
 template <typename T>
 T* poolTake(pool<T>& p)
 {
-    if (!p.freeList) {
+    if (p.freeList) {
+        void* element = p.freeList;
+        std::memcpy(&p.freeList, element, sizeof p.freeList);
+        return static_cast<T*>(element);
+    }
+    if (p.untaken == p.untakenEnd) {
         addblock(p);
     }
-    void* element = p.freeList;
-    std::memcpy(&p.freeList, element, sizeof p.freeList);
+    void* element = p.untaken;
+    p.untaken += p.elementSize;
     return static_cast<T*>(element);
 }
 
@@ -121,5 +132,7 @@ bool poolAdopt(pool<T>& into, pool<T>& from)
     }
     from.nblock = 0;
     from.freeList = nullptr;
+    from.untaken = nullptr;
+    from.untakenEnd = nullptr;
     return true;
 }
