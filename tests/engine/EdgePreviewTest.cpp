@@ -31,7 +31,8 @@ protected:
     std::vector<unsigned char> previewBytes() const
     {
         const TraceImage& p = engine->m_preview;
-        return {p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4};
+        const unsigned char* pixels = previewPixels(engine);
+        return {pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4};
     }
 
     void TearDown() override
@@ -169,7 +170,8 @@ TEST(EdgePreviewCancel, CancelledRunDeliversNothingAndLeavesPreviewUnchanged)
         engine->m_thrIdPreview = 0;
         const auto previews = EngineRecorder::instance().previews();
         const TraceImage& p = engine->m_preview;
-        const std::vector<unsigned char> stored(p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
+        const unsigned char* pixels = previewPixels(engine);
+        const std::vector<unsigned char> stored(pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
         if (previews.empty()) {
             EXPECT_EQ(blackPixels(stored), 0u) << "round " << round;
         } else {
@@ -181,27 +183,37 @@ TEST(EdgePreviewCancel, CancelledRunDeliversNothingAndLeavesPreviewUnchanged)
 }
 
 TraceImageEngineHandle g_cancelledFromCallback = nullptr;
+std::vector<TraceResult> g_tracedAfterTheCancel;
 
 // A cancel that arrives while the finished bitmap is being delivered: it is not stored, and the preview
-// buffer is as the new image left it, all white (the bitmap was made in it and is taken out again).
+// buffer is as the new image left it, all white (the bitmap was made in it and is taken out again), so
+// an Edge trace of it finds nothing.
 TEST(EdgePreviewCancel, CancelDuringDeliveryLeavesTheNewImagesWhitePreview)
 {
     TestImage image(300, 200, 250, 250, 250);
     image.fillRect(50, 50, 250, 150, 0, 0, 0);
+    g_tracedAfterTheCancel.clear();
     g_cancelledFromCallback = createTraceImageEngine(
         kModeEdge, 60, 8, 8, true,
         [](const unsigned char* pixels, uint32_t width, uint32_t height, bool) {
             EXPECT_GT(std::count(pixels, pixels + size_t(width) * height * 4, 0), 0);
             g_cancelledFromCallback->m_bCancelPreview = true;
         },
-        nullptr, nullptr);
+        [](const std::vector<TraceResult>& results) { g_tracedAfterTheCancel = results; }, nullptr);
     ASSERT_NE(g_cancelledFromCallback, nullptr);
     ASSERT_TRUE(setTraceImage(g_cancelledFromCallback, image.record()));
     ASSERT_EQ(pthread_join(g_cancelledFromCallback->m_thrIdPreview, nullptr), 0);
     g_cancelledFromCallback->m_thrIdPreview = 0;
+
+    startTraceImage(g_cancelledFromCallback);
+    ASSERT_EQ(pthread_join(g_cancelledFromCallback->m_thrIdTraceImage, nullptr), 0);
+    g_cancelledFromCallback->m_thrIdTraceImage = 0;
+    ASSERT_EQ(g_tracedAfterTheCancel.size(), 1u);
+    EXPECT_TRUE(g_tracedAfterTheCancel[0].paths.empty());
+
     const TraceImage& p = g_cancelledFromCallback->m_preview;
-    const std::vector<unsigned char> stored(p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
-    EXPECT_EQ(blackPixels(stored), 0u);
+    const unsigned char* pixels = previewPixels(g_cancelledFromCallback);
+    const std::vector<unsigned char> stored(pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
     EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](unsigned char v) { return v == 255; }));
     destroyTraceImageEngine(g_cancelledFromCallback);
     g_cancelledFromCallback = nullptr;
@@ -223,8 +235,9 @@ TEST(EdgePreviewCancel, LaterRunReplacesThePreviousPreviewWholeOrNotAtAll)
         ASSERT_TRUE(setTraceImage(engine, image.record()));
         ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
         const TraceImage& p = engine->m_preview;
-        const auto stored = [&p] {
-            return std::vector<unsigned char>(p.pImage, p.pImage + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
+        const auto stored = [&p, engine] {
+            const unsigned char* pixels = previewPixels(engine);
+            return std::vector<unsigned char>(pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
         };
         ASSERT_EQ(stored(), first);
         setEdgeModeLowThreshold(engine, 20);

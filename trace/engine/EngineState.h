@@ -27,7 +27,8 @@ struct TraceImageEngine {
     ProcessStateCallback m_processStateCallback = nullptr;
 
     TraceImage m_preview;                  // owned buffer, same size as the source image
-    bool m_bPreviewIsWhite = false;        // m_preview is as a new image left it: all 255
+    // m_preview is a new image's white preview whose bytes are not filled in yet (previewPixels).
+    bool m_bPreviewIsWhite = false;
     IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization
     // Owned (block cache); the indices of m_pIndexBytesMap as one byte per pixel, made while the
     // quantized picture is painted, for the colour layers' bitmaps.
@@ -40,6 +41,10 @@ inline bool isCancelled(const std::atomic<bool>& flag)
 {
     return flag.load(std::memory_order_relaxed);
 }
+
+// The bytes of m_preview, white after a new image: the white is filled in on this first use. Only
+// the worker that may use m_preview (or the controlling thread between runs) calls it.
+unsigned char* previewPixels(TraceImageEngine* engine);
 
 // Reports a process state code when a callback is installed.
 void reportProcessState(TraceImageEngine* engine, int32_t state);

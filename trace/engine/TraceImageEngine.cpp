@@ -128,6 +128,20 @@ void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Valu
 
 } // namespace
 
+unsigned char* previewPixels(TraceImageEngine* engine)
+{
+    TraceImage& preview = engine->m_preview;
+    if (engine->m_bPreviewIsWhite && preview.pImage) {
+        const size_t bytes = static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4;
+        splitInTwoHalves(bytes, [&](size_t first, size_t end) {
+            std::memset(preview.pImage + first, 255, end - first);
+            return true;
+        });
+        engine->m_bPreviewIsWhite = false;
+    }
+    return preview.pImage;
+}
+
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
                                               int32_t colorModeSmoothPara, int32_t colorModeColorNumber,
                                               bool scanStack, PreviewCallback previewCallback,
@@ -173,12 +187,8 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
     auto* preview = static_cast<unsigned char*>(std::malloc(bytes));
     if (!preview)
         return false;
-    // White, filled in two halves on two threads: most of the time goes to the system handing out
-    // the buffer's fresh pages.
-    splitInTwoHalves(bytes, [&](size_t first, size_t end) {
-        std::memset(preview + first, 255, end - first);
-        return true;
-    });
+    // The new preview is white; it is only marked so until its bytes are first read or written
+    // (previewPixels), so that a preview that writes every pixel anyway never fills it.
 
     waitPreviewThreadFinished(engine);
     engine->m_traceImage = image;

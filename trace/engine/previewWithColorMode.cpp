@@ -160,10 +160,18 @@ void previewWithColorMode(TraceImageEngine* engine)
     const IndexedMap* map = engine->m_iMap;
     if (!map || isCancelled(cancel))
         return;
+    // The quantizer's temporaries are kept for reuse; none is needed from here on, and the preview
+    // buffer is about to get its pages, so they go back to the system first.
+    blockCacheRelease();
 
     TraceImage& preview = engine->m_preview;
+    // White first, in two halves on two threads, then painted over.
     engine->m_bPreviewIsWhite = false;
-    std::memset(preview.pImage, 255, static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4);
+    const size_t previewBytes = static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4;
+    splitInTwoHalves(previewBytes, [&](size_t first, size_t end) {
+        std::memset(preview.pImage + first, 255, end - first);
+        return true;
+    });
     if (isCancelled(cancel))
         return;
     auto* indexBytes = static_cast<unsigned char*>(

@@ -109,9 +109,10 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     if (isCancelled(cancel))
         return;
 
-    // The RGBA output goes straight into the preview buffer while that is white, as a new image leaves
-    // it: a stop before the store then makes it white again. Otherwise it is made in a buffer of the
-    // preview's kind, so that storing it is handing it over and a stop leaves the previous preview whole.
+    // The RGBA output goes straight into the preview buffer while that is a new image's white, whose
+    // bytes are not filled in yet: a stop before the store marks it white again. Otherwise it is made
+    // in a buffer of the preview's kind, so that storing it is handing it over and a stop leaves the
+    // previous preview whole.
     TraceImage& preview = engine->m_preview;
     const bool intoWhitePreview = engine->m_bPreviewIsWhite && preview.nWidth == source.nWidth
                                   && preview.nHeight == source.nHeight;
@@ -125,10 +126,8 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     unsigned char* const output = intoWhitePreview ? preview.pImage : ownOutput.get();
     engine->m_bPreviewIsWhite = false;
     const auto stopped = [&] {
-        if (intoWhitePreview) {
-            std::memset(preview.pImage, 255, bytes);
+        if (intoWhitePreview)
             engine->m_bPreviewIsWhite = true;
-        }
     };
     if (!invertEdgesIntoRgba(blurred, output, cancel)) {
         stopped();

@@ -261,7 +261,8 @@ void traceImageWithEdgeMode(TraceImageEngine* engine)
         if (isCancelled(cancel))
             return;
         TraceResult layer = makeLayer(0, 0, 0, 0);
-        if (!traceMaskToPaths(engine->m_preview, layer.paths, &cancel))
+        if (!traceMaskToPaths({previewPixels(engine), engine->m_preview.nWidth, engine->m_preview.nHeight},
+                              layer.paths, &cancel))
             return;
         results.push_back(std::move(layer));
         if (!isCancelled(cancel))
