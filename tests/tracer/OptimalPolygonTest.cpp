@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 OutlineList polygonOf(const std::vector<std::string>& rows)
@@ -48,6 +52,76 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BestPolygonTest,
             {{2, 2}, {7, 1}, {12, 2}}},
         PolygonCase{"Bar1x3", {"...", ".#.", ".#.", ".#."}, 8, {0, 3, 6}, {}}),
     [](const testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.name); });
+
+// The optimal polygon as the plain scan finds it: for every j, each point from j − 1 down to the first
+// whose edge to j is not admissible, the fewest edges first and the smallest penalty among those,
+// the first one met winning a tie.
+std::vector<int32_t> polygonByPlainScan(const OutlinePath* outline)
+{
+    const int32_t n = outline->nPoints;
+    std::vector<int32_t> clip(n), len(n + 1), prev(n + 1);
+    std::vector<double> pen(n + 1);
+    const auto mod = [n](int64_t a) { return static_cast<int32_t>(((a % n) + n) % n); };
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t e = mod(outline->pLongest[mod(i - 1)] - 1);
+        clip[i] = mod((e == i ? i + 1 : e) - i);
+    }
+    for (int32_t j = 1; j <= n; ++j) {
+        len[j] = 10000000;
+        int32_t lo = j - 1;
+        for (int32_t i = j - 1; i >= 0 && j - i <= clip[i]; --i) {
+            len[j] = std::min(len[j], len[i] + 1);
+            lo = i;
+        }
+        pen[j] = -1;
+        for (int32_t i = j - 1; i >= lo; --i) {
+            if (len[i] + 1 == len[j]) {
+                const double t = segmentPenalty(outline, i, j) + pen[i];
+                if (pen[j] < 0 || t < pen[j]) {
+                    prev[j] = i;
+                    pen[j] = t;
+                }
+            }
+        }
+    }
+    std::vector<int32_t> polygon;
+    for (int32_t j = n; j > 0; j = prev[j])
+        polygon.insert(polygon.begin(), prev[j]);
+    return polygon;
+}
+
+// Random blobs, thin lines and holes: every outline's polygon is the one the plain scan finds.
+TEST(BestPolygonTest, EqualsThePlainScanOnRandomDrawings)
+{
+    std::mt19937 random(2024);
+    size_t outlines = 0;
+    for (int drawing = 0; drawing < 200; ++drawing) {
+        const int width = 8 + static_cast<int>(random() % 60);
+        const int height = 8 + static_cast<int>(random() % 40);
+        std::vector<std::string> rows(height, std::string(width, '.'));
+        const int shapes = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < shapes; ++k) {
+            const int x0 = static_cast<int>(random() % width), y0 = static_cast<int>(random() % height);
+            const int w = 1 + static_cast<int>(random() % 20), h = 1 + static_cast<int>(random() % 12);
+            const bool ellipse = random() % 2 == 0;
+            for (int y = y0; y < std::min(height, y0 + h); ++y)
+                for (int x = x0; x < std::min(width, x0 + w); ++x) {
+                    const double dx = (x - x0 - w / 2.0) / (w / 2.0), dy = (y - y0 - h / 2.0) / (h / 2.0);
+                    if (!ellipse || dx * dx + dy * dy <= 1.0)
+                        rows[y][x] = random() % 23 == 0 ? '.' : '#';
+                }
+        }
+        OutlineList list = decomposeDrawing(rows);
+        for (OutlinePath* outline : outlinesOf(list)) {
+            ASSERT_TRUE(computeSums(outline) && computeLongest(outline) && bestPolygon(outline));
+            EXPECT_EQ(std::vector<int32_t>(outline->pPolygon, outline->pPolygon + outline->nVertices),
+                      polygonByPlainScan(outline))
+                << "drawing " << drawing << ", outline of " << outline->nPoints << " points";
+            ++outlines;
+        }
+    }
+    EXPECT_GT(outlines, 500u);
+}
 
 TEST(ComputeSumsTest, PrefixSumsAreRelativeToTheFirstPoint)
 {
