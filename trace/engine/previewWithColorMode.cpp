@@ -4,6 +4,7 @@
 
 #include "BlockCache.h"
 #include "CoreAssert.h"
+#include "ReadAhead.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
 #include "quantize/rgbMapQuantize.h"
@@ -48,6 +49,12 @@ bool restoreAlphaAndMapColours(const cv::Mat& smoothed, const TraceImage& source
             unsigned char* pixel = picture.ptr<unsigned char>(y);
             unsigned char* onWhite = map->rows[y];
             for (int x = 0; x < smoothed.cols; ++x, rgb += 3, pixel += 4, onWhite += 3, src += 4) {
+                if ((x & 15) == 0) {
+                    readAhead(rgb);
+                    readAhead(src);
+                    writeAhead(pixel);
+                    writeAhead(onWhite);
+                }
                 const unsigned char alpha = src[3];
                 const auto white = static_cast<unsigned char>(255 - alpha);
                 for (int c = 0; c < 3; ++c) {
@@ -78,6 +85,12 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
         for (int32_t y = first; y < end; ++y) {
             const int32_t* indices = map->rows[y];
             for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4, ++byte) {
+                if ((x & 15) == 0) {
+                    readAhead(indices + x);
+                    readAhead(src);
+                    writeAhead(out);
+                    writeAhead(byte);
+                }
                 const int32_t index = ownRows ? indices[x] : map->getIndex(map, x, y);
                 *byte = static_cast<unsigned char>(index);
                 const unsigned char* colour = map->palette[index];

@@ -2,6 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "CoreAssert.h"
+#include "ReadAhead.h"
 #include "quantize/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
@@ -54,6 +55,8 @@ bool invertEdgesIntoRgba(const cv::Mat& edges, unsigned char* output, const std:
             unsigned char* out = output + static_cast<size_t>(y) * static_cast<size_t>(edges.cols) * 4;
             int x = 0;
             for (; x + 16 <= edges.cols; x += 16, out += 64) {
+                readAhead(row + x);
+                writeAhead(out);
                 const __m128i inverted =
                     _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), ones);
                 const __m128i pairsLow = _mm_unpacklo_epi8(inverted, inverted);

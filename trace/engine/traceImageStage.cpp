@@ -2,6 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "BlockCache.h"
+#include "ReadAhead.h"
 #include "CoreAssert.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
@@ -103,6 +104,7 @@ bool layerRowBits(const Index* row, int32_t width, uint64_t* words, int32_t inde
     for (int32_t x0 = 0; x0 < width; x0 += 64) {
         const int32_t count = width - x0 < 64 ? width - x0 : 64;
         const Index* indices = row + x0;
+        readAhead(indices);
         uint64_t bits = 0;
         int32_t i = 0;
 #if defined(__SSE2__)

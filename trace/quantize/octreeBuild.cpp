@@ -2,6 +2,7 @@
 #include "quantize/QuantizeAssert.h"
 
 #include "BlockCache.h"
+#include "ReadAhead.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,8 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
             // The row's bytes as getPacked reads them: red, green, blue.
             const unsigned char* pixel = map->rows[y];
             for (int32_t x = 0; x < map->width; ++x, pixel += 3) {
+                if ((x & 15) == 0)
+                    readAhead(pixel);
                 distinct += count[keys.key(pixel[0], pixel[1], pixel[2])]++ == 0;
             }
             continue;

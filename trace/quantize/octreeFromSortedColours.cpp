@@ -3,6 +3,7 @@
 // gives: a leaf per colour, and an inner node for each smallest cube where colours part.
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
+#include "ReadAhead.h"
 
 #include <algorithm>
 #include <new>
@@ -66,6 +67,10 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
     for (size_t i = 0; i < size; ++i) {
         if ((i & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
             return false;
+        }
+        if ((i & 15) == 0) {
+            readAhead(colours + i);
+            writeAhead(p.untaken);
         }
         const uint32_t key = colours[i].key;
         Ocnode_def* leaf = nullptr;

@@ -6,6 +6,7 @@
 #include "quantize/TwoThreads.h"
 
 #include "BlockCache.h"
+#include "ReadAhead.h"
 
 #include <algorithm>
 #include <memory>
@@ -92,6 +93,10 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
             const unsigned char* pixel = rgbmap->rows[y];
             int32_t* index = map->rows[y];
             for (int32_t x = 0; x < rgbmap->width; ++x, pixel += 3) {
+                if ((x & 15) == 0) {
+                    readAhead(pixel);
+                    writeAhead(index + x);
+                }
                 index[x] = nearest[pixel[0] | static_cast<uint32_t>(pixel[1]) << 8 | static_cast<uint32_t>(pixel[2]) << 16];
             }
         }

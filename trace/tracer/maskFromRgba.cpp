@@ -2,6 +2,8 @@
 
 #include "tracer/TracerMath.h"
 
+#include "ReadAhead.h"
+
 #include "quantize/TwoThreads.h"
 
 #include <cstdlib>
@@ -80,6 +82,7 @@ bool maskRows(const unsigned char* pixels, TraceBitmap* bitmap, int32_t first, i
 #if defined(__SSE2__)
             // Sixteen pixels are compared in one step, and the cancel flag is tested after each step.
             for (; keyIsBytes && i + 16 <= count; i += 16, pixel += 64) {
+                readAhead(pixel);
                 bits |= static_cast<uint64_t>(insideOfSixteen(pixel, keyBytes)) << (48 - i);
                 if (tracerCancelRequested(cancel)) {
                     return false;
