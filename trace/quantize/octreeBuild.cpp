@@ -69,9 +69,12 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
     if (cancelRequested(cancel))
         return false;
     colours.reserve(distinct);
-    for (uint32_t key = 0; key < (1u << 24); ++key)
+    for (uint32_t key = 0; key < (1u << 24); ++key) {
+        if ((key & 15) == 0)
+            readAhead(count + key);
         if (count[key] != 0)
             colours.push_back({key, count[key]});
+    }
     return true;
 }
 

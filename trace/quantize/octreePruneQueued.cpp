@@ -9,6 +9,7 @@
 // those parents, handled children before parents (a child is always narrower than its parent).
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
+#include "ReadAhead.h"
 
 #include <algorithm>
 #include <system_error>
@@ -47,6 +48,8 @@ struct LeafQueue {
 // importance, as ocnodeStrip does, and collects the leaves in depth-first order.
 void firstPassCollect(Ocnode_def* node, std::vector<QueuedLeaf>& leaves)
 {
+    // Nodes lie in the pool about in the order this pass visits them.
+    readAhead(node);
     if (node->nchild == 0) {
         if (node->mi == 0) {
             node->mi = ocnodeLeafImportance(node);
