@@ -36,6 +36,9 @@ struct ColourKeys {
     }
 };
 
+// How many pixels ahead the counter of a pixel is asked for.
+constexpr int32_t kCountAhead = 8;
+
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
                   const std::atomic<bool>* cancel)
@@ -53,10 +56,18 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
             return false;
         if (ownRows) {
             // The row's bytes as getPacked reads them: red, green, blue.
+            // The counter of the pixel a few places ahead is asked for while this one is counted.
             const unsigned char* pixel = map->rows[y];
-            for (int32_t x = 0; x < map->width; ++x, pixel += 3) {
+            const int32_t ahead = map->width > kCountAhead ? map->width - kCountAhead : 0;
+            int32_t x = 0;
+            for (; x < ahead; ++x, pixel += 3) {
                 if ((x & 15) == 0)
                     readAhead(pixel);
+                const unsigned char* later = pixel + 3 * kCountAhead;
+                __builtin_prefetch(count + keys.key(later[0], later[1], later[2]), 1);
+                distinct += count[keys.key(pixel[0], pixel[1], pixel[2])]++ == 0;
+            }
+            for (; x < map->width; ++x, pixel += 3) {
                 distinct += count[keys.key(pixel[0], pixel[1], pixel[2])]++ == 0;
             }
             continue;
