@@ -1,6 +1,9 @@
 #include "ConvertFile.h"
 
 #include "CGContextAPI.h"
+#include "TraceImageEngine.h"
+
+#include <QImageReader>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,8 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -69,8 +74,35 @@ private:
     int m_saved = -1;
 };
 
+// While the image is decoded on this thread, the spare core has the memory of the preview's first
+// steps prepared (prepareTraceImageMemory), from the size in the file's header. Joined at the end.
+class PreparedTraceMemory {
+public:
+    PreparedTraceMemory(const QString& path, int32_t traceType)
+    {
+        const QSize size = QImageReader(path).size();
+        if (!size.isValid())
+            return;
+        try {
+            m_thread = std::thread(prepareTraceImageMemory, traceType, size.width(), size.height());
+        } catch (const std::system_error&) {
+        }
+    }
+    ~PreparedTraceMemory()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    PreparedTraceMemory(const PreparedTraceMemory&) = delete;
+    PreparedTraceMemory& operator=(const PreparedTraceMemory&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
 // Reads the file into a new premultiplied RGBA buffer, as the window's import does.
-std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, TraceImage& image, std::string& reason)
+std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_t traceType, TraceImage& image,
+                                                std::string& reason)
 {
     DecodedImage decoded;
     DecodeError error;
@@ -78,7 +110,9 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, TraceI
     bool read = false;
     {
         const SilencedStandardError silenced;
-        read = readImageFileIntoBuffer(QString::fromLocal8Bit(input.c_str()), decoded, buffer, error);
+        const QString path = QString::fromLocal8Bit(input.c_str());
+        const PreparedTraceMemory prepared(path, traceType);
+        read = readImageFileIntoBuffer(path, decoded, buffer, error);
     }
     if (!read) {
         reason = error.reason.toStdString();
@@ -145,7 +179,7 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
         if (!targetIsWritable(target.path, reason))
             return false;
     TraceImage image;
-    const std::unique_ptr<unsigned char[]> buffer = decodeToBuffer(input, image, reason);
+    const std::unique_ptr<unsigned char[]> buffer = decodeToBuffer(input, settings.traceType, image, reason);
     if (!buffer)
         return false;
     std::vector<TraceResult> results;

@@ -9,6 +9,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QM_BLOCK_CACHE_MALLOC_ONLY 1
 #elif defined(__has_feature)
@@ -128,6 +132,35 @@ void blockCacheGive(void* block)
     }
     keep(c, start, length);
     c.keptBytes += length;
+}
+
+void blockCacheWarm(size_t bytes)
+{
+    if (!kKeepsPages || bytes < kBlockCacheMinimum)
+        return;
+    constexpr size_t kPart = size_t{8} << 20;
+    const size_t length = (bytes + kPart - 1) / kPart * kPart;
+    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    for (size_t done = 0; done < length; done += kPart) {
+        auto* part = reinterpret_cast<unsigned char*>(start + done);
+        if (madvise(part, kPart, MADV_POPULATE_WRITE) != 0) {
+            // Without the request, writing one byte of each page hands it out; nobody else sees the
+            // part yet.
+            for (size_t page = 0; page < kPart; page += pageSize())
+                part[page] = 0;
+        }
+        Cache& c = cache();
+        std::lock_guard lock(c.mutex);
+        if (c.keptBytes + kPart > kMostKept) {
+            unmap(start + done, length - done);
+            return;
+        }
+        keep(c, start + done, kPart);
+        c.keptBytes += kPart;
+    }
 }
 
 void blockCacheRelease()

@@ -25,6 +25,12 @@ void blockCacheGive(void* block);
 // Returns every kept range to the system. Blocks still taken are not affected.
 void blockCacheRelease();
 
+// Maps a range of at least bytes bytes and has the system hand out its pages, a few megabytes at a
+// time, each part kept for the next takes as soon as its pages are there: for a spare core, while
+// another thread works toward the large temporaries that will take them. Stops where the kept bytes
+// would pass their limit; does nothing where blocks are malloc's.
+void blockCacheWarm(size_t bytes);
+
 // Bytes kept for reuse, not counting blocks still taken.
 size_t blockCacheKeptBytes();
 

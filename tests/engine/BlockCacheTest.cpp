@@ -153,6 +153,34 @@ TEST_F(BlockCache, LargeMatricesLiveInTheCacheAndBorrowedOnesAreLeftAlone)
     EXPECT_EQ(own[4 * kMiB - 1], 9);
 }
 
+// Warmed memory is kept in one range from which the next large blocks are cut, its pages already
+// handed out; what the preview of an image would take first is prepared by size and mode.
+TEST_F(BlockCache, WarmedRangeServesTheNextTakes)
+{
+    blockCacheWarm(20 * kMiB);
+    const size_t warmed = blockCacheKeptBytes();
+    EXPECT_GE(warmed, 20 * kMiB);
+    auto* a = static_cast<unsigned char*>(blockCacheTake(9 * kMiB));
+    auto* b = static_cast<unsigned char*>(blockCacheTake(9 * kMiB));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b, a + 9 * kMiB) << "both cut from the warmed range";
+    EXPECT_EQ(blockCacheKeptBytes(), warmed - 18 * kMiB);
+    std::memset(a, 3, 9 * kMiB);
+    blockCacheGive(a);
+    blockCacheGive(b);
+    blockCacheRelease();
+
+    prepareTraceImageMemory(kModeColor, 1000, 800);
+    EXPECT_GE(blockCacheKeptBytes(), 3 * size_t{1000} * 800 * 3);
+    blockCacheRelease();
+    prepareTraceImageMemory(kModeEdge, 1000, 800);
+    EXPECT_GE(blockCacheKeptBytes(), size_t{1000} * 800);
+    blockCacheRelease();
+    prepareTraceImageMemory(7, 1000, 800);
+    prepareTraceImageMemory(kModeColor, 0, 800);
+    EXPECT_EQ(blockCacheKeptBytes(), 0u);
+}
+
 // The temporaries of a run go back to the system once the run has reported its end.
 TEST_F(BlockCache, NothingIsKeptAfterAPreviewRun)
 {

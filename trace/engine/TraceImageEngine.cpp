@@ -142,6 +142,20 @@ unsigned char* previewPixels(TraceImageEngine* engine)
     return preview.pImage;
 }
 
+void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height)
+{
+    if (!traceImageSizeIsValid(width, height))
+        return;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // Colour: the RGB copy, the filter's bordered copy (a few pixels wider and higher) and its result.
+    // Edge: the blurred picture, on which the edge detector writes its map, and the detector's own map.
+    const size_t bordered = static_cast<size_t>(width + 32) * static_cast<size_t>(height + 32);
+    if (traceType == kModeColor || traceType == kModeColorGray)
+        blockCacheWarm(3 * bordered * 3);
+    else if (traceType == kModeEdge)
+        blockCacheWarm(pixels + bordered);
+}
+
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
                                               int32_t colorModeSmoothPara, int32_t colorModeColorNumber,
                                               bool scanStack, PreviewCallback previewCallback,
