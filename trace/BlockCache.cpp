@@ -1,10 +1,12 @@
 #include "BlockCache.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -161,6 +163,58 @@ void blockCacheWarm(size_t bytes)
         keep(c, start + done, kPart);
         c.keptBytes += kPart;
     }
+}
+
+BlockCacheWarmer::BlockCacheWarmer(size_t mostBytes)
+{
+    constexpr size_t kPart = size_t{8} << 20;
+    if (!kKeepsPages || mostBytes < kPart)
+        return;
+    const size_t length = mostBytes / kPart * kPart;
+    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+        return;
+    m_start = reinterpret_cast<uintptr_t>(mapped);
+    m_length = length;
+    try {
+        m_thread = std::thread([this] { warm(); });
+    } catch (const std::system_error&) {
+        unmap(m_start, m_length);
+        m_length = 0;
+    }
+}
+
+void BlockCacheWarmer::warm()
+{
+    constexpr size_t kPart = size_t{8} << 20;
+    while (!m_stop.load(std::memory_order_relaxed) && m_warmed < m_length) {
+        if (m_warmed >= m_wanted.load(std::memory_order_relaxed)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        auto* part = reinterpret_cast<unsigned char*>(m_start + m_warmed);
+        if (madvise(part, kPart, MADV_POPULATE_WRITE) != 0) {
+            for (size_t page = 0; page < kPart; page += pageSize())
+                part[page] = 0;
+        }
+        Cache& c = cache();
+        std::lock_guard lock(c.mutex);
+        if (c.keptBytes + kPart > kMostKept)
+            return;
+        keep(c, m_start + m_warmed, kPart);
+        c.keptBytes += kPart;
+        m_warmed += kPart;
+    }
+}
+
+void BlockCacheWarmer::finish()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop.store(true, std::memory_order_relaxed);
+    m_thread.join();
+    if (m_warmed < m_length)
+        unmap(m_start + m_warmed, m_length - m_warmed);
 }
 
 void blockCacheRelease()

@@ -10,7 +10,10 @@
 // each worker calls when its run ends, and beyond 1 GiB kept. Any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
 
 // Blocks from this size up are kept; smaller ones are malloc's.
 constexpr size_t kBlockCacheMinimum = size_t{1} << 20;
@@ -30,6 +33,32 @@ void blockCacheRelease();
 // another thread works toward the large temporaries that will take them. Stops where the kept bytes
 // would pass their limit; does nothing where blocks are malloc's.
 void blockCacheWarm(size_t bytes);
+
+// Memory warmed on a second thread while the calling thread works out how much will be needed: the
+// caller raises the target as it learns more (want), and the second thread maps one range and has its
+// pages handed out part by part up to the target, each part kept for the next takes at once. finish
+// (or the destructor) stops the second thread; the range's parts never warmed go back to the system.
+// Without a second thread, or where blocks are malloc's, nothing is warmed. Any thread.
+class BlockCacheWarmer {
+public:
+    explicit BlockCacheWarmer(size_t mostBytes);
+    ~BlockCacheWarmer() { finish(); }
+    BlockCacheWarmer(const BlockCacheWarmer&) = delete;
+    BlockCacheWarmer& operator=(const BlockCacheWarmer&) = delete;
+
+    void want(size_t bytes) { m_wanted.store(bytes, std::memory_order_relaxed); }
+    void finish();
+
+private:
+    void warm();
+
+    std::atomic<size_t> m_wanted{0};
+    std::atomic<bool> m_stop{false};
+    uintptr_t m_start = 0;
+    size_t m_length = 0;
+    size_t m_warmed = 0;
+    std::thread m_thread;
+};
 
 // Bytes kept for reuse, not counting blocks still taken.
 size_t blockCacheKeptBytes();

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -179,6 +180,31 @@ TEST_F(BlockCache, WarmedRangeServesTheNextTakes)
     prepareTraceImageMemory(7, 1000, 800);
     prepareTraceImageMemory(kModeColor, 0, 800);
     EXPECT_EQ(blockCacheKeptBytes(), 0u);
+}
+
+// A warmer keeps memory in step with the target it is given, up to its range, and no further.
+TEST_F(BlockCache, WarmerFollowsItsTargetWithinItsRange)
+{
+    {
+        BlockCacheWarmer warmer(64 * kMiB);
+        warmer.want(20 * kMiB);
+        for (int wait = 0; wait < 2000 && blockCacheKeptBytes() < 20 * kMiB; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(blockCacheKeptBytes(), 20 * kMiB);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_LE(blockCacheKeptBytes(), 24 * kMiB) << "parts of 8 MiB, never past the target's part";
+        warmer.finish();
+    }
+    const size_t kept = blockCacheKeptBytes();
+    auto* block = static_cast<unsigned char*>(blockCacheTake(kept));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kept);
+    EXPECT_EQ(blockCacheKeptBytes(), 0u) << "the warmed parts form one range";
+    blockCacheGive(block);
+    {
+        BlockCacheWarmer unused(64 * kMiB);
+    }
+    EXPECT_EQ(blockCacheKeptBytes(), kept);
 }
 
 // The temporaries of a run go back to the system once the run has reported its end.

@@ -4,6 +4,7 @@
 #include "BlockCache.h"
 #include "ReadAhead.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -36,12 +37,16 @@ struct ColourKeys {
     }
 };
 
+// The tree of n distinct colours has fewer than 2n nodes, about 1.4n for photographs; memory for them
+// is warmed while the colours are counted.
+constexpr size_t kNodeBytesPerColour = 7 * sizeof(Ocnode_def) / 5;
+
 // How many pixels ahead the counter of a pixel is asked for.
 constexpr int32_t kCountAhead = 8;
 
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
-                  const std::atomic<bool>* cancel)
+                  const std::atomic<bool>* cancel, BlockCacheWarmer& nodeMemory)
 {
     constexpr size_t kTableBytes = (size_t{1} << 24) * sizeof(uint32_t);
     std::unique_ptr<uint32_t, BlockCacheDeleter> counts(static_cast<uint32_t*>(blockCacheTake(kTableBytes)));
@@ -51,9 +56,13 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
     uint32_t* count = counts.get();
     size_t distinct = 0;
     const bool ownRows = rgbMapHasOwnOperations(map);
+    // Memory kept already, and the table once it is given back, serve the nodes first.
+    const size_t kept = blockCacheKeptBytes() + kTableBytes;
     for (int32_t y = 0; y < map->height; ++y) {
         if (cancelRequested(cancel))
             return false;
+        const size_t nodeBytes = distinct * kNodeBytesPerColour;
+        nodeMemory.want(nodeBytes > kept ? nodeBytes - kept : 0);
         if (ownRows) {
             // The row's bytes as getPacked reads them: red, green, blue.
             // The counter of the pixel a few places ahead is asked for while this one is counted.
@@ -139,8 +148,14 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
     std::vector<ColourCount> own;
     std::vector<ColourCount>& colours = counted ? *counted : own;
     colours.clear();
-    if (!countColours(map, keys, colours, cancel) || colours.empty()) {
-        return nullptr;
+    {
+        // While this thread counts, the spare core warms memory for the tree's nodes in step with the
+        // colours found so far; what the tree leaves unused goes back to the system once it is built.
+        const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
+        BlockCacheWarmer nodeMemory(std::min(pixels, size_t{1} << 24) * kNodeBytesPerColour);
+        if (!countColours(map, keys, colours, cancel, nodeMemory) || colours.empty()) {
+            return nullptr;
+        }
     }
     Ocnode_def* root = nullptr;
     if (!octreeFromSortedColoursOnTwoThreads(p, colours.data(), colours.size(), &root, cancel)) {
@@ -149,6 +164,7 @@ Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t nco
         }
         return nullptr;
     }
+    blockCacheRelease();
     octreePrune(p, &root, ncolor);
     return root;
 }
