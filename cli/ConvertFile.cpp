@@ -75,7 +75,8 @@ private:
 };
 
 // While the image is decoded on this thread, the spare core has the memory of the preview's first
-// steps prepared (prepareTraceImageMemory), from the size in the file's header. Joined at the end.
+// steps prepared (prepareTraceImageMemory), from the size in the file's header. At the end the
+// preparation stops after the part under way, so a decoded image never waits long for it.
 class PreparedTraceMemory {
 public:
     PreparedTraceMemory(const QString& path, int32_t traceType)
@@ -84,12 +85,13 @@ public:
         if (!size.isValid())
             return;
         try {
-            m_thread = std::thread(prepareTraceImageMemory, traceType, size.width(), size.height());
+            m_thread = std::thread(prepareTraceImageMemory, traceType, size.width(), size.height(), &m_stop);
         } catch (const std::system_error&) {
         }
     }
     ~PreparedTraceMemory()
     {
+        m_stop.store(true, std::memory_order_relaxed);
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -97,6 +99,7 @@ public:
     PreparedTraceMemory& operator=(const PreparedTraceMemory&) = delete;
 
 private:
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 

@@ -136,7 +136,7 @@ void blockCacheGive(void* block)
     c.keptBytes += length;
 }
 
-void blockCacheWarm(size_t bytes)
+void blockCacheWarm(size_t bytes, const std::atomic<bool>* stop)
 {
     if (!kKeepsPages || bytes < kBlockCacheMinimum)
         return;
@@ -147,6 +147,10 @@ void blockCacheWarm(size_t bytes)
         return;
     const auto start = reinterpret_cast<uintptr_t>(mapped);
     for (size_t done = 0; done < length; done += kPart) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            unmap(start + done, length - done);
+            return;
+        }
         auto* part = reinterpret_cast<unsigned char*>(start + done);
         if (madvise(part, kPart, MADV_POPULATE_WRITE) != 0) {
             // Without the request, writing one byte of each page hands it out; nobody else sees the

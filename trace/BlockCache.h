@@ -31,8 +31,9 @@ void blockCacheRelease();
 // Maps a range of at least bytes bytes and has the system hand out its pages, a few megabytes at a
 // time, each part kept for the next takes as soon as its pages are there: for a spare core, while
 // another thread works toward the large temporaries that will take them. Stops where the kept bytes
-// would pass their limit; does nothing where blocks are malloc's.
-void blockCacheWarm(size_t bytes);
+// would pass their limit, or after the part under way when stop (may be null) is set; does nothing
+// where blocks are malloc's. The parts never warmed go back to the system.
+void blockCacheWarm(size_t bytes, const std::atomic<bool>* stop = nullptr);
 
 // Memory warmed on a second thread while the calling thread works out how much will be needed: the
 // caller raises the target as it learns more (want), and the second thread maps one range and has its

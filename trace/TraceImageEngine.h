@@ -7,6 +7,7 @@
 
 #include "TraceResult.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -58,8 +59,10 @@ bool setTraceImage(TraceImageEngineHandle handle, TraceImage image);
 // Optional, any thread, without an engine: has the memory that the first steps of a preview of a
 // width × height image in the given mode take prepared now, so that a caller can have it done on a
 // spare core while it decodes the image, instead of the preview waiting for the system to hand out
-// fresh pages. Does nothing for sizes outside the limit or other modes.
-void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height);
+// fresh pages. Stops after the part under way once stop (may be null) is set, for a caller whose
+// image is decoded before the memory is ready. Does nothing for sizes outside the limit or other modes.
+void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height,
+                             const std::atomic<bool>* stop = nullptr);
 
 // Parameter setters: with an image present they cancel and join the preview, store the value and
 // restart the preview; before the first image they only store the value.

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -179,6 +180,11 @@ TEST_F(BlockCache, WarmedRangeServesTheNextTakes)
     blockCacheRelease();
     prepareTraceImageMemory(7, 1000, 800);
     prepareTraceImageMemory(kModeColor, 0, 800);
+    EXPECT_EQ(blockCacheKeptBytes(), 0u);
+
+    // A preparation told to stop before it starts keeps nothing.
+    const std::atomic<bool> stop{true};
+    prepareTraceImageMemory(kModeColor, 1000, 800, &stop);
     EXPECT_EQ(blockCacheKeptBytes(), 0u);
 }
 

@@ -142,7 +142,7 @@ unsigned char* previewPixels(TraceImageEngine* engine)
     return preview.pImage;
 }
 
-void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height)
+void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, const std::atomic<bool>* stop)
 {
     if (!traceImageSizeIsValid(width, height))
         return;
@@ -151,9 +151,9 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height)
     // Edge: the blurred picture, on which the edge detector writes its map, and the detector's own map.
     const size_t bordered = static_cast<size_t>(width + 32) * static_cast<size_t>(height + 32);
     if (traceType == kModeColor || traceType == kModeColorGray)
-        blockCacheWarm(3 * bordered * 3);
+        blockCacheWarm(3 * bordered * 3, stop);
     else if (traceType == kModeEdge)
-        blockCacheWarm(pixels + bordered);
+        blockCacheWarm(pixels + bordered, stop);
 }
 
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
