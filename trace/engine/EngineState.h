@@ -26,7 +26,7 @@ struct TraceImageEngine {
     ResultCallback m_resultCallback = nullptr;
     ProcessStateCallback m_processStateCallback = nullptr;
 
-    TraceImage m_preview;                  // owned buffer, same size as the source image
+    TraceImage m_preview;                  // owned buffer (freed with blockCacheGive), same size as the source image
     // m_preview is a new image's white preview whose bytes are not filled in yet (previewPixels).
     bool m_bPreviewIsWhite = false;
     IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization

@@ -183,7 +183,7 @@ void destroyTraceImageEngine(TraceImageEngineHandle engine)
         return;
     waitPreviewThreadFinished(engine);
     waitTraceImageThreadFinished(engine);
-    std::free(engine->m_preview.pImage);
+    blockCacheGive(engine->m_preview.pImage);
     if (engine->m_iMap)
         engine->m_iMap->destroy(engine->m_iMap);
     blockCacheGive(engine->m_pIndexBytes);
@@ -198,6 +198,9 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
     // The new preview buffer is obtained before anything changes, so a refusal leaves the engine
     // with its previous image, preview and running work.
     const size_t bytes = static_cast<size_t>(image.nWidth) * static_cast<size_t>(image.nHeight) * 4;
+    // From the C library, not from memory kept for the preview's temporaries: its pages are only
+    // handed out where its white is filled in or painted over. Given back with blockCacheGive, as
+    // buffers that take its place may come from the block cache.
     auto* preview = static_cast<unsigned char*>(std::malloc(bytes));
     if (!preview)
         return false;
@@ -206,7 +209,7 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
 
     waitPreviewThreadFinished(engine);
     engine->m_traceImage = image;
-    std::free(engine->m_preview.pImage);
+    blockCacheGive(engine->m_preview.pImage);
     engine->m_preview = TraceImage{preview, image.nWidth, image.nHeight};
     engine->m_bPreviewIsWhite = true;
     previewWithThread(engine);

@@ -173,11 +173,19 @@ void previewWithColorMode(TraceImageEngine* engine)
     const IndexedMap* map = engine->m_iMap;
     if (!map || isCancelled(cancel))
         return;
-    // The quantizer's temporaries are kept for reuse; none is needed from here on, and the preview
-    // buffer is about to get its pages, so they go back to the system first.
+    // A new image's preview buffer has had no pages yet: it changes places with memory the quantizer
+    // gave back, whose pages are there. The quantizer's other kept memory is not needed from here on
+    // and goes back to the system before the painting.
+    TraceImage& preview = engine->m_preview;
+    if (engine->m_bPreviewIsWhite) {
+        const size_t bytes = static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4;
+        if (auto* used = static_cast<unsigned char*>(blockCacheTake(bytes))) {
+            blockCacheGive(preview.pImage);
+            preview.pImage = used;
+        }
+    }
     blockCacheRelease();
 
-    TraceImage& preview = engine->m_preview;
     // White first, in two halves on two threads, then painted over.
     engine->m_bPreviewIsWhite = false;
     const size_t previewBytes = static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4;

@@ -1,6 +1,7 @@
 // Edge-mode preview: grey, 3 × 3 box blur, Canny edges, inverted to black edges on white.
 #include "engine/EngineState.h"
 
+#include "BlockCache.h"
 #include "CoreAssert.h"
 #include "ReadAhead.h"
 #include "quantize/TwoThreads.h"
@@ -85,10 +86,6 @@ bool invertEdgesIntoRgba(const cv::Mat& edges, unsigned char* output, const std:
     });
 }
 
-struct FreeDeleter {
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
-
 } // namespace
 
 void previewWithEdgeMode(TraceImageEngine* engine)
@@ -120,9 +117,9 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     const bool intoWhitePreview = engine->m_bPreviewIsWhite && preview.nWidth == source.nWidth
                                   && preview.nHeight == source.nHeight;
     const size_t bytes = static_cast<size_t>(blurred.cols) * static_cast<size_t>(blurred.rows) * 4;
-    std::unique_ptr<unsigned char, FreeDeleter> ownOutput;
+    std::unique_ptr<unsigned char, BlockCacheDeleter> ownOutput;
     if (!intoWhitePreview) {
-        ownOutput.reset(static_cast<unsigned char*>(std::malloc(bytes)));
+        ownOutput.reset(static_cast<unsigned char*>(blockCacheTake(bytes)));
         if (!ownOutput)
             return;
     }
@@ -149,7 +146,7 @@ void previewWithEdgeMode(TraceImageEngine* engine)
         return;
     }
     if (!intoWhitePreview) {
-        std::free(preview.pImage);
+        blockCacheGive(preview.pImage);
         preview.pImage = ownOutput.release();
     }
     preview.nWidth = source.nWidth;
