@@ -1,5 +1,7 @@
 #include "PlainJpeg.h"
 
+#include "quantize/TwoThreads.h"
+
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
@@ -139,41 +141,22 @@ int decodeRows(jpeg_decompress_struct& info, Errors& errors, unsigned char* out)
 // Has the system hand out the pages of a fresh buffer on a second thread, from its start, while the
 // calling thread writes into it from its start too. Asking for a page that is already there changes
 // nothing, so the two never disturb each other's bytes. Where the system cannot be asked, nothing runs.
-class PagesAhead {
-public:
-    PagesAhead(unsigned char* buffer, size_t bytes)
-    {
-        const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        const uintptr_t first = (reinterpret_cast<uintptr_t>(buffer) + page - 1) / page * page;
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) / page * page;
-        if (end <= first)
-            return;
-        try {
-            m_thread = std::thread([this, first, end] {
-                constexpr uintptr_t kStep = uintptr_t(1) << 21;
-                for (uintptr_t at = first; at < end && !m_stop.load(std::memory_order_relaxed); at += kStep) {
-                    const uintptr_t length = end - at < kStep ? end - at : kStep;
-                    if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
-                        return;
-                }
-            });
-        } catch (const std::system_error&) {
-        } catch (const std::bad_alloc&) {
+void handOutPagesAhead(SideJob& job, unsigned char* buffer, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(buffer) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) / page * page;
+    if (end <= first)
+        return;
+    job.start([first, end](const std::atomic<bool>& stop) {
+        constexpr uintptr_t kStep = uintptr_t(1) << 21;
+        for (uintptr_t at = first; at < end && !stop.load(std::memory_order_relaxed); at += kStep) {
+            const uintptr_t length = end - at < kStep ? end - at : kStep;
+            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+                return;
         }
-    }
-    ~PagesAhead()
-    {
-        m_stop.store(true, std::memory_order_relaxed);
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    PagesAhead(const PagesAhead&) = delete;
-    PagesAhead& operator=(const PagesAhead&) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+    });
+}
 
 class Decompressor {
 public:
@@ -219,7 +202,8 @@ PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t
         return PlainJpegOutcome::NoMemory;
     int decoded = 0;
     {
-        const PagesAhead pages(pixels.get(), bytesNeeded);
+        SideJob pages;
+        handOutPagesAhead(pages, pixels.get(), bytesNeeded);
         decoded = decodeRows(reader.info, reader.errors, pixels.get());
     }
     if (decoded != 1)

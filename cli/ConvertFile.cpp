@@ -2,6 +2,7 @@
 
 #include "CGContextAPI.h"
 #include "TraceImageEngine.h"
+#include "quantize/TwoThreads.h"
 
 #include <QImageReader>
 
@@ -75,33 +76,17 @@ private:
 };
 
 // While the image is decoded on this thread, the spare core has the memory of the preview's first
-// steps prepared (prepareTraceImageMemory), from the size in the file's header. At the end the
+// steps prepared (prepareTraceImageMemory), from the size in the file's header. When `job` ends, the
 // preparation stops after the part under way, so a decoded image never waits long for it.
-class PreparedTraceMemory {
-public:
-    PreparedTraceMemory(const QString& path, int32_t traceType)
-    {
-        const QSize size = QImageReader(path).size();
-        if (!size.isValid())
-            return;
-        try {
-            m_thread = std::thread(prepareTraceImageMemory, traceType, size.width(), size.height(), &m_stop);
-        } catch (const std::system_error&) {
-        }
-    }
-    ~PreparedTraceMemory()
-    {
-        m_stop.store(true, std::memory_order_relaxed);
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    PreparedTraceMemory(const PreparedTraceMemory&) = delete;
-    PreparedTraceMemory& operator=(const PreparedTraceMemory&) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+void prepareTraceMemory(SideJob& job, const QString& path, int32_t traceType)
+{
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid())
+        return;
+    job.start([traceType, size](const std::atomic<bool>& stop) {
+        prepareTraceImageMemory(traceType, size.width(), size.height(), &stop);
+    });
+}
 
 // Reads the file into a new premultiplied RGBA buffer, as the window's import does.
 std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_t traceType, TraceImage& image,
@@ -114,7 +99,8 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_
     {
         const SilencedStandardError silenced;
         const QString path = QString::fromLocal8Bit(input.c_str());
-        const PreparedTraceMemory prepared(path, traceType);
+        SideJob prepared;
+        prepareTraceMemory(prepared, path, traceType);
         read = readImageFileIntoBuffer(path, decoded, buffer, error);
     }
     if (!read) {

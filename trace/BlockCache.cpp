@@ -77,6 +77,28 @@ void keep(Cache& c, uintptr_t start, size_t length)
     c.kept.emplace(start, length);
 }
 
+// Warming goes a part of this size at a time.
+constexpr size_t kWarmPart = size_t{8} << 20;
+
+// Has the system hand out the pages of the part at `at` (a part of a range nobody else sees yet) and
+// keeps it; false, with the part left as it is, when keeping it would pass the limit.
+bool warmPart(uintptr_t at)
+{
+    auto* part = reinterpret_cast<unsigned char*>(at);
+    if (madvise(part, kWarmPart, MADV_POPULATE_WRITE) != 0) {
+        // Without the request, writing one byte of each page hands it out.
+        for (size_t page = 0; page < kWarmPart; page += pageSize())
+            part[page] = 0;
+    }
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (c.keptBytes + kWarmPart > kMostKept)
+        return false;
+    keep(c, at, kWarmPart);
+    c.keptBytes += kWarmPart;
+    return true;
+}
+
 } // namespace
 
 void* blockCacheTake(size_t bytes)
@@ -140,41 +162,24 @@ void blockCacheWarm(size_t bytes, const std::atomic<bool>* stop)
 {
     if (!kKeepsPages || bytes < kBlockCacheMinimum)
         return;
-    constexpr size_t kPart = size_t{8} << 20;
-    const size_t length = (bytes + kPart - 1) / kPart * kPart;
+    const size_t length = (bytes + kWarmPart - 1) / kWarmPart * kWarmPart;
     void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return;
     const auto start = reinterpret_cast<uintptr_t>(mapped);
-    for (size_t done = 0; done < length; done += kPart) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
+    for (size_t done = 0; done < length; done += kWarmPart) {
+        if ((stop && stop->load(std::memory_order_relaxed)) || !warmPart(start + done)) {
             unmap(start + done, length - done);
             return;
         }
-        auto* part = reinterpret_cast<unsigned char*>(start + done);
-        if (madvise(part, kPart, MADV_POPULATE_WRITE) != 0) {
-            // Without the request, writing one byte of each page hands it out; nobody else sees the
-            // part yet.
-            for (size_t page = 0; page < kPart; page += pageSize())
-                part[page] = 0;
-        }
-        Cache& c = cache();
-        std::lock_guard lock(c.mutex);
-        if (c.keptBytes + kPart > kMostKept) {
-            unmap(start + done, length - done);
-            return;
-        }
-        keep(c, start + done, kPart);
-        c.keptBytes += kPart;
     }
 }
 
 BlockCacheWarmer::BlockCacheWarmer(size_t mostBytes)
 {
-    constexpr size_t kPart = size_t{8} << 20;
-    if (!kKeepsPages || mostBytes < kPart)
+    if (!kKeepsPages || mostBytes < kWarmPart)
         return;
-    const size_t length = mostBytes / kPart * kPart;
+    const size_t length = mostBytes / kWarmPart * kWarmPart;
     void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED)
         return;
@@ -190,24 +195,14 @@ BlockCacheWarmer::BlockCacheWarmer(size_t mostBytes)
 
 void BlockCacheWarmer::warm()
 {
-    constexpr size_t kPart = size_t{8} << 20;
     while (!m_stop.load(std::memory_order_relaxed) && m_warmed < m_length) {
         if (m_warmed >= m_wanted.load(std::memory_order_relaxed)) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        auto* part = reinterpret_cast<unsigned char*>(m_start + m_warmed);
-        if (madvise(part, kPart, MADV_POPULATE_WRITE) != 0) {
-            for (size_t page = 0; page < kPart; page += pageSize())
-                part[page] = 0;
-        }
-        Cache& c = cache();
-        std::lock_guard lock(c.mutex);
-        if (c.keptBytes + kPart > kMostKept)
+        if (!warmPart(m_start + m_warmed))
             return;
-        keep(c, m_start + m_warmed, kPart);
-        c.keptBytes += kPart;
-        m_warmed += kPart;
+        m_warmed += kWarmPart;
     }
 }
 

@@ -36,3 +36,35 @@ bool splitInTwoHalves(Index count, const Part& part)
     runInTwoHalves([&](int32_t half) { completed[half] = half == 0 ? part(Index{0}, middle) : part(middle, count); });
     return completed[0] && completed[1];
 }
+
+#include <atomic>
+
+// A job on a second thread for as long as the object lives: start(job) runs job(stop) there, which
+// should return soon after stop is set; the destructor sets it and waits for the job. Where no thread
+// can be had, the job does not run. job must not throw.
+class SideJob {
+public:
+    SideJob() = default;
+    ~SideJob()
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    SideJob(const SideJob&) = delete;
+    SideJob& operator=(const SideJob&) = delete;
+
+    template <typename Job>
+    void start(Job job)
+    {
+        try {
+            m_thread = std::thread([this, job] { job(m_stop); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
