@@ -280,8 +280,9 @@ TEST(PlainJpegFile, DamagedFilesGetQtsOutcome)
         std::unique_ptr<unsigned char[]> buffer;
         int32_t width = 0;
         int32_t height = 0;
-        if (plainJpegSize(c.bytes, width, height))
+        if (plainJpegSize(c.bytes, width, height)) {
             EXPECT_NE(decodePlainJpeg(c.bytes, width, height, buffer), PlainJpegOutcome::Decoded);
+        }
         const Decoded expected = throughQt(path);
         const Decoded direct = intoBuffer(path);
         EXPECT_EQ(direct.ok, expected.ok);

@@ -250,8 +250,9 @@ TEST(EdgePreviewCancel, LaterRunReplacesThePreviousPreviewWholeOrNotAtAll)
         engine->m_thrIdPreview = 0;
         const std::vector<unsigned char> now = stored();
         EXPECT_TRUE(now == first || now == second) << "round " << round;
-        if (round == 9)
+        if (round == 9) {
             EXPECT_EQ(now, second);
+        }
         destroyTraceImageEngine(engine);
     }
 }

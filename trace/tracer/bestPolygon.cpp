@@ -13,9 +13,6 @@ struct FreeDeleter {
 
 template <typename T> using TracerArray = std::unique_ptr<T[], FreeDeleter>;
 
-// Larger than any number of polygon edges.
-constexpr int32_t kNoSegmentCount = 10000000;
-
 } // namespace
 
 double segmentPenalty(const OutlinePath* outline, int32_t i, int32_t j)
