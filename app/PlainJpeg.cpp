@@ -4,11 +4,8 @@
 
 #include <atomic>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
