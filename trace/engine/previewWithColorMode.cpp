@@ -2,6 +2,8 @@
 // preview, octree quantization into the engine's index map, and the quantized final preview.
 #include "engine/EngineState.h"
 
+#include "engine/BilateralSmooth.h"
+
 #include "BlockCache.h"
 #include "CoreAssert.h"
 #include "ReadAhead.h"
@@ -118,6 +120,8 @@ std::unique_ptr<RgbMap, RgbMapDeleter> smoothSource(TraceImageEngine* engine, cv
                             static_cast<size_t>(source.nWidth) * 4);
     if (isCancelled(cancel))
         return nullptr;
+    // The colour mode smooths the source's colour bytes as they stand (the alpha byte is not read),
+    // the grey mode a grey picture expanded to three channels.
     cv::Mat rgb;
     if (engine->m_traceType == kModeColorGray) {
         cv::Mat grey;
@@ -125,15 +129,14 @@ std::unique_ptr<RgbMap, RgbMapDeleter> smoothSource(TraceImageEngine* engine, cv
         if (isCancelled(cancel))
             return nullptr;
         cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
-    } else {
-        cv::cvtColor(sourceMat, rgb, cv::COLOR_RGBA2RGB);
+        if (isCancelled(cancel))
+            return nullptr;
     }
-    if (isCancelled(cancel))
-        return nullptr;
     const int smooth = engine->m_nColorModeSmoothPara;
     cv::Mat smoothed;
-    cv::bilateralFilter(rgb, smoothed, smooth, static_cast<double>(2 * smooth), static_cast<double>(smooth / 2),
-                        cv::BORDER_DEFAULT);
+    if (!bilateralSmooth(rgb.empty() ? sourceMat : rgb, smoothed, smooth, static_cast<double>(2 * smooth),
+                         static_cast<double>(smooth / 2), &cancel))
+        return nullptr;
     rgb.release();
     if (isCancelled(cancel))
         return nullptr;
