@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -285,43 +286,66 @@ void bilateralSmoothByLibrary(const cv::Mat& src, cv::Mat& dst, int d, double si
     cv::bilateralFilter(rgb, dst, d, sigmaColor, sigmaSpace, cv::BORDER_DEFAULT);
 }
 
-bool bilateralSmooth(const cv::Mat& src, cv::Mat& dst, int d, double sigmaColor, double sigmaSpace,
-                     const std::atomic<bool>* cancel)
+bool bilateralSmoothRows(const cv::Mat& src, int d, double sigmaColor, double sigmaSpace,
+                         const std::atomic<bool>* cancel, const SmoothedRowSink& sink)
 {
-    CV_Assert(src.depth() == CV_8U && (src.channels() == 3 || src.channels() == 4) && src.data != dst.data);
-    if (!processorMatchesLibraryPath()) {
-        bilateralSmoothByLibrary(src, dst, d, sigmaColor, sigmaSpace);
-        return true;
-    }
+    CV_Assert(src.depth() == CV_8U && (src.channels() == 3 || src.channels() == 4));
+    const auto byLibrary = [&] {
+        cv::Mat smoothed;
+        bilateralSmoothByLibrary(src, smoothed, d, sigmaColor, sigmaSpace);
+        return splitInTwoHalves(smoothed.rows, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                if (!sink(y, smoothed.ptr<unsigned char>(y)))
+                    return false;
+            }
+            return true;
+        });
+    };
+    if (!processorMatchesLibraryPath())
+        return byLibrary();
     const Neighbourhood n = neighbourhood(d, sigmaColor, sigmaSpace);
     Planes planes;
     switch (fillPlanes(src, n.radius, planes, cancel)) {
     case Filled::kDone:
         break;
     case Filled::kNoMemory:
-        bilateralSmoothByLibrary(src, dst, d, sigmaColor, sigmaSpace);
-        return true;
+        return byLibrary();
     case Filled::kCancelled:
         return false;
     }
     std::vector<ptrdiff_t> offset(static_cast<size_t>(n.count));
     for (int k = 0; k < n.count; ++k)
         offset[k] = static_cast<ptrdiff_t>(n.dy[k]) * planes.stride + n.dx[k];
-    dst.create(src.rows, src.cols, CV_8UC3);
     const int width = src.cols;
     const int vectorEnd = width - width % kLibraryStep;
     return splitInTwoHalves(src.rows, [&](int first, int end) {
+        std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[3 * static_cast<size_t>(width)]);
+        if (!row)
+            return false;
         for (int y = first; y < end; ++y) {
             if (cancel && cancel->load(std::memory_order_relaxed))
                 return false;
             const ptrdiff_t rowCentre = static_cast<ptrdiff_t>(y + n.radius) * planes.stride + n.radius;
-            unsigned char* out = dst.ptr<unsigned char>(y);
+            unsigned char* out = row.get();
             int x = 0;
             for (; x < vectorEnd; x += 16)
                 smoothSixteen(planes, rowCentre + x, n, offset.data(), out + 3 * x);
             for (; x < width; ++x)
                 smoothEndPixel(planes, rowCentre + x, n, offset.data(), out + 3 * x);
+            if (!sink(y, out))
+                return false;
         }
+        return true;
+    });
+}
+
+bool bilateralSmooth(const cv::Mat& src, cv::Mat& dst, int d, double sigmaColor, double sigmaSpace,
+                     const std::atomic<bool>* cancel)
+{
+    CV_Assert(src.data != dst.data);
+    dst.create(src.rows, src.cols, CV_8UC3);
+    return bilateralSmoothRows(src, d, sigmaColor, sigmaSpace, cancel, [&](int y, const unsigned char* row) {
+        std::memcpy(dst.ptr<unsigned char>(y), row, 3 * static_cast<size_t>(src.cols));
         return true;
     });
 }

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <functional>
 
 // Smooths the first three channels of src (8-bit, three or four channels) into dst (8-bit, three
 // channels) as cv::bilateralFilter(src's three channels, dst, d, sigmaColor, sigmaSpace,
@@ -15,6 +16,15 @@
 // runs (and raises its own errors).
 bool bilateralSmooth(const cv::Mat& src, cv::Mat& dst, int d, double sigmaColor, double sigmaSpace,
                      const std::atomic<bool>* cancel);
+
+// Receives smoothed row y (width × 3 bytes, valid during the call); false stops the smoothing.
+using SmoothedRowSink = std::function<bool(int y, const unsigned char* row)>;
+
+// The same smoothing handed out row by row: sink gets every row once, the upper half's rows in order
+// on one thread and the lower half's on another, both at once. False when cancelled or when the sink
+// returned false; rows not yet handed out are then never made.
+bool bilateralSmoothRows(const cv::Mat& src, int d, double sigmaColor, double sigmaSpace,
+                         const std::atomic<bool>* cancel, const SmoothedRowSink& sink);
 
 // The same, always through the library's filter: the reference for the tests.
 void bilateralSmoothByLibrary(const cv::Mat& src, cv::Mat& dst, int d, double sigmaColor, double sigmaSpace);

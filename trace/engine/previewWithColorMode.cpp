@@ -34,42 +34,41 @@ void releaseIndexMap(TraceImageEngine* engine)
     }
 }
 
-// Makes the intermediate picture and the quantizer's map in one pass over the smoothed pixels, the
-// upper and lower halves of the rows on two threads. The picture is the smoothed RGB with the source
-// alpha put back; the filter mixes colours across the edge of transparent areas, so each colour byte
-// is then limited to its alpha: the picture stays premultiplied and a fully transparent pixel stays
-// (0, 0, 0, 0). The map holds that picture seen on white: each colour byte plus 255 − alpha, modulo
-// 256, so a transparent pixel reaches the quantizer as white. The cancel flag is tested after every
-// pixel; false when cancelled midway.
-bool restoreAlphaAndMapColours(const cv::Mat& smoothed, const TraceImage& source, cv::Mat& picture, RgbMap* map,
-                               const std::atomic<bool>& cancel)
+// Puts smoothed row y into the intermediate picture and, when there is one, the quantizer's map. The
+// picture is the smoothed RGB with the source alpha put back; the filter mixes colours across the edge
+// of transparent areas, so each colour byte is then limited to its alpha: the picture stays
+// premultiplied and a fully transparent pixel stays (0, 0, 0, 0). The map holds that picture seen on
+// white: each colour byte plus 255 − alpha, modulo 256, so a transparent pixel reaches the quantizer
+// as white. The cancel flag is tested after every pixel; false when cancelled midway.
+template <bool kWithMap>
+bool restoreAlphaAndMapRow(int y, const unsigned char* rgb, const TraceImage& source, cv::Mat& picture, RgbMap* map,
+                           const std::atomic<bool>& cancel)
 {
-    return splitInTwoHalves(smoothed.rows, [&](int32_t first, int32_t end) {
-        const unsigned char* src = source.pImage + static_cast<size_t>(first) * static_cast<size_t>(smoothed.cols) * 4;
-        for (int y = first; y < end; ++y) {
-            const unsigned char* rgb = smoothed.ptr<unsigned char>(y);
-            unsigned char* pixel = picture.ptr<unsigned char>(y);
-            unsigned char* onWhite = map->rows[y];
-            for (int x = 0; x < smoothed.cols; ++x, rgb += 3, pixel += 4, onWhite += 3, src += 4) {
-                if ((x & 15) == 0) {
-                    readAhead(rgb);
-                    readAhead(src);
-                    writeAhead(pixel);
-                    writeAhead(onWhite);
-                }
-                const unsigned char alpha = src[3];
-                const auto white = static_cast<unsigned char>(255 - alpha);
-                for (int c = 0; c < 3; ++c) {
-                    pixel[c] = std::min(rgb[c], alpha);
-                    onWhite[c] = static_cast<unsigned char>(pixel[c] + white);
-                }
-                pixel[3] = alpha;
-                if (isCancelled(cancel))
-                    return false;
-            }
+    const int width = picture.cols;
+    const unsigned char* src = source.pImage + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    unsigned char* pixel = picture.ptr<unsigned char>(y);
+    unsigned char* onWhite = kWithMap ? map->rows[y] : nullptr;
+    for (int x = 0; x < width; ++x, rgb += 3, pixel += 4, src += 4) {
+        if ((x & 15) == 0) {
+            readAhead(src);
+            writeAhead(pixel);
+            if (kWithMap)
+                writeAhead(onWhite);
         }
-        return true;
-    });
+        const unsigned char alpha = src[3];
+        const auto white = static_cast<unsigned char>(255 - alpha);
+        for (int c = 0; c < 3; ++c) {
+            pixel[c] = std::min(rgb[c], alpha);
+            if (kWithMap)
+                onWhite[c] = static_cast<unsigned char>(pixel[c] + white);
+        }
+        pixel[3] = alpha;
+        if (kWithMap)
+            onWhite += 3;
+        if (isCancelled(cancel))
+            return false;
+    }
+    return true;
 }
 
 // Paints the quantized picture: palette colour minus (255 − alpha), modulo 256, undoing the
@@ -110,16 +109,16 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
     });
 }
 
-// Steps up to the intermediate preview: the smoothed picture in `picture` and its map seen on white,
-// or null when cancelled or out of memory.
-std::unique_ptr<RgbMap, RgbMapDeleter> smoothSource(TraceImageEngine* engine, cv::Mat& picture,
-                                                    const std::atomic<bool>& cancel)
+// Steps up to the intermediate preview: the smoothed picture in `picture` and its map seen on white
+// in `map`, which stays null when its memory cannot be had. False when cancelled.
+bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, std::unique_ptr<RgbMap, RgbMapDeleter>& map,
+                  const std::atomic<bool>& cancel)
 {
     const TraceImage& source = engine->m_traceImage;
     const cv::Mat sourceMat(source.nHeight, source.nWidth, CV_8UC4, source.pImage,
                             static_cast<size_t>(source.nWidth) * 4);
     if (isCancelled(cancel))
-        return nullptr;
+        return false;
     // The colour mode smooths the source's colour bytes as they stand (the alpha byte is not read),
     // the grey mode a grey picture expanded to three channels.
     cv::Mat rgb;
@@ -127,29 +126,21 @@ std::unique_ptr<RgbMap, RgbMapDeleter> smoothSource(TraceImageEngine* engine, cv
         cv::Mat grey;
         cv::cvtColor(sourceMat, grey, cv::COLOR_RGBA2GRAY);
         if (isCancelled(cancel))
-            return nullptr;
+            return false;
         cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
         if (isCancelled(cancel))
-            return nullptr;
+            return false;
     }
-    const int smooth = engine->m_nColorModeSmoothPara;
-    cv::Mat smoothed;
-    if (!bilateralSmooth(rgb.empty() ? sourceMat : rgb, smoothed, smooth, static_cast<double>(2 * smooth),
-                         static_cast<double>(smooth / 2), &cancel))
-        return nullptr;
-    rgb.release();
-    if (isCancelled(cancel))
-        return nullptr;
-    std::unique_ptr<RgbMap, RgbMapDeleter> map(rgbMapCreate(source.nWidth, source.nHeight));
-    if (!map) {
-        // Without memory for the map the run ends as at a failed quantization: no index map.
-        releaseIndexMap(engine);
-        return nullptr;
-    }
+    // Each smoothed row goes straight into the picture and the map.
+    map.reset(rgbMapCreate(source.nWidth, source.nHeight));
     picture.create(source.nHeight, source.nWidth, CV_8UC4);
-    if (!restoreAlphaAndMapColours(smoothed, source, picture, map.get(), cancel))
-        return nullptr;
-    return map;
+    RgbMap* const onWhite = map.get();
+    const int smooth = engine->m_nColorModeSmoothPara;
+    return bilateralSmoothRows(rgb.empty() ? sourceMat : rgb, smooth, static_cast<double>(2 * smooth),
+                               static_cast<double>(smooth / 2), &cancel, [&](int y, const unsigned char* row) {
+                                   return onWhite ? restoreAlphaAndMapRow<true>(y, row, source, picture, onWhite, cancel)
+                                                  : restoreAlphaAndMapRow<false>(y, row, source, picture, nullptr, cancel);
+                               });
 }
 
 } // namespace
@@ -160,8 +151,8 @@ void previewWithColorMode(TraceImageEngine* engine)
     const std::atomic<bool>& cancel = engine->m_bCancelPreview;
 
     cv::Mat smoothed;
-    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap = smoothSource(engine, smoothed, cancel);
-    if (!rgbMap)
+    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap;
+    if (!smoothSource(engine, smoothed, rgbMap, cancel))
         return;
     if (engine->m_previewCallback)
         engine->m_previewCallback(smoothed.data, static_cast<uint32_t>(smoothed.cols),
@@ -171,6 +162,9 @@ void previewWithColorMode(TraceImageEngine* engine)
         return;
 
     releaseIndexMap(engine);
+    // Without memory for the map the run ends as at a failed quantization: no index map.
+    if (!rgbMap)
+        return;
     engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel);
     rgbMap.reset();
     const IndexedMap* map = engine->m_iMap;
