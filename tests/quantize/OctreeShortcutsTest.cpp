@@ -1,6 +1,7 @@
 // The quantizer's quick paths against the plain ones they replace, which must give the same tree
 // node for node: the one-sweep build against merging halves of the colour list, and the queued
-// pruning against passes of ocnodeStrip at the root's importance until enough leaves are gone.
+// pruning against passes of ocnodeStrip at the root's importance until enough leaves are gone; and
+// the palette computed without nodes against the palette of that pruned tree.
 #include "OctreeComparison.h"
 #include "QuantizeFixtures.h"
 #include "quantize/Octree.h"
@@ -90,6 +91,39 @@ TEST_P(OctreeShortcutTest, OneSweepBuildGivesTheTreeOfMerging)
         EXPECT_GT(expectSameTree(merged, swept), 0) << "seed " << seed;
         if (testing::Test::HasFailure()) {
             return;
+        }
+    }
+}
+
+// The palette computed on compact arrays against the tree built by merging, pruned by plain passes
+// and collected: the same entries in the same order.
+TEST_P(OctreeShortcutTest, CompactPaletteIsThatOfThePrunedTree)
+{
+    const ColourListCase& c = GetParam();
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        std::mt19937 rng(seed * 15485863u + static_cast<uint32_t>(c.colours));
+        const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
+        const int32_t leaves = static_cast<int32_t>(colours.size());
+        for (int32_t ncolor : {1, 2, 3, 8, 16, 64, 256, leaves - 1, leaves}) {
+            if (ncolor < 1 || ncolor > 256) {
+                continue;
+            }
+            pool<Ocnode_def> p;
+            Ocnode_def* root = nullptr;
+            ASSERT_NE(unprunedTree(p, colours, &root), nullptr);
+            pruneByPasses(p, &root, ncolor);
+            unsigned char expected[256][3];
+            int32_t expectedCount = 0;
+            octreeCollectPalette(root, expected, expectedCount);
+            unsigned char palette[256][3];
+            int32_t count = -1;
+            octreePaletteOfColours(colours.data(), colours.size(), ncolor, palette, count);
+            ASSERT_EQ(count, expectedCount) << "seed " << seed << ", ncolor " << ncolor;
+            for (int32_t i = 0; i < count; ++i) {
+                for (int32_t k = 0; k < 3; ++k) {
+                    ASSERT_EQ(palette[i][k], expected[i][k]) << "seed " << seed << ", ncolor " << ncolor << ", entry " << i;
+                }
+            }
         }
     }
 }

@@ -91,6 +91,18 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
 bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount* colours, size_t size,
                                          Ocnode_def** ref, const std::atomic<bool>* cancel);
 
+// Counts the pixels of every colour of the map into `colours`, in key order. While it counts, a
+// second thread warms memory for bytesPerColour bytes per colour found, which the next steps take
+// from the block cache. False when cancelled or the map is empty. Throws std::bad_alloc.
+bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, const std::atomic<bool>* cancel,
+                        size_t bytesPerColour);
+
+// The palette that building the tree of `size` colours (in strictly ascending key order), pruning
+// it to at most ncolor leaves and collecting the leaves' mean colours gives, in the same order;
+// computed without the tree's nodes. count receives the number of entries. Throws std::bad_alloc.
+void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t ncolor, unsigned char (*entries)[3],
+                            int32_t& count);
+
 // Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
 // Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
 // When `colours` is given it receives the map's distinct colours with their counts, in key order.

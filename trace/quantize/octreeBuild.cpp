@@ -46,7 +46,7 @@ constexpr int32_t kCountAhead = 8;
 
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
-                  const std::atomic<bool>* cancel, BlockCacheWarmer& nodeMemory)
+                  const std::atomic<bool>* cancel, BlockCacheWarmer& memory, size_t bytesPerColour)
 {
     constexpr size_t kTableBytes = (size_t{1} << 24) * sizeof(uint32_t);
     std::unique_ptr<uint32_t, BlockCacheDeleter> counts(static_cast<uint32_t*>(blockCacheTake(kTableBytes)));
@@ -56,13 +56,13 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
     uint32_t* count = counts.get();
     size_t distinct = 0;
     const bool ownRows = rgbMapHasOwnOperations(map);
-    // Memory kept already, and the table once it is given back, serve the nodes first.
+    // Memory kept already, and the table once it is given back, serve first.
     const size_t kept = blockCacheKeptBytes() + kTableBytes;
     for (int32_t y = 0; y < map->height; ++y) {
         if (cancelRequested(cancel))
             return false;
-        const size_t nodeBytes = distinct * kNodeBytesPerColour;
-        nodeMemory.want(nodeBytes > kept ? nodeBytes - kept : 0);
+        const size_t wanted = distinct * bytesPerColour;
+        memory.want(wanted > kept ? wanted - kept : 0);
         if (ownRows) {
             // The row's bytes as getPacked reads them: red, green, blue.
             // The counter of the pixel a few places ahead is asked for while this one is counted.
@@ -139,24 +139,27 @@ bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t s
     return !cancelRequested(cancel);
 }
 
+bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, const std::atomic<bool>* cancel,
+                        size_t bytesPerColour)
+{
+    static const ColourKeys keys;
+    colours.clear();
+    // While this thread counts, the spare core warms memory for what comes next in step with the
+    // colours found so far; what is left unused goes back to the system when it is done.
+    const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
+    BlockCacheWarmer memory(std::min(pixels, size_t{1} << 24) * bytesPerColour);
+    return countColours(map, keys, colours, cancel, memory, bytesPerColour) && !colours.empty();
+}
+
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
                              const std::atomic<bool>* cancel, std::vector<ColourCount>* counted)
 {
     // Merging is a union of colour cubes, so the tree of every pixel equals the tree of every
     // distinct colour weighted by its pixel count, built here in one sweep over the sorted counts.
-    static const ColourKeys keys;
     std::vector<ColourCount> own;
     std::vector<ColourCount>& colours = counted ? *counted : own;
-    colours.clear();
-    {
-        // While this thread counts, the spare core warms memory for the tree's nodes in step with the
-        // colours found so far; what the tree leaves unused goes back to the system once it is built.
-        const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
-        BlockCacheWarmer nodeMemory(std::min(pixels, size_t{1} << 24) * kNodeBytesPerColour);
-        if (!countColours(map, keys, colours, cancel, nodeMemory) || colours.empty()) {
-            return nullptr;
-        }
-    }
+    if (!octreeCountColours(map, colours, cancel, kNodeBytesPerColour))
+        return nullptr;
     Ocnode_def* root = nullptr;
     if (!octreeFromSortedColoursOnTwoThreads(p, colours.data(), colours.size(), &root, cancel)) {
         if (root) {

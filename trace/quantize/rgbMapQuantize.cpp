@@ -105,25 +105,23 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
     return true;
 }
 
-IndexedMap* quantizeWithPool(pool<Ocnode_def>& p, const RgbMap* rgbmap, int32_t ncolor,
-                             const std::atomic<bool>* cancel)
+// Memory that the palette's arrays take per distinct colour, about; it is warmed while the colours
+// are counted.
+constexpr size_t kPaletteBytesPerColour = 96;
+
+IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel)
 {
     std::vector<ColourCount> colours;
-    Ocnode_def* root = octreeFromRgbMap(p, rgbmap, ncolor, cancel, &colours);
-    if (!root) {
+    if (!octreeCountColours(rgbmap, colours, cancel, kPaletteBytesPerColour))
         return nullptr;
-    }
-    QUANTIZE_ASSERT(root->nleaf <= ncolor);
     std::unique_ptr<unsigned char[][3]> entries(new (std::nothrow) unsigned char[ncolor][3]);
     if (!entries) {
         return nullptr;
     }
     int32_t count = 0;
-    octreeCollectPalette(root, entries.get(), count);
-    octreeRelease(p, root);
-    // The tree's memory goes back before the index map and its table are made, so the two never
-    // add up.
-    p.releaseAll();
+    // The palette's arrays are gone before the index map and its table are made, whose memory they
+    // leave in the block cache.
+    octreePaletteOfColours(colours.data(), colours.size(), ncolor, entries.get(), count);
     std::unique_ptr<IndexedMap, IndexedMapDeleter> map(indexedMapCreate(rgbmap->width, rgbmap->height));
     if (!map) {
         return nullptr;
@@ -146,8 +144,7 @@ IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atom
         return nullptr;
     }
     try {
-        pool<Ocnode_def> p;
-        return quantizeWithPool(p, rgbmap, ncolor, cancel);
+        return quantizeColours(rgbmap, ncolor, cancel);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
