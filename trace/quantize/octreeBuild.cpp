@@ -1,5 +1,6 @@
 #include "quantize/Octree.h"
 #include "quantize/QuantizeAssert.h"
+#include "quantize/TwoThreads.h"
 
 #include "BlockCache.h"
 #include "ReadAhead.h"
@@ -52,8 +53,11 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
     std::unique_ptr<uint32_t, BlockCacheDeleter> counts(static_cast<uint32_t*>(blockCacheTake(kTableBytes)));
     if (!counts)
         throw std::bad_alloc();
-    std::memset(counts.get(), 0, kTableBytes);
     uint32_t* count = counts.get();
+    splitInTwoHalves(kTableBytes / sizeof(uint32_t), [count](size_t first, size_t end) {
+        std::memset(count + first, 0, (end - first) * sizeof(uint32_t));
+        return true;
+    });
     size_t distinct = 0;
     const bool ownRows = rgbMapHasOwnOperations(map);
     // Memory kept already, and the table once it is given back, serve first.
@@ -88,13 +92,21 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
     }
     if (cancelRequested(cancel))
         return false;
+    // The lower and upper halves of the keys are read on two threads, each into room for all.
     colours.reserve(distinct);
-    for (uint32_t key = 0; key < (1u << 24); ++key) {
-        if ((key & 15) == 0)
-            readAhead(count + key);
-        if (count[key] != 0)
-            colours.push_back({key, count[key]});
-    }
+    std::vector<ColourCount> upper;
+    upper.reserve(distinct);
+    splitInTwoHalves(uint32_t{1} << 24, [&](uint32_t first, uint32_t end) {
+        std::vector<ColourCount>& found = first == 0 ? colours : upper;
+        for (uint32_t key = first; key < end; ++key) {
+            if ((key & 15) == 0)
+                readAhead(count + key);
+            if (count[key] != 0)
+                found.push_back({key, count[key]});
+        }
+        return true;
+    });
+    colours.insert(colours.end(), upper.begin(), upper.end());
     return true;
 }
 
