@@ -67,6 +67,25 @@ cv::Mat picture(int width, int height, int channels, Pattern pattern, uint32_t s
     return image;
 }
 
+int differingBytes(const cv::Mat& a, const cv::Mat& b)
+{
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    return cv::countNonZero(difference.reshape(1));
+}
+
+// Every byte of the smoothing of source against the library's.
+void expectLibrarysBytes(const cv::Mat& source, int d, double sigmaColor, double sigmaSpace)
+{
+    cv::Mat expected;
+    bilateralSmoothByLibrary(source, expected, d, sigmaColor, sigmaSpace);
+    cv::Mat smoothed;
+    ASSERT_TRUE(bilateralSmooth(source, smoothed, d, sigmaColor, sigmaSpace, nullptr));
+    ASSERT_EQ(smoothed.type(), CV_8UC3);
+    ASSERT_EQ(smoothed.size(), source.size());
+    EXPECT_EQ(differingBytes(smoothed, expected), 0);
+}
+
 struct SmoothCase {
     int width;
     int height;
@@ -94,16 +113,7 @@ TEST_P(BilateralSmoothTest, EveryByteIsTheLibrarys)
     for (Pattern pattern : {Pattern::kNoise, Pattern::kBlackAndWhite, Pattern::kGradient, Pattern::kFadingWeights}) {
         for (int channels : {3, 4}) {
             SCOPED_TRACE(std::string(patternName(pattern)) + ", " + std::to_string(channels) + " channels");
-            const cv::Mat source = picture(c.width, c.height, channels, pattern, seed++);
-            cv::Mat expected;
-            bilateralSmoothByLibrary(source, expected, c.d, c.sigmaColor, c.sigmaSpace);
-            cv::Mat smoothed;
-            ASSERT_TRUE(bilateralSmooth(source, smoothed, c.d, c.sigmaColor, c.sigmaSpace, nullptr));
-            ASSERT_EQ(smoothed.type(), CV_8UC3);
-            ASSERT_EQ(smoothed.size(), source.size());
-            cv::Mat difference;
-            cv::absdiff(smoothed, expected, difference);
-            EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+            expectLibrarysBytes(picture(c.width, c.height, channels, pattern, seed++), c.d, c.sigmaColor, c.sigmaSpace);
         }
     }
 }
@@ -147,14 +157,7 @@ TEST(BilateralSmooth, RoundingOrderIsTheLibrarys)
 {
     for (const RoundingCase& c : kRoundingCases) {
         SCOPED_TRACE(c.what);
-        const cv::Mat source = slopePicture(c.width, 40, c.seed);
-        cv::Mat expected;
-        bilateralSmoothByLibrary(source, expected, 8, 16, 4);
-        cv::Mat smoothed;
-        ASSERT_TRUE(bilateralSmooth(source, smoothed, 8, 16, 4, nullptr));
-        cv::Mat difference;
-        cv::absdiff(smoothed, expected, difference);
-        EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+        expectLibrarysBytes(slopePicture(c.width, 40, c.seed), 8, 16, 4);
     }
 }
 
@@ -171,9 +174,7 @@ TEST(BilateralSmooth, FourthChannelIsNotRead)
     }
     cv::Mat after;
     ASSERT_TRUE(bilateralSmooth(source, after, 8, 16, 4, nullptr));
-    cv::Mat difference;
-    cv::absdiff(before, after, difference);
-    EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+    EXPECT_EQ(differingBytes(before, after), 0);
 }
 
 TEST(BilateralSmooth, CancelledRunStops)

@@ -39,37 +39,48 @@ const ColourListCase kColourListCases[] = {
 
 class OctreeShortcutTest : public testing::TestWithParam<ColourListCase> {};
 
-TEST_P(OctreeShortcutTest, QueuedPruningLeavesTheTreeOfThePlainPasses)
+// Runs check(colours, ncolor) on 40 random lists of the case and colour numbers from one to all of a
+// list's colours; stops at the first failure, naming the seed and colour number.
+template <typename Check>
+void forEachListAndColourNumber(const ColourListCase& c, uint32_t salt, const Check& check)
 {
-    const ColourListCase& c = GetParam();
     for (uint32_t seed = 0; seed < 40; ++seed) {
-        std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(c.colours));
+        std::mt19937 rng(seed * salt + static_cast<uint32_t>(c.colours));
         const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
         const int32_t leaves = static_cast<int32_t>(colours.size());
         for (int32_t ncolor : {1, 2, 3, 8, 16, 64, 256, leaves - 1, leaves}) {
             if (ncolor < 1) {
                 continue;
             }
-            pool<Ocnode_def> plainPool;
-            pool<Ocnode_def> queuedPool;
-            Ocnode_def* plain = nullptr;
-            Ocnode_def* queued = nullptr;
-            ASSERT_NE(unprunedTree(plainPool, colours, &plain), nullptr);
-            ASSERT_NE(unprunedTree(queuedPool, colours, &queued), nullptr);
-            ASSERT_EQ(plain->nleaf, leaves);
-            pruneByPasses(plainPool, &plain, ncolor);
-            octreePrune(queuedPool, &queued, ncolor);
-            ASSERT_NE(queued, nullptr);
-            EXPECT_EQ(queued->parent, nullptr);
-            EXPECT_EQ(queued->ref, &queued);
-            EXPECT_EQ(plain->ref, &plain);
-            EXPECT_LE(queued->nleaf, ncolor);
-            EXPECT_GT(expectSameTree(plain, queued), 0) << "seed " << seed << ", ncolor " << ncolor;
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", ncolor " << ncolor);
+            check(colours, ncolor);
             if (testing::Test::HasFailure()) {
                 return;
             }
         }
     }
+}
+
+TEST_P(OctreeShortcutTest, QueuedPruningLeavesTheTreeOfThePlainPasses)
+{
+    forEachListAndColourNumber(GetParam(), 7919u, [](const std::vector<ColourCount>& colours, int32_t ncolor) {
+        const int32_t leaves = static_cast<int32_t>(colours.size());
+        pool<Ocnode_def> plainPool;
+        pool<Ocnode_def> queuedPool;
+        Ocnode_def* plain = nullptr;
+        Ocnode_def* queued = nullptr;
+        ASSERT_NE(unprunedTree(plainPool, colours, &plain), nullptr);
+        ASSERT_NE(unprunedTree(queuedPool, colours, &queued), nullptr);
+        ASSERT_EQ(plain->nleaf, leaves);
+        pruneByPasses(plainPool, &plain, ncolor);
+        octreePrune(queuedPool, &queued, ncolor);
+        ASSERT_NE(queued, nullptr);
+        EXPECT_EQ(queued->parent, nullptr);
+        EXPECT_EQ(queued->ref, &queued);
+        EXPECT_EQ(plain->ref, &plain);
+        EXPECT_LE(queued->nleaf, ncolor);
+        EXPECT_GT(expectSameTree(plain, queued), 0);
+    });
 }
 
 TEST_P(OctreeShortcutTest, OneSweepBuildGivesTheTreeOfMerging)
@@ -99,33 +110,27 @@ TEST_P(OctreeShortcutTest, OneSweepBuildGivesTheTreeOfMerging)
 // and collected: the same entries in the same order.
 TEST_P(OctreeShortcutTest, CompactPaletteIsThatOfThePrunedTree)
 {
-    const ColourListCase& c = GetParam();
-    for (uint32_t seed = 0; seed < 40; ++seed) {
-        std::mt19937 rng(seed * 15485863u + static_cast<uint32_t>(c.colours));
-        const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
-        const int32_t leaves = static_cast<int32_t>(colours.size());
-        for (int32_t ncolor : {1, 2, 3, 8, 16, 64, 256, leaves - 1, leaves}) {
-            if (ncolor < 1 || ncolor > 256) {
-                continue;
-            }
-            pool<Ocnode_def> p;
-            Ocnode_def* root = nullptr;
-            ASSERT_NE(unprunedTree(p, colours, &root), nullptr);
-            pruneByPasses(p, &root, ncolor);
-            unsigned char expected[256][3];
-            int32_t expectedCount = 0;
-            octreeCollectPalette(root, expected, expectedCount);
-            unsigned char palette[256][3];
-            int32_t count = -1;
-            octreePaletteOfColours(colours.data(), colours.size(), ncolor, palette, count);
-            ASSERT_EQ(count, expectedCount) << "seed " << seed << ", ncolor " << ncolor;
-            for (int32_t i = 0; i < count; ++i) {
-                for (int32_t k = 0; k < 3; ++k) {
-                    ASSERT_EQ(palette[i][k], expected[i][k]) << "seed " << seed << ", ncolor " << ncolor << ", entry " << i;
-                }
+    forEachListAndColourNumber(GetParam(), 15485863u, [](const std::vector<ColourCount>& colours, int32_t ncolor) {
+        if (ncolor > 256) {
+            return; // more than a palette holds
+        }
+        pool<Ocnode_def> p;
+        Ocnode_def* root = nullptr;
+        ASSERT_NE(unprunedTree(p, colours, &root), nullptr);
+        pruneByPasses(p, &root, ncolor);
+        unsigned char expected[256][3];
+        int32_t expectedCount = 0;
+        octreeCollectPalette(root, expected, expectedCount);
+        unsigned char palette[256][3];
+        int32_t count = -1;
+        octreePaletteOfColours(colours.data(), colours.size(), ncolor, palette, count);
+        ASSERT_EQ(count, expectedCount);
+        for (int32_t i = 0; i < count; ++i) {
+            for (int32_t k = 0; k < 3; ++k) {
+                ASSERT_EQ(palette[i][k], expected[i][k]) << "entry " << i;
             }
         }
-    }
+    });
 }
 
 TEST(OctreeSweep, SetCancelFlagStopsTheBuild)

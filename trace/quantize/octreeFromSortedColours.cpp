@@ -2,6 +2,7 @@
 // along its rightmost path, which a stack holds. It is the tree that merging the colours one by one
 // gives: a leaf per colour, and an inner node for each smallest cube where colours part.
 #include "quantize/Octree.h"
+#include "quantize/LeafQueue.h"
 #include "quantize/QuantizeAssert.h"
 #include "ReadAhead.h"
 
@@ -11,13 +12,6 @@
 #include <thread>
 
 namespace {
-
-// Width of the smallest cube holding two different keys.
-int32_t partingWidth(uint32_t a, uint32_t b)
-{
-    const int32_t bits = 32 - __builtin_clz(a ^ b);
-    return (bits + 2) / 3;
-}
 
 void ocnodeLink(Ocnode_def* node, Ocnode_def** ref, Ocnode_def* parent)
 {
@@ -81,7 +75,7 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
             continue;
         }
         QUANTIZE_ASSERT(colours[i - 1].key < key);
-        const int32_t w = partingWidth(colours[i - 1].key, key);
+        const int32_t w = octreePartingWidth(colours[i - 1].key, key);
         Ocnode_def* below = nullptr;
         while (depth > 0 && path[depth - 1]->width < w) {
             below = path[--depth];
@@ -167,7 +161,7 @@ bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount*
     if (size < kTwoThreadColours) {
         return octreeFromSortedColours(p, colours, size, ref, cancel);
     }
-    const int32_t w = partingWidth(colours[0].key, colours[size - 1].key);
+    const int32_t w = octreePartingWidth(colours[0].key, colours[size - 1].key);
     const size_t split = splitBetweenChildren(colours, size, w);
     // Each part needs at most two nodes per colour; both pools' blocks must fit into `p`.
     pool<Ocnode_def> second;

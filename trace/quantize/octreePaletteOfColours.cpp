@@ -14,6 +14,7 @@
 // from its current parent), one left with a single inner child gives it its place, one left with a
 // single leaf absorbs it and becomes a leaf.
 #include "quantize/Octree.h"
+#include "quantize/LeafQueue.h"
 #include "quantize/QuantizeAssert.h"
 
 #include "BlockCache.h"
@@ -28,13 +29,6 @@ template <typename T>
 using Array = std::vector<T, BlockCacheAllocator<T>>;
 
 constexpr int32_t kNone = -1;
-
-// Width of the smallest cube holding two different keys.
-int32_t partingWidth(uint32_t a, uint32_t b)
-{
-    const int32_t bits = 32 - __builtin_clz(a ^ b);
-    return (bits + 2) / 3;
-}
 
 // Nodes 0 to size - 1 are the leaves of the colours, the inner nodes follow. A leaf's run is its
 // own colour; an inner node's is [begin, end).
@@ -99,7 +93,7 @@ void buildCompactTree(const ColourCount* colours, size_t size, CompactTree& t)
             path[depth++] = i;
             continue;
         }
-        const int32_t w = partingWidth(colours[i - 1].key, colours[i].key);
+        const int32_t w = octreePartingWidth(colours[i - 1].key, colours[i].key);
         int32_t below = kNone;
         while (depth > 0 && t.width[path[depth - 1]] < w)
             below = pop(i);
@@ -130,39 +124,7 @@ void buildCompactTree(const ColourCount* colours, size_t size, CompactTree& t)
     t.nodes = inner;
 }
 
-struct QueuedLeaf {
-    uint64_t mi;
-    int32_t node;
-};
-
-struct MoreImportant {
-    bool operator()(const QueuedLeaf& a, const QueuedLeaf& b) const { return a.mi > b.mi; }
-};
-
-// Sorts by importance, keeping the list order among equals, in digits of 11 bits.
-void sortByImportance(Array<QueuedLeaf>& leaves, Array<QueuedLeaf>& spare)
-{
-    constexpr int kDigitBits = 11;
-    constexpr size_t kDigits = size_t{1} << kDigitBits;
-    uint64_t top = 0;
-    for (const QueuedLeaf& leaf : leaves)
-        top |= leaf.mi;
-    spare.resize(leaves.size());
-    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
-        std::vector<size_t> start(kDigits);
-        for (const QueuedLeaf& leaf : leaves)
-            ++start[(leaf.mi >> shift) & (kDigits - 1)];
-        size_t total = 0;
-        for (size_t& s : start) {
-            const size_t count = s;
-            s = total;
-            total += count;
-        }
-        for (const QueuedLeaf& leaf : leaves)
-            spare[start[(leaf.mi >> shift) & (kDigits - 1)]++] = leaf;
-        leaves.swap(spare);
-    }
-}
+using QueuedLeaf = QueuedLeafOf<int32_t>;
 
 class Pruning {
 public:

@@ -8,6 +8,7 @@
 // and a new leaf is always more important than the level that made it, so a pass needs nothing but
 // those parents, handled children before parents (a child is always narrower than its parent).
 #include "quantize/Octree.h"
+#include "quantize/LeafQueue.h"
 #include "quantize/QuantizeAssert.h"
 #include "ReadAhead.h"
 
@@ -20,14 +21,7 @@
 
 namespace {
 
-struct QueuedLeaf {
-    uint64_t mi;
-    Ocnode_def* node;
-};
-
-struct MoreImportant {
-    bool operator()(const QueuedLeaf& a, const QueuedLeaf& b) const { return a.mi > b.mi; }
-};
+using QueuedLeaf = QueuedLeafOf<Ocnode_def*>;
 
 // Marks, in the child count, a node parked in a pass's list of changed parents; the count sits next
 // to the child slots that the removal writes anyway.
@@ -127,35 +121,6 @@ bool firstPassCollectOnTwoThreads(Ocnode_def* root, std::vector<QueuedLeaf>& lea
         }
     }
     return true;
-}
-
-// Sorts the leaves by importance, keeping depth-first order among equals so that a pass meets
-// neighbouring leaves together; spare has room for as many entries.
-void sortByImportance(std::vector<QueuedLeaf>& leaves, std::vector<QueuedLeaf>& spare)
-{
-    constexpr int kDigitBits = 11;
-    constexpr size_t kDigits = size_t{1} << kDigitBits;
-    uint64_t top = 0;
-    for (const QueuedLeaf& leaf : leaves) {
-        top |= leaf.mi;
-    }
-    spare.resize(leaves.size());
-    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
-        size_t start[kDigits] = {};
-        for (const QueuedLeaf& leaf : leaves) {
-            ++start[(leaf.mi >> shift) & (kDigits - 1)];
-        }
-        size_t sum = 0;
-        for (size_t& s : start) {
-            const size_t count = s;
-            s = sum;
-            sum += count;
-        }
-        for (const QueuedLeaf& leaf : leaves) {
-            spare[start[(leaf.mi >> shift) & (kDigits - 1)]++] = leaf;
-        }
-        leaves.swap(spare);
-    }
 }
 
 // A leaf given back to the pool while still queued: its ref is cleared so the queue skips it.
