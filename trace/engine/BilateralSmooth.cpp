@@ -108,8 +108,7 @@ Filled fillPlanes(const cv::Mat& src, int radius, Planes& planes, const std::ato
     planes.stride = width + 2 * radius;
     planes.rows = height + 2 * radius;
     const size_t planeBytes = static_cast<size_t>(planes.stride) * static_cast<size_t>(planes.rows);
-    // Room for the widest read past a plane's last byte.
-    planes.memory.reset(static_cast<unsigned char*>(blockCacheTake(3 * planeBytes + 64)));
+    planes.memory.reset(static_cast<unsigned char*>(blockCacheTake(3 * planeBytes)));
     if (!planes.memory)
         return Filled::kNoMemory;
     for (int c = 0; c < 3; ++c)

@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 
 struct IndexedMap;
 
@@ -41,6 +42,9 @@ inline bool isCancelled(const std::atomic<bool>& flag)
 {
     return flag.load(std::memory_order_relaxed);
 }
+
+// Sets bytes bytes of pixels to 255 (opaque white), in two halves on two threads.
+void fillWhite(unsigned char* pixels, size_t bytes);
 
 // The bytes of m_preview, white after a new image: the white is filled in on this first use. Only
 // the worker that may use m_preview (or the controlling thread between runs) calls it.

@@ -128,15 +128,19 @@ void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Valu
 
 } // namespace
 
+void fillWhite(unsigned char* pixels, size_t bytes)
+{
+    splitInTwoHalves(bytes, [pixels](size_t first, size_t end) {
+        std::memset(pixels + first, 255, end - first);
+        return true;
+    });
+}
+
 unsigned char* previewPixels(TraceImageEngine* engine)
 {
     TraceImage& preview = engine->m_preview;
     if (engine->m_bPreviewIsWhite && preview.pImage) {
-        const size_t bytes = static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4;
-        splitInTwoHalves(bytes, [&](size_t first, size_t end) {
-            std::memset(preview.pImage + first, 255, end - first);
-            return true;
-        });
+        fillWhite(preview.pImage, static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4);
         engine->m_bPreviewIsWhite = false;
     }
     return preview.pImage;
@@ -147,11 +151,12 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
     if (!traceImageSizeIsValid(width, height))
         return;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    // Colour: the RGB copy, the filter's bordered copy (a few pixels wider and higher) and its result.
-    // Edge: the blurred picture, on which the edge detector writes its map, and the detector's own map.
+    // Colour: the smoothing's three channel planes (a few pixels wider and higher), the intermediate
+    // picture (four bytes a pixel) and the quantizer's map (three). Edge: the blurred picture, on which
+    // the edge detector writes its map, and the detector's own map.
     const size_t bordered = static_cast<size_t>(width + 32) * static_cast<size_t>(height + 32);
     if (traceType == kModeColor || traceType == kModeColorGray)
-        blockCacheWarm(3 * bordered * 3, stop);
+        blockCacheWarm(3 * bordered + 7 * pixels, stop);
     else if (traceType == kModeEdge)
         blockCacheWarm(pixels + bordered, stop);
 }

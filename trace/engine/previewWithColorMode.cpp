@@ -230,13 +230,9 @@ void previewWithColorMode(TraceImageEngine* engine)
     }
     blockCacheRelease();
 
-    // White first, in two halves on two threads, then painted over.
+    // White first, then painted over.
     engine->m_bPreviewIsWhite = false;
-    const size_t previewBytes = static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4;
-    splitInTwoHalves(previewBytes, [&](size_t first, size_t end) {
-        std::memset(preview.pImage + first, 255, end - first);
-        return true;
-    });
+    fillWhite(preview.pImage, static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4);
     if (isCancelled(cancel))
         return;
     auto* indexBytes = static_cast<unsigned char*>(

@@ -28,6 +28,22 @@ struct MoreImportant {
     }
 };
 
+// Puts the nodes into `ordered` by ascending width (0 to 8), keeping their order among equal widths;
+// widthOf(node) gives a node's width. Nodes of equal width never lie on one path from the root, so
+// settling them in this order handles every child before its parent.
+template <typename List, typename Width>
+void orderByWidth(const List& nodes, List& ordered, const Width& widthOf)
+{
+    size_t start[10] = {};
+    for (const auto& node : nodes)
+        ++start[widthOf(node) + 1];
+    for (int w = 1; w < 10; ++w)
+        start[w] += start[w - 1];
+    ordered.resize(nodes.size());
+    for (const auto& node : nodes)
+        ordered[start[widthOf(node)]++] = node;
+}
+
 // Sorts queued leaves by importance in digits of 11 bits, keeping their order among equals so that a
 // pass meets neighbouring leaves together; spare is resized to as many entries.
 template <typename List>

@@ -100,8 +100,14 @@ bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, co
 // The palette that building the tree of `size` colours (in strictly ascending key order), pruning
 // it to at most ncolor leaves and collecting the leaves' mean colours gives, in the same order;
 // computed without the tree's nodes. count receives the number of entries. Throws std::bad_alloc.
+// Its arrays take about kOctreePaletteBytesPerColour bytes per colour.
 void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t ncolor, unsigned char (*entries)[3],
                             int32_t& count);
+
+// Per colour: twice (parent, children's exclusive or, width, child count, gone and marked flags), the
+// inner nodes' runs, the weights, and the sorted, spare and fresh queue entries with the lists of
+// changed parents.
+constexpr size_t kOctreePaletteBytesPerColour = 96;
 
 // Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
 // Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
@@ -110,15 +116,28 @@ void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t nco
 Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
                              const std::atomic<bool>* cancel, std::vector<ColourCount>* colours = nullptr);
 
-// The colour (red bits 0-7, green 8-15, blue 16-23) of a key of ColourCount.
+// The colour (red bits 0-7, green 8-15, blue 16-23) of a key of ColourCount, a byte of the key at
+// a time.
 inline uint32_t colourOfKey(uint32_t key)
 {
-    uint32_t rgb = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        rgb |= ((key >> (3 * bit + 2)) & 1u) << bit | ((key >> (3 * bit + 1)) & 1u) << (bit + 8)
-            | ((key >> (3 * bit)) & 1u) << (bit + 16);
-    }
-    return rgb;
+    static const struct KeyBytes {
+        uint32_t colour[3][256];
+        KeyBytes()
+        {
+            for (uint32_t b = 0; b < 3; ++b) {
+                for (uint32_t v = 0; v < 256; ++v) {
+                    const uint32_t bits = v << (8 * b);
+                    uint32_t rgb = 0;
+                    for (int bit = 0; bit < 8; ++bit) {
+                        rgb |= ((bits >> (3 * bit + 2)) & 1u) << bit | ((bits >> (3 * bit + 1)) & 1u) << (bit + 8)
+                            | ((bits >> (3 * bit)) & 1u) << (bit + 16);
+                    }
+                    colour[b][v] = rgb;
+                }
+            }
+        }
+    } keyBytes;
+    return keyBytes.colour[0][key & 0xFF] | keyBytes.colour[1][(key >> 8) & 0xFF] | keyBytes.colour[2][(key >> 16) & 0xFF];
 }
 
 // Removes leaves of least importance, whole passes at a time, until at most ncolor remain.

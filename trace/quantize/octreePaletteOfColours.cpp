@@ -195,15 +195,7 @@ private:
             std::pop_heap(m_fresh.begin(), m_fresh.end(), MoreImportant{});
             m_fresh.pop_back();
         }
-        // Narrowest first: nodes of one width never lie on one path, so their order does not matter.
-        size_t start[10] = {};
-        for (int32_t node : m_changed)
-            ++start[t.width[node] + 1];
-        for (int w = 1; w < 10; ++w)
-            start[w] += start[w - 1];
-        m_settling.resize(m_changed.size());
-        for (int32_t node : m_changed)
-            m_settling[start[t.width[node]]++] = node;
+        orderByWidth(m_changed, m_settling, [this](int32_t node) { return t.width[node]; });
         for (int32_t node : m_settling)
             settle(node);
     }
@@ -275,22 +267,10 @@ void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t nco
     }
     std::sort(leaves.begin(), leaves.end(), [&t](int32_t a, int32_t b) { return t.runBegin(a) < t.runBegin(b); });
     QUANTIZE_ASSERT(static_cast<int32_t>(leaves.size()) <= ncolor);
-    // The colour of a key, a byte of the key at a time.
-    static const struct KeyBytes {
-        uint32_t colour[3][256];
-        KeyBytes()
-        {
-            for (uint32_t b = 0; b < 3; ++b)
-                for (uint32_t v = 0; v < 256; ++v)
-                    colour[b][v] = colourOfKey(v << (8 * b));
-        }
-    } keyBytes;
     for (int32_t leaf : leaves) {
         uint64_t sum[3] = {0, 0, 0};
         for (int32_t i = t.runBegin(leaf); i < t.runEnd(leaf); ++i) {
-            const uint32_t key = colours[i].key;
-            const uint32_t rgb = keyBytes.colour[0][key & 0xFF] | keyBytes.colour[1][(key >> 8) & 0xFF]
-                                 | keyBytes.colour[2][(key >> 16) & 0xFF];
+            const uint32_t rgb = colourOfKey(colours[i].key);
             for (int c = 0; c < 3; ++c)
                 sum[c] += ((rgb >> (8 * c)) & 0xFF) * static_cast<uint64_t>(colours[i].count);
         }

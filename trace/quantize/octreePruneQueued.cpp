@@ -254,23 +254,6 @@ void takeLevel(LeafQueue& q, uint64_t level)
     }
 }
 
-// Puts the nodes into `ordered` by ascending width (0 to 8). Nodes of equal width never lie on one
-// path from the root, so their order among themselves does not change what settling them gives.
-void orderByWidth(const std::vector<Ocnode_def*>& nodes, std::vector<Ocnode_def*>& ordered)
-{
-    size_t start[10] = {};
-    for (const Ocnode_def* node : nodes) {
-        ++start[node->width + 1];
-    }
-    for (int32_t w = 1; w < 10; ++w) {
-        start[w] += start[w - 1];
-    }
-    ordered.resize(nodes.size());
-    for (Ocnode_def* node : nodes) {
-        ordered[start[node->width]++] = node;
-    }
-}
-
 // One pass at level: removes every queued leaf of that importance, then settles their parents,
 // narrowest first.
 void queuedPass(pool<Ocnode_def>& p, LeafQueue& q, uint64_t level, int64_t& n)
@@ -284,7 +267,7 @@ void queuedPass(pool<Ocnode_def>& p, LeafQueue& q, uint64_t level, int64_t& n)
             removeLeaf(p, q, leaf, n);
         }
     }
-    orderByWidth(q.changed, q.settling);
+    orderByWidth(q.changed, q.settling, [](const Ocnode_def* node) { return node->width; });
     for (size_t i = 0; i < q.settling.size(); ++i) {
         prefetchSurvivor(q.settling, i);
         settleParent(p, q, q.settling[i], n);

@@ -105,14 +105,11 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
     return true;
 }
 
-// Memory that the palette's arrays take per distinct colour, about; it is warmed while the colours
-// are counted.
-constexpr size_t kPaletteBytesPerColour = 96;
-
 IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel)
 {
     std::vector<ColourCount> colours;
-    if (!octreeCountColours(rgbmap, colours, cancel, kPaletteBytesPerColour))
+    // The palette's memory is warmed while the colours are counted.
+    if (!octreeCountColours(rgbmap, colours, cancel, kOctreePaletteBytesPerColour))
         return nullptr;
     std::unique_ptr<unsigned char[][3]> entries(new (std::nothrow) unsigned char[ncolor][3]);
     if (!entries) {
