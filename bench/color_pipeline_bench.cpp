@@ -26,13 +26,6 @@ const char* const kPhoto = QM_BENCH_IMAGES_DIR "/photo-ladybird-12mp-upscaled.jp
 constexpr int kSmooth = 8;
 constexpr int kColours = 8;
 
-struct RgbMapDeleter {
-    void operator()(RgbMap* map) const { map->destroy(map); }
-};
-struct IndexedMapDeleter {
-    void operator()(IndexedMap* map) const { map->destroy(map); }
-};
-
 double peakMiB()
 {
     rusage usage{};
@@ -63,11 +56,11 @@ cv::Mat smoothedRgba()
 
 const IndexedMap* quantizedPhoto()
 {
-    static std::unique_ptr<IndexedMap, IndexedMapDeleter> map = [] {
+    static IndexedMapOwner map = [] {
         cv::Mat rgba = smoothedRgba();
         const TraceImage image{rgba.data, rgba.cols, rgba.rows};
-        std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap(rgbMapFromImage(&image));
-        return std::unique_ptr<IndexedMap, IndexedMapDeleter>(rgbMapQuantize(rgbMap.get(), kColours, nullptr));
+        RgbMapOwner rgbMap(rgbMapFromImage(&image));
+        return IndexedMapOwner(rgbMapQuantize(rgbMap.get(), kColours, nullptr));
     }();
     return map.get();
 }
@@ -92,7 +85,7 @@ void BM_RgbMapFromImage(benchmark::State& state)
     cv::Mat rgba = smoothedRgba();
     const TraceImage image{rgba.data, rgba.cols, rgba.rows};
     for (auto _ : state) {
-        std::unique_ptr<RgbMap, RgbMapDeleter> map(rgbMapFromImage(&image));
+        RgbMapOwner map(rgbMapFromImage(&image));
         benchmark::DoNotOptimize(map.get());
     }
 }
@@ -102,9 +95,9 @@ void BM_Quantize(benchmark::State& state)
     REQUIRE_PHOTO(state);
     cv::Mat rgba = smoothedRgba();
     const TraceImage image{rgba.data, rgba.cols, rgba.rows};
-    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap(rgbMapFromImage(&image));
+    RgbMapOwner rgbMap(rgbMapFromImage(&image));
     for (auto _ : state) {
-        std::unique_ptr<IndexedMap, IndexedMapDeleter> map(rgbMapQuantize(rgbMap.get(), kColours, nullptr));
+        IndexedMapOwner map(rgbMapQuantize(rgbMap.get(), kColours, nullptr));
         benchmark::DoNotOptimize(map.get());
     }
     state.counters["peak_MiB"] = peakMiB();
@@ -116,7 +109,7 @@ void BM_QuantizeTree(benchmark::State& state)
     REQUIRE_PHOTO(state);
     cv::Mat rgba = smoothedRgba();
     const TraceImage image{rgba.data, rgba.cols, rgba.rows};
-    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap(rgbMapFromImage(&image));
+    RgbMapOwner rgbMap(rgbMapFromImage(&image));
     int32_t leaves = 0;
     for (auto _ : state) {
         {
@@ -137,7 +130,7 @@ void BM_QuantizePrune(benchmark::State& state)
     REQUIRE_PHOTO(state);
     cv::Mat rgba = smoothedRgba();
     const TraceImage image{rgba.data, rgba.cols, rgba.rows};
-    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap(rgbMapFromImage(&image));
+    RgbMapOwner rgbMap(rgbMapFromImage(&image));
     const bool queued = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();

@@ -4,6 +4,7 @@
 //
 // Counters: peak_MiB is the largest growth of the resident set during one quantization (the peak
 // is reset before each run through /proc/self/clear_refs); palette is the number of colours found.
+#include "quantize/ImageMaps.h"
 #include "quantize/NearestColor.h"
 #include "quantize/rgbMapQuantize.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 const char* const kPhoto = QM_BENCH_IMAGES_DIR "/photo-ladybird-12mp-upscaled.jpg";
 constexpr int kSmoothPara = 8;
-
-struct RgbMapDeleter {
-    void operator()(RgbMap* map) const { map->destroy(map); }
-};
 
 // Reads a "Vm...:  <n> kB" line of /proc/self/status, in KiB; 0 when absent.
 long procStatusKiB(const char* key)
@@ -56,8 +53,8 @@ void resetPeakResidentSet()
 // The smoothed photo as the quantizer receives it; loaded once.
 const RgbMap* smoothedPhoto()
 {
-    static std::unique_ptr<RgbMap, RgbMapDeleter> map = [] {
-        std::unique_ptr<RgbMap, RgbMapDeleter> result;
+    static RgbMapOwner map = [] {
+        RgbMapOwner result;
         cv::Mat bgr = cv::imread(kPhoto, cv::IMREAD_COLOR);
         if (bgr.empty()) {
             return result;

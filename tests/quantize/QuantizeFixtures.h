@@ -9,15 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
-
-struct RgbMapDeleter {
-    void operator()(RgbMap* map) const { map->destroy(map); }
-};
-struct IndexedMapDeleter {
-    void operator()(IndexedMap* map) const { map->destroy(map); }
-};
-using RgbMapPtr = std::unique_ptr<RgbMap, RgbMapDeleter>;
-using IndexedMapPtr = std::unique_ptr<IndexedMap, IndexedMapDeleter>;
+using RgbMapPtr = RgbMapOwner;
+using IndexedMapPtr = IndexedMapOwner;
 
 inline uint32_t packRgb(uint32_t red, uint32_t green, uint32_t blue)
 {

@@ -7,6 +7,7 @@
 // end, groups of four neighbours summed pairwise, then the neighbours left over one by one.
 #include "engine/BilateralSmooth.h"
 
+#include "Core.h"
 #include "BlockCache.h"
 #include "quantize/TwoThreads.h"
 
@@ -118,7 +119,7 @@ Filled fillPlanes(const cv::Mat& src, int radius, Planes& planes, const std::ato
         column[x] = cv::borderInterpolate(x - radius, width, cv::BORDER_DEFAULT);
     const bool complete = splitInTwoHalves(planes.rows, [&](int first, int end) {
         for (int py = first; py < end; ++py) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
+            if (isCancelled(cancel))
                 return false;
             const unsigned char* row = src.ptr<unsigned char>(cv::borderInterpolate(py - radius, height, cv::BORDER_DEFAULT));
             unsigned char* out[3];
@@ -322,7 +323,7 @@ bool bilateralSmoothRows(const cv::Mat& src, int d, double sigmaColor, double si
         if (!row)
             return false;
         for (int y = first; y < end; ++y) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
+            if (isCancelled(cancel))
                 return false;
             const ptrdiff_t rowCentre = static_cast<ptrdiff_t>(y + n.radius) * planes.stride + n.radius;
             unsigned char* out = row.get();

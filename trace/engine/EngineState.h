@@ -1,6 +1,7 @@
 // The engine record and the stage functions its workers run; private to the engine.
 #pragma once
 
+#include "Core.h"
 #include "TraceImageEngine.h"
 
 #include <pthread.h>
@@ -36,12 +37,6 @@ struct TraceImageEngine {
     unsigned char* m_pIndexBytes = nullptr;
     const IndexedMap* m_pIndexBytesMap = nullptr;
 };
-
-// True when the worker's cancel flag is set; cheap enough for per-pixel polling.
-inline bool isCancelled(const std::atomic<bool>& flag)
-{
-    return flag.load(std::memory_order_relaxed);
-}
 
 // Sets bytes bytes of pixels to 255 (opaque white), in two halves on two threads.
 void fillWhite(unsigned char* pixels, size_t bytes);

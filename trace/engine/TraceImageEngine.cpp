@@ -2,7 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "BlockCache.h"
-#include "CoreAssert.h"
+#include "Core.h"
 #include "engine/CachedMatAllocator.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"

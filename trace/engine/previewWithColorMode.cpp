@@ -5,7 +5,7 @@
 #include "engine/BilateralSmooth.h"
 
 #include "BlockCache.h"
-#include "CoreAssert.h"
+#include "Core.h"
 #include "ReadAhead.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
@@ -20,10 +20,6 @@
 #include <memory>
 
 namespace {
-
-struct RgbMapDeleter {
-    void operator()(RgbMap* map) const { map->destroy(map); }
-};
 
 void releaseIndexMap(TraceImageEngine* engine)
 {
@@ -158,7 +154,7 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
 
 // Steps up to the intermediate preview: the smoothed picture in `picture` and its map seen on white
 // in `map`, which stays null when its memory cannot be had. False when cancelled.
-bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, std::unique_ptr<RgbMap, RgbMapDeleter>& map,
+bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map,
                   const std::atomic<bool>& cancel)
 {
     const TraceImage& source = engine->m_traceImage;
@@ -198,7 +194,7 @@ void previewWithColorMode(TraceImageEngine* engine)
     const std::atomic<bool>& cancel = engine->m_bCancelPreview;
 
     cv::Mat smoothed;
-    std::unique_ptr<RgbMap, RgbMapDeleter> rgbMap;
+    RgbMapOwner rgbMap;
     if (!smoothSource(engine, smoothed, rgbMap, cancel))
         return;
     if (engine->m_previewCallback)

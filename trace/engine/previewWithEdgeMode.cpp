@@ -2,7 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "BlockCache.h"
-#include "CoreAssert.h"
+#include "Core.h"
 #include "ReadAhead.h"
 #include "quantize/TwoThreads.h"
 

@@ -3,7 +3,7 @@
 
 #include "BlockCache.h"
 #include "ReadAhead.h"
-#include "CoreAssert.h"
+#include "Core.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/TwoThreads.h"
 #include "tracer/TraceBitmap.h"

@@ -6,6 +6,8 @@
 // own destroy operation. Maps are not shared between threads; any single thread may use one.
 #pragma once
 
+#include "Core.h"
+
 #include "TraceResult.h"
 
 #include <cstdint>

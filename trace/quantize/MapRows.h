@@ -1,16 +1,14 @@
 // The pixel buffer and row table that both image maps are built on; private to the maps.
 #pragma once
 
+#include "Core.h"
+
 #include "BlockCache.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 // A single block of rowLength × height elements and a table whose entry y points at row y.
 template <typename Element>

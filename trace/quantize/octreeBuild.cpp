@@ -1,5 +1,5 @@
 #include "quantize/Octree.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 #include "quantize/TwoThreads.h"
 
 #include "BlockCache.h"
@@ -13,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-bool cancelRequested(const std::atomic<bool>* cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
-}
 
 // Bit s of a component moved to bit 3s: interleaving red, green and blue this way gives each colour
 // a key whose order is the order of the octree's child slots from the top level down.
@@ -63,7 +58,7 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
     // Memory kept already, and the table once it is given back, serve first.
     const size_t kept = blockCacheKeptBytes() + kTableBytes;
     for (int32_t y = 0; y < map->height; ++y) {
-        if (cancelRequested(cancel))
+        if (isCancelled(cancel))
             return false;
         const size_t wanted = distinct * bytesPerColour;
         memory.want(wanted > kept ? wanted - kept : 0);
@@ -90,7 +85,7 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
             distinct += count[keys.key(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)]++ == 0;
         }
     }
-    if (cancelRequested(cancel))
+    if (isCancelled(cancel))
         return false;
     // The lower and upper halves of the keys are read on two threads, each into room for all.
     colours.reserve(distinct);
@@ -114,7 +109,7 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
 
 void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t count)
 {
-    QUANTIZE_ASSERT(ref);
+    CORE_ASSERT(ref, "ref");
     Ocnode_def* node = ocnodeTakeEmpty(p);
     node->width = 0;
     node->rgb[0] = static_cast<unsigned char>(rgb & 0xFF);
@@ -133,7 +128,7 @@ void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t co
 bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                        const std::atomic<bool>* cancel)
 {
-    if (cancelRequested(cancel)) {
+    if (isCancelled(cancel)) {
         return false;
     }
     if (size == 1) {
@@ -148,7 +143,7 @@ bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t s
         return false;
     }
     octreeMerge(p, nullptr, ref, first, second);
-    return !cancelRequested(cancel);
+    return !isCancelled(cancel);
 }
 
 bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, const std::atomic<bool>* cancel,

@@ -3,7 +3,7 @@
 // gives: a leaf per colour, and an inner node for each smallest cube where colours part.
 #include "quantize/Octree.h"
 #include "quantize/LeafQueue.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 #include "ReadAhead.h"
 
 #include <algorithm>
@@ -54,12 +54,12 @@ Ocnode_def*& childSlot(Ocnode_def* node, uint32_t key)
 bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                              const std::atomic<bool>* cancel)
 {
-    QUANTIZE_ASSERT(ref && size > 0);
+    CORE_ASSERT(ref && size > 0, "ref && size > 0");
     // The rightmost path, root first; depth is at most one inner node per width and the last leaf.
     Ocnode_def* path[10];
     int32_t depth = 0;
     for (size_t i = 0; i < size; ++i) {
-        if ((i & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
+        if ((i & 4095) == 0 && isCancelled(cancel)) {
             return false;
         }
         if ((i & 15) == 0) {
@@ -74,7 +74,7 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
             path[depth++] = leaf;
             continue;
         }
-        QUANTIZE_ASSERT(colours[i - 1].key < key);
+        CORE_ASSERT(colours[i - 1].key < key, "colours[i - 1].key < key");
         const int32_t w = octreePartingWidth(colours[i - 1].key, key);
         Ocnode_def* below = nullptr;
         while (depth > 0 && path[depth - 1]->width < w) {
@@ -97,7 +97,7 @@ bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, si
         }
         path[depth++] = leaf;
     }
-    return !(cancel && cancel->load(std::memory_order_relaxed));
+    return !(isCancelled(cancel));
 }
 
 namespace {
@@ -136,7 +136,7 @@ void hangInto(pool<Ocnode_def>& p, Ocnode_def* root, Ocnode_def* part, uint32_t 
         for (Ocnode_def*& c : part->child) {
             if (c) {
                 Ocnode_def*& slot = root->child[&c - part->child];
-                QUANTIZE_ASSERT(!slot);
+                CORE_ASSERT(!slot, "!slot");
                 ocnodeLink(c, &slot, root);
                 ++root->nchild;
             }
@@ -146,7 +146,7 @@ void hangInto(pool<Ocnode_def>& p, Ocnode_def* root, Ocnode_def* part, uint32_t 
         return;
     }
     Ocnode_def*& slot = childSlot(root, key);
-    QUANTIZE_ASSERT(!slot);
+    CORE_ASSERT(!slot, "!slot");
     ocnodeLink(part, &slot, root);
     ++root->nchild;
     addPixels(root, part);
@@ -157,7 +157,7 @@ void hangInto(pool<Ocnode_def>& p, Ocnode_def* root, Ocnode_def* part, uint32_t 
 bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount* colours, size_t size,
                                          Ocnode_def** ref, const std::atomic<bool>* cancel)
 {
-    QUANTIZE_ASSERT(ref && size > 0);
+    CORE_ASSERT(ref && size > 0, "ref && size > 0");
     if (size < kTwoThreadColours) {
         return octreeFromSortedColours(p, colours, size, ref, cancel);
     }
@@ -194,7 +194,7 @@ bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount*
     worker.join();
     // The second pool's nodes join `p`, so every node of the tree can go back to `p`.
     const bool adopted = poolAdopt(p, second);
-    QUANTIZE_ASSERT(adopted);
+    CORE_ASSERT(adopted, "adopted");
     if (!lowerBuilt || !upperBuilt) {
         for (Ocnode_def* part : {lower, upper}) {
             if (part) {
@@ -221,5 +221,5 @@ bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount*
     if (root != upper) {
         hangInto(p, root, upper, colours[split].key);
     }
-    return !(cancel && cancel->load(std::memory_order_relaxed));
+    return !(isCancelled(cancel));
 }

@@ -1,5 +1,5 @@
 #include "quantize/Octree.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 
 namespace {
 
@@ -102,11 +102,11 @@ int32_t ocnodeMergeDisjoint(Ocnode_def* n, Ocnode_def* node1, Ocnode_def* node2)
 int32_t octreeMerge(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* node1,
                     Ocnode_def* node2)
 {
-    QUANTIZE_ASSERT(ref);
+    CORE_ASSERT(ref, "ref");
     if (!node1 && !node2) {
         return 0;
     }
-    QUANTIZE_ASSERT(node1 != node2);
+    CORE_ASSERT(node1 != node2, "node1 != node2");
     if (parent && !*ref) {
         ++parent->nchild;
     }

@@ -15,7 +15,7 @@
 // single leaf absorbs it and becomes a leaf.
 #include "quantize/Octree.h"
 #include "quantize/LeafQueue.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 
 #include "BlockCache.h"
 
@@ -170,7 +170,7 @@ private:
         if (t.gone[leaf])
             return;
         const int32_t parent = t.parent[leaf];
-        QUANTIZE_ASSERT(parent != kNone);
+        CORE_ASSERT(parent != kNone, "parent != kNone");
         t.gone[leaf] = 1;
         t.childXor[parent] ^= leaf;
         --t.nchild[parent];
@@ -247,11 +247,11 @@ private:
 void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t ncolor, unsigned char (*entries)[3],
                             int32_t& count)
 {
-    QUANTIZE_ASSERT(ncolor > 0);
+    CORE_ASSERT(ncolor > 0, "ncolor > 0");
     count = 0;
     if (size == 0)
         return;
-    QUANTIZE_ASSERT(size < (size_t{1} << 30));
+    CORE_ASSERT(size < (size_t{1} << 30), "size < (size_t{1} << 30)");
     CompactTree t;
     buildCompactTree(colours, size, t);
     const int64_t n = static_cast<int64_t>(size) - ncolor;
@@ -266,7 +266,7 @@ void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t nco
             leaves.push_back(node);
     }
     std::sort(leaves.begin(), leaves.end(), [&t](int32_t a, int32_t b) { return t.runBegin(a) < t.runBegin(b); });
-    QUANTIZE_ASSERT(static_cast<int32_t>(leaves.size()) <= ncolor);
+    CORE_ASSERT(static_cast<int32_t>(leaves.size()) <= ncolor, "static_cast<int32_t>(leaves.size()) <= ncolor");
     for (int32_t leaf : leaves) {
         uint64_t sum[3] = {0, 0, 0};
         for (int32_t i = t.runBegin(leaf); i < t.runEnd(leaf); ++i) {

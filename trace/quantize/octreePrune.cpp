@@ -1,5 +1,5 @@
 #include "quantize/Octree.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void ocnodeStrip(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n, uint64_t lev
     if (!node) {
         return;
     }
-    QUANTIZE_ASSERT(ref == node->ref);
+    CORE_ASSERT(ref == node->ref, "ref == node->ref");
     if (node->nchild == 0) {
         if (node->mi == 0) {
             node->mi = ocnodeLeafImportance(node);
@@ -79,8 +79,8 @@ void ocnodeStrip(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n, uint64_t lev
 
 void octreePrune(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor)
 {
-    QUANTIZE_ASSERT(ref);
-    QUANTIZE_ASSERT(ncolor > 0);
+    CORE_ASSERT(ref, "ref");
+    CORE_ASSERT(ncolor > 0, "ncolor > 0");
     if (!*ref) {
         return;
     }

@@ -9,7 +9,7 @@
 // those parents, handled children before parents (a child is always narrower than its parent).
 #include "quantize/Octree.h"
 #include "quantize/LeafQueue.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 #include "ReadAhead.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void firstPassCollect(Ocnode_def* node, std::vector<QueuedLeaf>& leaves)
         leaves.push_back({node->mi, node});
         return;
     }
-    QUANTIZE_ASSERT(node->nchild >= 2);
+    CORE_ASSERT(node->nchild >= 2, "node->nchild >= 2");
     node->nleaf = 0;
     node->mi = 0;
     for (Ocnode_def* c : node->child) {
@@ -156,7 +156,7 @@ bool leafQueueLeast(LeafQueue& q, uint64_t& least)
 void removeLeaf(pool<Ocnode_def>& p, LeafQueue& q, Ocnode_def* leaf, int64_t& n)
 {
     Ocnode_def* parent = leaf->parent;
-    QUANTIZE_ASSERT(parent);
+    CORE_ASSERT(parent, "parent");
     *leaf->ref = nullptr;
     poolGiveBack(p, leaf);
     --n;

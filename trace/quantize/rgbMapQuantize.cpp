@@ -2,7 +2,7 @@
 
 #include "quantize/NearestColor.h"
 #include "quantize/Octree.h"
-#include "quantize/QuantizeAssert.h"
+#include "Core.h"
 #include "quantize/TwoThreads.h"
 
 #include "BlockCache.h"
@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct IndexedMapDeleter {
-    void operator()(IndexedMap* map) const { map->destroy(map); }
-};
 
 int32_t colourSum(const unsigned char entry[3])
 {
@@ -119,7 +115,7 @@ IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::ato
     // The palette's arrays are gone before the index map and its table are made, whose memory they
     // leave in the block cache.
     octreePaletteOfColours(colours.data(), colours.size(), ncolor, entries.get(), count);
-    std::unique_ptr<IndexedMap, IndexedMapDeleter> map(indexedMapCreate(rgbmap->width, rgbmap->height));
+    IndexedMapOwner map(indexedMapCreate(rgbmap->width, rgbmap->height));
     if (!map) {
         return nullptr;
     }
@@ -134,9 +130,9 @@ IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::ato
 
 IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel)
 {
-    QUANTIZE_ASSERT(rgbmap);
-    QUANTIZE_ASSERT(ncolor > 0);
-    QUANTIZE_ASSERT(ncolor <= 256);
+    CORE_ASSERT(rgbmap, "rgbmap");
+    CORE_ASSERT(ncolor > 0, "ncolor > 0");
+    CORE_ASSERT(ncolor <= 256, "ncolor <= 256");
     if (rgbmap->width < 1 || rgbmap->height < 1) {
         return nullptr;
     }

@@ -44,6 +44,11 @@ void freeBitmap(TraceBitmap* bitmap)
     }
 }
 
+void BitmapDeleter::operator()(TraceBitmap* bitmap) const
+{
+    freeBitmap(bitmap);
+}
+
 TraceBitmap* copyBitmap(const TraceBitmap* bitmap)
 {
     TraceBitmap* copy = newBitmap(bitmap->nWidth, bitmap->nHeight);
@@ -67,7 +72,7 @@ void clearExcessBits(TraceBitmap* bitmap, const std::atomic<bool>* cancel)
     uint64_t keep = ~uint64_t{0} << (64 - used);
     for (int32_t y = 0; y < bitmap->nHeight; ++y) {
         *bitmapWord(bitmap, bitmap->nWidth, y) &= keep;
-        if (tracerCancelRequested(cancel)) {
+        if (isCancelled(cancel)) {
             return;
         }
     }

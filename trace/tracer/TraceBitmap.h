@@ -2,6 +2,8 @@
 // significant bit, rows top to bottom. A set bit marks a pixel of the shape to be traced.
 #pragma once
 
+#include "Core.h"
+
 #include <atomic>
 #include <cstdint>
 

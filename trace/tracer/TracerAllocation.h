@@ -1,6 +1,8 @@
 // Allocation helpers of the outline tracer: plain C arrays whose size is checked before allocating.
 #pragma once
 
+#include "Core.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,9 @@ inline void tracerFree(void* block)
 {
     std::free(block);
 }
+
+// Owner of an array from tracerNewArray.
+template <typename T> using TracerArray = std::unique_ptr<T[], FreeDeleter>;
 
 // Typed forms of the two allocators.
 template <typename T> T* tracerNewArray(size_t count)

@@ -1,15 +1,11 @@
 // Small arithmetic helpers shared by the tracer's stages.
 #pragma once
 
+#include "Core.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-
-// True when a cancel flag is given and set. Relaxed ordering: the flag only ends work early.
-inline bool tracerCancelRequested(const std::atomic<bool>* cancel)
-{
-    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
-}
 
 // a mod n in 0 … n − 1, also for negative a (n > 0).
 inline int64_t tracerMod(int64_t a, int64_t n)

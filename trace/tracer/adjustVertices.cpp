@@ -8,10 +8,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* block) const { tracerFree(block); }
-};
-
 struct LineFit {
     OutlineDPoint centre;
     OutlineDPoint direction;

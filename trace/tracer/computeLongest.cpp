@@ -7,11 +7,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* block) const { tracerFree(block); }
-};
-
-template <typename T> using TracerArray = std::unique_ptr<T[], FreeDeleter>;
 
 struct IntPoint {
     int64_t x;

@@ -4,10 +4,6 @@
 
 namespace {
 
-struct BitmapDeleter {
-    void operator()(TraceBitmap* bitmap) const { freeBitmap(bitmap); }
-};
-
 } // namespace
 
 void invertOutlineInterior(TraceBitmap* bitmap, const OutlinePath* outline)
@@ -31,10 +27,10 @@ int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, Outl
 {
     first.reset();
     clearExcessBits(bitmap, cancel);
-    if (tracerCancelRequested(cancel)) {
+    if (isCancelled(cancel)) {
         return -1;
     }
-    std::unique_ptr<TraceBitmap, BitmapDeleter> work(copyBitmap(bitmap));
+    BitmapOwner work(copyBitmap(bitmap));
     if (!work) {
         return -1;
     }
@@ -59,7 +55,7 @@ int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, Outl
         } else {
             freeOutlinePath(outline);
         }
-        if (tracerCancelRequested(cancel)) {
+        if (isCancelled(cancel)) {
             return -1;
         }
     }

@@ -15,10 +15,6 @@
 
 namespace {
 
-struct BitmapDeleter {
-    void operator()(TraceBitmap* bitmap) const { freeBitmap(bitmap); }
-};
-
 // Largest colour distance at which a pixel still counts as the key colour.
 constexpr int kMaxKeyDistance = 128;
 
@@ -84,14 +80,14 @@ bool maskRows(const unsigned char* pixels, TraceBitmap* bitmap, int32_t first, i
             for (; keyIsBytes && i + 16 <= count; i += 16, pixel += 64) {
                 readAhead(pixel);
                 bits |= static_cast<uint64_t>(insideOfSixteen(pixel, keyBytes)) << (48 - i);
-                if (tracerCancelRequested(cancel)) {
+                if (isCancelled(cancel)) {
                     return false;
                 }
             }
 #endif
             for (; i < count; ++i, pixel += 4) {
                 bits |= pixelInside(pixel, key) << (63 - i);
-                if (tracerCancelRequested(cancel)) {
+                if (isCancelled(cancel)) {
                     return false;
                 }
             }
@@ -108,7 +104,7 @@ bool maskRows(const unsigned char* pixels, TraceBitmap* bitmap, int32_t first, i
 TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
     int blue, int alpha, const std::atomic<bool>* cancel)
 {
-    std::unique_ptr<TraceBitmap, BitmapDeleter> bitmap(newBitmap(width, height));
+    BitmapOwner bitmap(newBitmap(width, height));
     if (!bitmap) {
         return nullptr;
     }

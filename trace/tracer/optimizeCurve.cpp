@@ -7,11 +7,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* block) const { tracerFree(block); }
-};
-
-template <typename T> using TracerArray = std::unique_ptr<T[], FreeDeleter>;
 
 // 0.3·alpha·(4 − alpha) is the area factor of a curve with that alpha.
 constexpr double kCurveAreaFactor = 0.3;

@@ -43,7 +43,7 @@ bool convertOutline(const OutlineResult* result, int32_t count, TracePath& path,
             curve.pt3 = toTracePoint(c);
         }
         path.curves.push_back(curve);
-        if (tracerCancelRequested(cancel)) {
+        if (isCancelled(cancel)) {
             return false;
         }
     }
@@ -54,7 +54,7 @@ bool convertOutline(const OutlineResult* result, int32_t count, TracePath& path,
 bool appendPaths(OutlineResult* traced, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
 {
     std::unique_ptr<OutlineResult, ResultDeleter> result(traced);
-    if (!result || tracerCancelRequested(cancel)) {
+    if (!result || isCancelled(cancel)) {
         return false;
     }
     int32_t number = 1;
@@ -74,7 +74,7 @@ bool appendPaths(OutlineResult* traced, std::vector<TracePath>& paths, const std
 
 bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
 {
-    if (tracerCancelRequested(cancel) || !imageIsUsable(image)) {
+    if (isCancelled(cancel) || !imageIsUsable(image)) {
         return false;
     }
     try {
@@ -86,7 +86,7 @@ bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, co
 
 bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
 {
-    if (tracerCancelRequested(cancel)) {
+    if (isCancelled(cancel)) {
         freeBitmap(bitmap);
         return false;
     }

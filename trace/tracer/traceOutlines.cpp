@@ -11,17 +11,13 @@
 
 namespace {
 
-struct BitmapDeleter {
-    void operator()(TraceBitmap* bitmap) const { freeBitmap(bitmap); }
-};
-
 // Runs every stage after decomposition on one outline, testing the cancel flag between stages.
 bool processOutline(OutlinePath* outline, const TraceParams& params, const std::atomic<bool>* cancel)
 {
-    return computeSums(outline) && !tracerCancelRequested(cancel) && computeLongest(outline)
-        && !tracerCancelRequested(cancel) && bestPolygon(outline) && !tracerCancelRequested(cancel)
-        && adjustVertices(outline) && !tracerCancelRequested(cancel)
-        && (smoothOutline(outline, params.dCornerThreshold), !tracerCancelRequested(cancel))
+    return computeSums(outline) && !isCancelled(cancel) && computeLongest(outline)
+        && !isCancelled(cancel) && bestPolygon(outline) && !isCancelled(cancel)
+        && adjustVertices(outline) && !isCancelled(cancel)
+        && (smoothOutline(outline, params.dCornerThreshold), !isCancelled(cancel))
         && optimizeCurve(outline, params.dCurveTolerance);
 }
 
@@ -59,12 +55,12 @@ OutlineResult* traceBitmapOutlines(TraceBitmap* taken, const std::atomic<bool>* 
     const TraceParams params{kMinOutlineArea, 1.0, 0.2};
     OutlineList list;
     {
-        std::unique_ptr<TraceBitmap, BitmapDeleter> bitmap(taken);
+        BitmapOwner bitmap(taken);
         if (!bitmap || decomposeOutlines(bitmap.get(), cancel, list) != 0) {
             return nullptr;
         }
     }
-    if (tracerCancelRequested(cancel)) {
+    if (isCancelled(cancel)) {
         return nullptr;
     }
     for (OutlinePath* outline = list.get(); outline != nullptr; outline = outline->pNext) {
@@ -72,7 +68,7 @@ OutlineResult* traceBitmapOutlines(TraceBitmap* taken, const std::atomic<bool>* 
             return nullptr;
         }
     }
-    if (tracerCancelRequested(cancel)) {
+    if (isCancelled(cancel)) {
         return nullptr;
     }
     OutlineResult* result = tracerNewArray<OutlineResult>(1);
