@@ -3,7 +3,7 @@
 #include "PlainJpeg.h"
 
 #include "TraceResult.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
 #include <QColorSpace>
 #include <QFile>

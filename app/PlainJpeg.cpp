@@ -1,6 +1,6 @@
 #include "PlainJpeg.h"
 
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
 #include <atomic>
 #include <csetjmp>

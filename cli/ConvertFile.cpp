@@ -2,7 +2,7 @@
 
 #include "CGContextAPI.h"
 #include "TraceImageEngine.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
 #include <QImageReader>
 

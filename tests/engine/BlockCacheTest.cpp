@@ -1,8 +1,8 @@
 // The block cache: large blocks come back to the next taker with their pages, cut to size and joined
 // again; small ones are malloc's; kept pages go back to the system when a worker's run ends.
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 #include "EngineRecorder.h"
-#include "engine/CachedMatAllocator.h"
+#include "support/CachedMatAllocator.h"
 #include "engine/EngineState.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "engine/BilateralSmooth.h"
 
 #include "Core.h"
-#include "BlockCache.h"
-#include "quantize/TwoThreads.h"
+#include "support/BlockCache.h"
+#include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
 

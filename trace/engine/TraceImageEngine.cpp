@@ -1,11 +1,11 @@
 // The engine's handle functions and its two joinable worker threads.
 #include "engine/EngineState.h"
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 #include "Core.h"
-#include "engine/CachedMatAllocator.h"
+#include "support/CachedMatAllocator.h"
 #include "quantize/ImageMaps.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
 #include <cstdio>
 #include <cstdlib>

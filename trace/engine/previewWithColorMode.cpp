@@ -4,11 +4,11 @@
 
 #include "engine/BilateralSmooth.h"
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 #include "Core.h"
-#include "ReadAhead.h"
+#include "support/ReadAhead.h"
 #include "quantize/ImageMaps.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 #include "quantize/rgbMapQuantize.h"
 
 #include <opencv2/imgproc.hpp>

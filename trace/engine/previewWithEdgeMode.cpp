@@ -1,10 +1,10 @@
 // Edge-mode preview: grey, 3 × 3 box blur, Canny edges, inverted to black edges on white.
 #include "engine/EngineState.h"
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 #include "Core.h"
-#include "ReadAhead.h"
-#include "quantize/TwoThreads.h"
+#include "support/ReadAhead.h"
+#include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,11 +1,11 @@
 // The trace stage: the last preview becomes the list of colour layers, delivered once and complete.
 #include "engine/EngineState.h"
 
-#include "BlockCache.h"
-#include "ReadAhead.h"
+#include "support/BlockCache.h"
+#include "support/ReadAhead.h"
 #include "Core.h"
 #include "quantize/ImageMaps.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 #include "tracer/TraceBitmap.h"
 #include "tracer/traceMaskToPaths.h"
 

@@ -3,7 +3,7 @@
 
 #include "Core.h"
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // unused end are never touched, and the elements come in the order a linked chain would give.
 #pragma once
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "quantize/ImageMaps.h"
 #include "quantize/MapRows.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
 #include <cstdlib>
 #include <memory>

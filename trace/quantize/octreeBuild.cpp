@@ -1,9 +1,9 @@
 #include "quantize/Octree.h"
 #include "Core.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
-#include "BlockCache.h"
-#include "ReadAhead.h"
+#include "support/BlockCache.h"
+#include "support/ReadAhead.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "quantize/Octree.h"
 #include "quantize/LeafQueue.h"
 #include "Core.h"
-#include "ReadAhead.h"
+#include "support/ReadAhead.h"
 
 #include <algorithm>
 #include <new>

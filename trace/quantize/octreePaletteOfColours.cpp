@@ -17,7 +17,7 @@
 #include "quantize/LeafQueue.h"
 #include "Core.h"
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 
 #include <algorithm>
 #include <cstdint>

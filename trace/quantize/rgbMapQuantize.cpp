@@ -3,10 +3,10 @@
 #include "quantize/NearestColor.h"
 #include "quantize/Octree.h"
 #include "Core.h"
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
-#include "BlockCache.h"
-#include "ReadAhead.h"
+#include "support/BlockCache.h"
+#include "support/ReadAhead.h"
 
 #include <algorithm>
 #include <memory>

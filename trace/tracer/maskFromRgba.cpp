@@ -2,9 +2,9 @@
 
 #include "tracer/TracerMath.h"
 
-#include "ReadAhead.h"
+#include "support/ReadAhead.h"
 
-#include "quantize/TwoThreads.h"
+#include "support/TwoThreads.h"
 
 #include <cstdlib>
 #include <memory>

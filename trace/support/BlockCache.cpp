@@ -1,4 +1,4 @@
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 
 #include <chrono>
 #include <cstdint>

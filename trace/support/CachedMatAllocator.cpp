@@ -1,6 +1,6 @@
-#include "engine/CachedMatAllocator.h"
+#include "support/CachedMatAllocator.h"
 
-#include "BlockCache.h"
+#include "support/BlockCache.h"
 
 #include <opencv2/core.hpp>
 
