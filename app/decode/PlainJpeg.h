@@ -4,6 +4,8 @@
 // passes over a fresh picture of the image's size. For a "plain" JPEG (three colour components in
 // YCbCr, no colour profile, no rotation in its Exif data) the same library, with the same settings,
 // gives the same pixels straight in R, G, B, A order; every other file still goes through Qt.
+//
+// Both functions run on the calling thread, whichever it is, and keep no state between calls.
 #pragma once
 
 #include <QByteArray>
