@@ -9,14 +9,12 @@
 #include "support/ReadAhead.h"
 #include "quantize/ImageMaps.h"
 #include "support/TwoThreads.h"
+#include "support/simd/Kernels.h"
 #include "quantize/rgbMapQuantize.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include <immintrin.h>
-
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -32,86 +30,19 @@ void releaseIndexMap(TraceImageEngine* engine)
     }
 }
 
-// Eight pixels of a row into the picture and, with kWithMap, the map: the smoothed colours limited
-// to the source alpha, the alpha put back, and that plus 255 − alpha, modulo 256.
-template <bool kWithMap>
-__attribute__((target("avx2"))) void restoreAlphaAndMapEight(const unsigned char* rgb, const unsigned char* src,
-                                                              unsigned char* pixel, unsigned char* onWhite)
-{
-    // Reads 32 bytes at rgb, of which the eight pixels' 24.
-    const __m256i colourBytes = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgb)), _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
-    const __m256i toFour = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i colour = _mm256_shuffle_epi8(colourBytes, toFour);
-    const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    const __m256i alphaEverywhere = _mm256_shuffle_epi8(
-        source, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                                 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
-    const __m256i alpha = _mm256_and_si256(source, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-    // The fourth byte of colour is 0, so the minimum leaves room for the alpha.
-    const __m256i picture = _mm256_or_si256(_mm256_min_epu8(colour, alphaEverywhere), alpha);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel), picture);
-    if (kWithMap) {
-        const __m256i white = _mm256_xor_si256(alphaEverywhere, _mm256_set1_epi32(-1));
-        const __m256i seen = _mm256_add_epi8(picture, white);
-        const __m256i toThree = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-        const __m256i three = _mm256_shuffle_epi8(seen, toThree);
-        const __m128i low = _mm256_castsi256_si128(three);
-        const __m128i high = _mm256_extracti128_si256(three, 1);
-        // Exactly 24 bytes: the map's next row may be another thread's.
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(onWhite), low);
-        const int lowEnd = _mm_extract_epi32(low, 2);
-        std::memcpy(onWhite + 8, &lowEnd, 4);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(onWhite + 12), high);
-        const int highEnd = _mm_extract_epi32(high, 2);
-        std::memcpy(onWhite + 20, &highEnd, 4);
-    }
-}
-
 // Puts smoothed row y into the intermediate picture and, when there is one, the quantizer's map. The
 // picture is the smoothed RGB with the source alpha put back; the filter mixes colours across the edge
 // of transparent areas, so each colour byte is then limited to its alpha: the picture stays
 // premultiplied and a fully transparent pixel stays (0, 0, 0, 0). The map holds that picture seen on
 // white: each colour byte plus 255 − alpha, modulo 256, so a transparent pixel reaches the quantizer
-// as white. The cancel flag is tested after every pixel, or after every eight that one instruction
-// handles together; false when cancelled midway.
-template <bool kWithMap>
+// as white. False when the cancel flag is set.
 bool restoreAlphaAndMapRow(int y, const unsigned char* rgb, const TraceImage& source, cv::Mat& picture, RgbMap* map,
                            const std::atomic<bool>& cancel)
 {
-    static const bool eightAtOnce = __builtin_cpu_supports("avx2");
     const int width = picture.cols;
     const unsigned char* src = source.pImage + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    unsigned char* pixel = picture.ptr<unsigned char>(y);
-    unsigned char* onWhite = kWithMap ? map->rows[y] : nullptr;
-    int x = 0;
-    // The last eight-pixel step reads eight bytes past its pixels' colours, which must be the row's.
-    for (; eightAtOnce && x + 11 <= width; x += 8) {
-        if ((x & 15) == 0) {
-            readAhead(src + 4 * x);
-            writeAhead(pixel + 4 * x);
-            if (kWithMap)
-                writeAhead(onWhite + 3 * x);
-        }
-        restoreAlphaAndMapEight<kWithMap>(rgb + 3 * x, src + 4 * x, pixel + 4 * x, kWithMap ? onWhite + 3 * x : nullptr);
-        if (isCancelled(cancel))
-            return false;
-    }
-    for (; x < width; ++x) {
-        const unsigned char alpha = src[4 * x + 3];
-        const auto white = static_cast<unsigned char>(255 - alpha);
-        for (int c = 0; c < 3; ++c) {
-            pixel[4 * x + c] = std::min(rgb[3 * x + c], alpha);
-            if (kWithMap)
-                onWhite[3 * x + c] = static_cast<unsigned char>(pixel[4 * x + c] + white);
-        }
-        pixel[4 * x + 3] = alpha;
-        if (isCancelled(cancel))
-            return false;
-    }
-    return true;
+    kernels().restoreAlphaRow(rgb, src, width, picture.ptr<unsigned char>(y), map ? map->rows[y] : nullptr);
+    return !isCancelled(cancel);
 }
 
 // Paints the quantized picture: palette colour minus (255 − alpha), modulo 256, undoing the
@@ -181,8 +112,7 @@ bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map,
     const int smooth = engine->m_nColorModeSmoothPara;
     return bilateralSmoothRows(rgb.empty() ? sourceMat : rgb, smooth, static_cast<double>(2 * smooth),
                                static_cast<double>(smooth / 2), &cancel, [&](int y, const unsigned char* row) {
-                                   return onWhite ? restoreAlphaAndMapRow<true>(y, row, source, picture, onWhite, cancel)
-                                                  : restoreAlphaAndMapRow<false>(y, row, source, picture, nullptr, cancel);
+                                   return restoreAlphaAndMapRow(y, row, source, picture, onWhite, cancel);
                                });
 }
 

@@ -3,16 +3,14 @@
 
 #include "support/BlockCache.h"
 #include "Core.h"
-#include "support/ReadAhead.h"
 #include "support/TwoThreads.h"
+#include "support/simd/Kernels.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-
-#include <emmintrin.h>
 
 namespace {
 
@@ -44,42 +42,17 @@ void greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred)
 
 // Inversion (step 4) and colour (step 5) in one pass, the upper and lower halves of the rows on two
 // threads: each edge-map byte v becomes the opaque pixel (255 − v, 255 − v, 255 − v, 255), edges black
-// and the background white, as converting the inverted map to RGBA gives it. Sixteen bytes are turned
-// at a time and the cancel flag is tested after each such step; false when cancelled midway.
+// and the background white, as converting the inverted map to RGBA gives it. The cancel flag is tested
+// after every row; false when cancelled midway.
 bool invertEdgesIntoRgba(const cv::Mat& edges, unsigned char* output, const std::atomic<bool>& cancel)
 {
+    const Kernels& kernel = kernels();
     return splitInTwoHalves(edges.rows, [&](int first, int end) {
-        const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
         for (int y = first; y < end; ++y) {
-            const unsigned char* row = edges.ptr<unsigned char>(y);
             unsigned char* out = output + static_cast<size_t>(y) * static_cast<size_t>(edges.cols) * 4;
-            int x = 0;
-            for (; x + 16 <= edges.cols; x += 16, out += 64) {
-                readAhead(row + x);
-                writeAhead(out);
-                const __m128i inverted =
-                    _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), ones);
-                const __m128i pairsLow = _mm_unpacklo_epi8(inverted, inverted);
-                const __m128i pairsHigh = _mm_unpackhi_epi8(inverted, inverted);
-                const __m128i opaqueLow = _mm_unpacklo_epi8(inverted, ones);
-                const __m128i opaqueHigh = _mm_unpackhi_epi8(inverted, ones);
-                auto* to = reinterpret_cast<__m128i*>(out);
-                _mm_storeu_si128(to, _mm_unpacklo_epi16(pairsLow, opaqueLow));
-                _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(pairsLow, opaqueLow));
-                _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(pairsHigh, opaqueHigh));
-                _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(pairsHigh, opaqueHigh));
-                if (isCancelled(cancel))
-                    return false;
-            }
-            for (; x < edges.cols; ++x, out += 4) {
-                const auto value = static_cast<unsigned char>(255 - row[x]);
-                out[0] = value;
-                out[1] = value;
-                out[2] = value;
-                out[3] = 255;
-                if (isCancelled(cancel))
-                    return false;
-            }
+            kernel.invertGreyIntoRgba(edges.ptr<unsigned char>(y), edges.cols, out);
+            if (isCancelled(cancel))
+                return false;
         }
         return true;
     });

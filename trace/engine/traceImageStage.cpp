@@ -2,17 +2,14 @@
 #include "engine/EngineState.h"
 
 #include "support/BlockCache.h"
-#include "support/ReadAhead.h"
 #include "Core.h"
 #include "quantize/ImageMaps.h"
 #include "support/TwoThreads.h"
+#include "support/simd/Kernels.h"
 #include "tracer/TraceBitmap.h"
 #include "tracer/traceMaskToPaths.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <memory>
 #include <new>
 #include <system_error>
@@ -68,66 +65,6 @@ struct LayerIndices {
     const unsigned char* bytes; // width × height indices, rows without gaps; may be null
 };
 
-#if defined(__SSE2__)
-// Sixteen indices as bytes. Indices lie in 0 … 255, so they narrow unchanged.
-inline __m128i sixteenIndices(const int32_t* indices)
-{
-    const __m128i* in = reinterpret_cast<const __m128i*>(indices);
-    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
-    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
-    return _mm_packus_epi16(low, high);
-}
-inline __m128i sixteenIndices(const unsigned char* indices)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices));
-}
-
-// The bits of sixteen indices, the first in bit 15: set where the index is `index` (with Stack Scan:
-// at most `index`).
-inline uint64_t insideOfSixteen(__m128i bytes, __m128i index, bool scanStack)
-{
-    const __m128i inside = scanStack ? _mm_cmpeq_epi8(_mm_min_epu8(bytes, index), bytes) : _mm_cmpeq_epi8(bytes, index);
-    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(inside));
-    return static_cast<uint64_t>(reversedBitsOfByte(bits)) << 8 | reversedBitsOfByte(bits >> 8);
-}
-#endif
-
-// Writes the bits of row y of palette entry `index` into `words`; false when the cancel flag is set
-// (tested after every step of sixteen pixels or fewer).
-template <typename Index>
-bool layerRowBits(const Index* row, int32_t width, uint64_t* words, int32_t index, bool scanStack,
-                  const std::atomic<bool>& cancel)
-{
-#if defined(__SSE2__)
-    const __m128i indexBytes = _mm_set1_epi8(static_cast<char>(index));
-#endif
-    for (int32_t x0 = 0; x0 < width; x0 += 64) {
-        const int32_t count = width - x0 < 64 ? width - x0 : 64;
-        const Index* indices = row + x0;
-        readAhead(indices);
-        uint64_t bits = 0;
-        int32_t i = 0;
-#if defined(__SSE2__)
-        for (; i + 16 <= count; i += 16) {
-            bits |= insideOfSixteen(sixteenIndices(indices + i), indexBytes, scanStack) << (48 - i);
-            if (isCancelled(cancel))
-                return false;
-        }
-#endif
-        for (; i < count; ++i) {
-            const int32_t value = indices[i];
-            const bool inside = scanStack ? value <= index : value == index;
-            bits |= static_cast<uint64_t>(inside) << (63 - i);
-            if (isCancelled(cancel))
-                return false;
-        }
-        // Only the bits inside the width are written; the excess bits are the tracer's to clear.
-        const uint64_t written = count == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> count);
-        words[x0 / 64] = (words[x0 / 64] & ~written) | bits;
-    }
-    return true;
-}
-
 // The tracer's bitmap of palette entry `index`, made from the index map: exactly the pixels that
 // tracing its painted mask (opaque black inside, opaque white elsewhere) would find. Null when the
 // cancel flag is set or memory runs out.
@@ -137,13 +74,15 @@ TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanSt
     TraceBitmap* bitmap = newBitmap(map->width, map->height);
     if (bitmap == nullptr)
         return nullptr;
+    const Kernels& kernel = kernels();
     for (int32_t y = 0; y < map->height; ++y) {
         uint64_t* words = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
-        const bool complete = indices.bytes
-            ? layerRowBits(indices.bytes + static_cast<size_t>(y) * static_cast<size_t>(map->width), map->width, words,
-                           index, scanStack, cancel)
-            : layerRowBits(map->rows[y], map->width, words, index, scanStack, cancel);
-        if (!complete) {
+        if (indices.bytes)
+            kernel.layerRowBitsOfBytes(indices.bytes + static_cast<size_t>(y) * static_cast<size_t>(map->width),
+                                       map->width, words, index, scanStack);
+        else
+            kernel.layerRowBitsOfIndices(map->rows[y], map->width, words, index, scanStack);
+        if (isCancelled(cancel)) {
             freeBitmap(bitmap);
             return nullptr;
         }
@@ -152,7 +91,7 @@ TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanSt
 }
 
 // A byte per pixel holding its palette index, made in two halves of rows on two threads. Null when
-// the memory cannot be had or the cancel flag is set (tested after every sixteen pixels or fewer).
+// the memory cannot be had or the cancel flag is set (tested after every row).
 std::unique_ptr<unsigned char, BlockCacheDeleter> indexBytes(const IndexedMap* map, const std::atomic<bool>& cancel)
 {
     const size_t width = static_cast<size_t>(map->width);
@@ -160,23 +99,12 @@ std::unique_ptr<unsigned char, BlockCacheDeleter> indexBytes(const IndexedMap* m
         static_cast<unsigned char*>(blockCacheTake(width * static_cast<size_t>(map->height))));
     if (!bytes)
         return nullptr;
+    const Kernels& kernel = kernels();
     const bool completed = splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            const int32_t* row = map->rows[y];
-            unsigned char* out = bytes.get() + static_cast<size_t>(y) * width;
-            int32_t x = 0;
-#if defined(__SSE2__)
-            for (; x + 16 <= map->width; x += 16) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sixteenIndices(row + x));
-                if (isCancelled(cancel))
-                    return false;
-            }
-#endif
-            for (; x < map->width; ++x) {
-                out[x] = static_cast<unsigned char>(row[x]);
-                if (isCancelled(cancel))
-                    return false;
-            }
+            kernel.narrowIndices(map->rows[y], map->width, bytes.get() + static_cast<size_t>(y) * width);
+            if (isCancelled(cancel))
+                return false;
         }
         return true;
     });
