@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test suite three ways:
+# Installs what is missing, then builds and runs every test suite four ways:
 #   1. a normal build: every suite (core, writers, command line, window);
-#   2. AddressSanitizer with UndefinedBehaviorSanitizer: the core and the writers,
+#   2. the plain kernels only (QM_SIMD off): every suite again;
+#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core and the writers,
 #      then the tracer's fuzz target for about a minute (clang, libFuzzer);
-#   3. ThreadSanitizer: the engine's threading suites.
+#   4. ThreadSanitizer: the engine's threading suites.
 # Ends with one summary line over all runs; exits non-zero when any test failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +55,12 @@ if build build all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BUILD_BENCH=ON; the
   run_ctest build
 else
   echo "normal build failed"; status=1; failed=$((failed + 1))
+fi
+
+if build build-plain all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SIMD=OFF; then
+  run_ctest build-plain
+else
+  echo "plain-kernel build failed"; status=1; failed=$((failed + 1))
 fi
 
 if build build-asan all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=address -DQM_BUILD_APP=OFF; then
