@@ -1,6 +1,7 @@
 // The Colour-mode smoothing: the library's filter, or the vector kernel that gives its bytes faster.
 #include "engine/BilateralSmooth.h"
 
+#include "Core.h"
 #include "support/TwoThreads.h"
 #include "support/simd/Kernels.h"
 
@@ -38,7 +39,7 @@ bool bilateralSmoothRows(const cv::Mat& src, int d, double sigmaColor, double si
     bilateralSmoothByLibrary(src, smoothed, d, sigmaColor, sigmaSpace);
     return splitInTwoHalves(smoothed.rows, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            if (!sink(y, smoothed.ptr<unsigned char>(y)))
+            if (isCancelled(cancel) || !sink(y, smoothed.ptr<unsigned char>(y)))
                 return false;
         }
         return true;
