@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,21 @@ int32_t expectTreeConsistent(const Ocnode_def* node, bool pruned)
         EXPECT_EQ(node->bsum, bsum);
     }
     return leaves;
+}
+
+// The reference tree of the map: its colours counted, built by merging halves of the list and pruned
+// by whole passes to at most ncolor leaves, stored in root; returns the root, null when the map is
+// empty.
+Ocnode_def* referenceTreeOfMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor, Ocnode_def** root)
+{
+    *root = nullptr;
+    std::vector<ColourCount> colours;
+    if (!octreeCountColours(map, colours, nullptr, 0)
+        || !octreeFromColours(p, colours.data(), colours.size(), root, nullptr)) {
+        return nullptr;
+    }
+    octreePrune(p, root, ncolor);
+    return *root;
 }
 
 TEST(NodePool, BlocksGrowInPairsAndNodesComeInAddressOrder)
@@ -122,8 +138,8 @@ TEST(Octree, OneColourIsOneLeafHoldingEveryPixel)
 {
     RgbMapPtr map = rgbMapFromDrawing({"aaaaa", "aaaaa", "aaaaa"}, {{'a', packRgb(12, 34, 56)}});
     pool<Ocnode_def> p;
-    Ocnode_def* root = octreeFromRgbMap(p, map.get(), 8, nullptr);
-    ASSERT_NE(root, nullptr);
+    Ocnode_def* root = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 8, &root), nullptr);
     EXPECT_EQ(root->nchild, 0);
     EXPECT_EQ(root->nleaf, 1);
     EXPECT_EQ(root->width, 0);
@@ -138,8 +154,8 @@ TEST(Octree, BlackAndWhiteHangDirectlyBelowARootOfWidthEight)
 {
     RgbMapPtr map = rgbMapFromDrawing({"KWKWKWKW"}, {{'K', packRgb(0, 0, 0)}, {'W', packRgb(255, 255, 255)}});
     pool<Ocnode_def> p;
-    Ocnode_def* root = octreeFromRgbMap(p, map.get(), 2, nullptr);
-    ASSERT_NE(root, nullptr);
+    Ocnode_def* root = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 2, &root), nullptr);
     EXPECT_EQ(root->width, 8);
     EXPECT_EQ(root->rgb[0] | root->rgb[1] | root->rgb[2], 0);
     EXPECT_EQ(root->nchild, 2);
@@ -163,8 +179,8 @@ TEST(Octree, SeveralLeavesAtTheSmallestImportanceGoInOnePass)
                                       {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)}, {'c', packRgb(0, 1, 0)},
                                        {'W', packRgb(255, 255, 255)}});
     pool<Ocnode_def> p;
-    Ocnode_def* root = octreeFromRgbMap(p, map.get(), 3, nullptr);
-    ASSERT_NE(root, nullptr);
+    Ocnode_def* root = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 3, &root), nullptr);
     EXPECT_EQ(root->nleaf, 2);
     EXPECT_EQ(root->width, 8);
     ASSERT_NE(root->child[0], nullptr);
@@ -195,8 +211,8 @@ TEST(Octree, AnInnerNodeLeftWithOneInnerChildIsReplacedByIt)
     RgbMapPtr map = rgbMapFromDrawing(drawing, {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)},
                                                 {'l', packRgb(0, 0, 4)}, {'W', packRgb(255, 255, 255)}});
     pool<Ocnode_def> p;
-    Ocnode_def* three = octreeFromRgbMap(p, map.get(), 3, nullptr);
-    ASSERT_NE(three, nullptr);
+    Ocnode_def* three = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 3, &three), nullptr);
     EXPECT_EQ(three->nleaf, 3);
     const Ocnode_def* moved = three->child[0];
     ASSERT_NE(moved, nullptr);
@@ -205,8 +221,8 @@ TEST(Octree, AnInnerNodeLeftWithOneInnerChildIsReplacedByIt)
     EXPECT_EQ(expectTreeConsistent(three, true), 3);
     octreeRelease(p, three);
 
-    Ocnode_def* two = octreeFromRgbMap(p, map.get(), 2, nullptr);
-    ASSERT_NE(two, nullptr);
+    Ocnode_def* two = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 2, &two), nullptr);
     EXPECT_EQ(two->nleaf, 2);
     ASSERT_NE(two->child[0], nullptr);
     EXPECT_EQ(two->child[0]->nchild, 0);
@@ -229,8 +245,8 @@ TEST(Octree, PruningToOneLeafKeepsTheSumsOfTheWholeImage)
         }
     }
     pool<Ocnode_def> p;
-    Ocnode_def* root = octreeFromRgbMap(p, map.get(), 1, nullptr);
-    ASSERT_NE(root, nullptr);
+    Ocnode_def* root = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 1, &root), nullptr);
     EXPECT_EQ(root->nchild, 0);
     EXPECT_EQ(root->weight, 63u);
     EXPECT_EQ(root->rsum, sums[0]);
@@ -269,14 +285,14 @@ TEST_P(OctreeShapeTest, BuildHasOneLeafPerColourAndPruningKeepsTheTreeConsistent
         }
     }
     pool<Ocnode_def> p;
-    Ocnode_def* built = octreeFromRgbMap(p, map.get(), 256, nullptr);
-    ASSERT_NE(built, nullptr);
+    Ocnode_def* built = nullptr;
+    ASSERT_NE(referenceTreeOfMap(p, map.get(), 256, &built), nullptr);
     EXPECT_EQ(built->weight, static_cast<uint64_t>(c.width * c.height));
     EXPECT_EQ(expectTreeConsistent(built, false), static_cast<int32_t>(distinct.size()));
     octreeRelease(p, built);
     for (int32_t ncolor : {1, 2, 3, 8, 16}) {
-        Ocnode_def* root = octreeFromRgbMap(p, map.get(), ncolor, nullptr);
-        ASSERT_NE(root, nullptr);
+        Ocnode_def* root = nullptr;
+        ASSERT_NE(referenceTreeOfMap(p, map.get(), ncolor, &root), nullptr);
         EXPECT_LE(root->nleaf, ncolor);
         EXPECT_EQ(root->parent, nullptr);
         EXPECT_EQ(root->weight, static_cast<uint64_t>(c.width * c.height));
