@@ -4,7 +4,6 @@
 // peak resident set after the run.
 #include "TraceImageEngine.h"
 #include "quantize/ImageMaps.h"
-#include "quantize/Octree.h"
 #include "quantize/rgbMapQuantize.h"
 #include "tracer/traceMaskToPaths.h"
 
@@ -14,7 +13,6 @@
 
 #include <sys/resource.h>
 
-#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -103,55 +101,6 @@ void BM_Quantize(benchmark::State& state)
     state.counters["peak_MiB"] = peakMiB();
 }
 
-// The quantizer's tree of every colour of the smoothed photo: the colour count and the build.
-void BM_QuantizeTree(benchmark::State& state)
-{
-    REQUIRE_PHOTO(state);
-    cv::Mat rgba = smoothedRgba();
-    const TraceImage image{rgba.data, rgba.cols, rgba.rows};
-    RgbMapOwner rgbMap(rgbMapFromImage(&image));
-    int32_t leaves = 0;
-    for (auto _ : state) {
-        {
-            pool<Ocnode_def> p;
-            Ocnode_def* root = octreeFromRgbMap(p, rgbMap.get(), INT32_MAX, nullptr);
-            leaves = root ? root->nleaf : 0;
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.counters["leaves"] = leaves;
-}
-
-// Pruning the photo's tree to 8 leaves: range 0 runs the plain passes of ocnodeStrip one after the
-// other, range 1 the quantizer's own pruning, which leaves the same tree.
-void BM_QuantizePrune(benchmark::State& state)
-{
-    REQUIRE_PHOTO(state);
-    cv::Mat rgba = smoothedRgba();
-    const TraceImage image{rgba.data, rgba.cols, rgba.rows};
-    RgbMapOwner rgbMap(rgbMapFromImage(&image));
-    const bool queued = state.range(0) == 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            pool<Ocnode_def> p;
-            Ocnode_def* root = octreeFromRgbMap(p, rgbMap.get(), INT32_MAX, nullptr);
-            root->ref = &root;
-            state.ResumeTiming();
-            if (queued) {
-                octreePrune(p, &root, kColours);
-            } else {
-                int64_t n = static_cast<int64_t>(root->nleaf) - kColours;
-                while (n > 0)
-                    ocnodeStrip(p, &root, n, root->mi);
-            }
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-}
-
 // One layer of the Stack Scan trace: its mask painted, then traced.
 void BM_TraceLayer(benchmark::State& state)
 {
@@ -215,8 +164,6 @@ void BM_EngineColorMode(benchmark::State& state)
 
 BENCHMARK(BM_BilateralFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_RgbMapFromImage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QuantizeTree)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QuantizePrune)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Quantize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_TraceLayer)->DenseRange(0, kColours - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EngineColorMode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -122,16 +122,6 @@ TEST(NodePool, GivenBackNodesComeBeforeTheRestOfTheNewestBlock)
     EXPECT_EQ(p.nblock, 2);
     EXPECT_EQ(fromSecondBlock, static_cast<Ocnode_def*>(p.blocks[1]));
 
-    // A pool that adopts another's blocks keeps handing out its own chain; the other's is dropped.
-    pool<Ocnode_def> other;
-    Ocnode_def* first = poolTake(other);
-    ASSERT_TRUE(poolAdopt(p, other));
-    EXPECT_EQ(p.nblock, 3);
-    EXPECT_EQ(poolTake(p), static_cast<Ocnode_def*>(p.blocks[1]) + 1);
-    EXPECT_EQ(other.nblock, 0);
-    Ocnode_def* afresh = poolTake(other);
-    EXPECT_EQ(afresh, static_cast<Ocnode_def*>(other.blocks[0]));
-    EXPECT_NE(afresh, first);
 }
 
 TEST(Octree, OneColourIsOneLeafHoldingEveryPixel)

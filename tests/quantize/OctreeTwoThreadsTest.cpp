@@ -1,6 +1,10 @@
-// The quantizer's steps that run on two threads against their one-thread forms; also run under
-// ThreadSanitizer.
+// The quantizer's steps that run on two threads against plain one-thread forms: the colour count,
+// which clears and reads its table in two halves while a second thread warms memory, and the
+// assignment of nearest colours in two halves of the rows. Also run under ThreadSanitizer.
 #include "OctreeComparison.h"
+#include "QuantizeFixtures.h"
+#include "quantize/NearestColor.h"
+#include "quantize/rgbMapQuantize.h"
 
 #include <gtest/gtest.h>
 
@@ -10,91 +14,111 @@
 
 namespace {
 
-// Long lists, where the build runs in two parts: parts that share the root's width, parts narrower
-// than the root (a new root joins them), a part that is a single leaf. The tree, its pruning and its
-// release match the one-sweep build's.
-TEST(OctreeTwoThreads, BuildGivesTheTreeOfOneSweep)
+// The colours of the map and their pixel counts in key order, counted one pixel at a time.
+std::vector<ColourCount> plainColourCount(const RgbMap* map)
 {
-    struct Case {
-        const char* name;
-        uint32_t maxRed, maxGreen, maxBlue;
-        bool lonelyWhite;
-    };
-    const Case cases[] = {
-        {"whole_cube", 255, 255, 255, false},
-        {"two_children_of_the_root", 255, 127, 127, false},
-        {"one_leaf_beside_a_subtree", 127, 127, 127, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::mt19937 rng(11);
-        std::uniform_int_distribution<uint32_t> red(0, c.maxRed), green(0, c.maxGreen), blue(0, c.maxBlue), count(1, 9);
-        std::map<uint32_t, uint32_t> counts;
-        while (counts.size() < 70000) {
-            counts[colourKey(red(rng), green(rng), blue(rng))] = count(rng);
+    std::map<uint32_t, uint32_t> counts;
+    for (int32_t y = 0; y < map->height; ++y) {
+        for (int32_t x = 0; x < map->width; ++x) {
+            const uint32_t rgb = map->getPacked(map, x, y);
+            ++counts[colourKey(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)];
         }
-        if (c.lonelyWhite) {
-            counts[colourKey(255, 255, 255)] = 3;
-        }
-        std::vector<ColourCount> colours;
-        for (const auto& [key, pixels] : counts) {
-            colours.push_back({key, pixels});
-        }
-        pool<Ocnode_def> sweptPool;
-        pool<Ocnode_def> splitPool;
-        Ocnode_def* swept = nullptr;
-        Ocnode_def* split = nullptr;
-        ASSERT_TRUE(octreeFromSortedColours(sweptPool, colours.data(), colours.size(), &swept, nullptr));
-        ASSERT_TRUE(octreeFromSortedColoursOnTwoThreads(splitPool, colours.data(), colours.size(), &split, nullptr));
-        ASSERT_NE(split, nullptr);
-        EXPECT_EQ(split->parent, nullptr);
-        EXPECT_EQ(split->ref, &split);
-        EXPECT_GT(expectSameTree(swept, split), 0);
-        octreePrune(sweptPool, &swept, 8);
-        octreePrune(splitPool, &split, 8);
-        EXPECT_GT(expectSameTree(swept, split), 0);
-        octreeRelease(sweptPool, swept);
-        octreeRelease(splitPool, split);
+    }
+    std::vector<ColourCount> list;
+    for (const auto& [key, pixels] : counts) {
+        list.push_back({key, pixels});
+    }
+    return list;
+}
+
+void expectSameCounts(const std::vector<ColourCount>& expected, const std::vector<ColourCount>& counted)
+{
+    ASSERT_EQ(counted.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(counted[i].key, expected[i].key) << "colour " << i;
+        ASSERT_EQ(counted[i].count, expected[i].count) << "colour " << i;
     }
 }
 
-TEST(OctreeTwoThreads, SetCancelFlagStopsTheBuildAndLeavesNothing)
+// Reads the map's rows through an operation of its own, so the count takes the per-pixel path.
+uint32_t readThroughOperation(const RgbMap* map, int32_t x, int32_t y)
 {
-    std::mt19937 rng(5);
-    const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, 255, 3, false);
-    std::atomic<bool> cancel{true};
-    pool<Ocnode_def> p;
-    Ocnode_def* root = nullptr;
-    EXPECT_FALSE(octreeFromSortedColoursOnTwoThreads(p, colours.data(), colours.size(), &root, &cancel));
-    EXPECT_EQ(root, nullptr);
+    const unsigned char* p = map->rows[y] + static_cast<ptrdiff_t>(x) * 3;
+    return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
 }
 
-// A tree of many leaves, whose first pass is shared between two threads: the queued pruning still
-// leaves the tree of the plain passes.
-TEST(OctreeTwoThreads, QueuedPruningOfALargeTreeLeavesTheTreeOfThePlainPasses)
+struct CountCase {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    int32_t colours;
+    uint32_t maxComponent;
+    uint32_t redFloor; // added to every red: 128 puts every key in the upper half of the table
+    bool ownOperation;
+};
+
+// The table is read in a lower and an upper half of the keys (red's top bit): colours on both sides,
+// only below, only above; rows shorter than the count's look-ahead; a map read pixel by pixel.
+const CountCase kCountCases[] = {
+    {"many_colours_both_halves", 320, 240, 40000, 255, 0, false},
+    {"lower_half_only", 200, 150, 3000, 127, 0, false},
+    {"upper_half_only", 200, 150, 3000, 127, 128, false},
+    {"one_colour", 64, 64, 1, 255, 0, false},
+    {"rows_shorter_than_the_look_ahead", 5, 300, 700, 255, 0, false},
+    {"read_through_its_own_operation", 150, 120, 5000, 255, 0, true},
+};
+
+class ColourCountTwoThreadsTest : public testing::TestWithParam<CountCase> {};
+
+TEST_P(ColourCountTwoThreadsTest, CountsEveryColourAsAPlainCountDoes)
 {
-    struct Case {
-        uint32_t seed;
-        uint32_t maxComponent;
-        uint32_t maxCount;
-    };
-    // Counts of one or two give few, large passes; counts up to 20 many of every size; a narrower
-    // cube puts more leaves right below the root's children.
-    for (const Case& c : {Case{77, 255, 2}, Case{78, 255, 2}, Case{79, 255, 20}, Case{80, 63, 6}}) {
-        std::mt19937 rng(c.seed);
-        const std::vector<ColourCount> colours = randomColourCounts(rng, 60000, c.maxComponent, c.maxCount, false);
-        ASSERT_GT(colours.size(), 40000u);
-        for (int32_t ncolor : {8, 256}) {
-            pool<Ocnode_def> plainPool;
-            pool<Ocnode_def> queuedPool;
-            Ocnode_def* plain = nullptr;
-            Ocnode_def* queued = nullptr;
-            ASSERT_TRUE(octreeFromSortedColours(plainPool, colours.data(), colours.size(), &plain, nullptr));
-            ASSERT_TRUE(octreeFromSortedColours(queuedPool, colours.data(), colours.size(), &queued, nullptr));
-            pruneByPasses(plainPool, &plain, ncolor);
-            octreePrune(queuedPool, &queued, ncolor);
-            EXPECT_LE(queued->nleaf, ncolor);
-            EXPECT_GT(expectSameTree(plain, queued), 0) << "seed " << c.seed << ", ncolor " << ncolor;
+    const CountCase& c = GetParam();
+    std::mt19937 rng(static_cast<uint32_t>(c.width * 7 + c.height));
+    RgbMapPtr map = randomRgbMap(rng, c.width, c.height, c.colours, c.maxComponent);
+    for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+            map->setPacked(map.get(), x, y, map->getPacked(map.get(), x, y) + c.redFloor);
+        }
+    }
+    if (c.ownOperation) {
+        map->getPacked = readThroughOperation;
+    }
+    const std::vector<ColourCount> expected = plainColourCount(map.get());
+    // Twice, so that the second count finds the memory the first left in the block cache.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        std::vector<ColourCount> counted{{1, 1}};
+        ASSERT_TRUE(octreeCountColours(map.get(), counted, nullptr, kOctreePaletteBytesPerColour));
+        expectSameCounts(expected, counted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColourCountTwoThreadsTest, testing::ValuesIn(kCountCases),
+                         [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
+TEST(ColourCountTwoThreads, SetCancelFlagStopsTheCount)
+{
+    std::mt19937 rng(5);
+    RgbMapPtr map = randomRgbMap(rng, 100, 80, 500);
+    std::atomic<bool> cancel{true};
+    std::vector<ColourCount> counted;
+    EXPECT_FALSE(octreeCountColours(map.get(), counted, &cancel, kOctreePaletteBytesPerColour));
+}
+
+// Every pixel's index is the one the plain nearest search gives, in both halves of the rows.
+TEST(QuantizeTwoThreads, EveryPixelGetsItsNearestEntry)
+{
+    std::mt19937 rng(13);
+    RgbMapPtr rgb = randomRgbMap(rng, 97, 61, 4000);
+    for (int32_t ncolor : {8, 256}) {
+        IndexedMapPtr map(rgbMapQuantize(rgb.get(), ncolor, nullptr));
+        ASSERT_TRUE(map);
+        for (int32_t y = 0; y < rgb->height; ++y) {
+            for (int32_t x = 0; x < rgb->width; ++x) {
+                ASSERT_EQ(map->getIndex(map.get(), x, y),
+                          nearestPaletteIndex(map->palette, map->ncolor, rgb->getPacked(rgb.get(), x, y)))
+                    << "ncolor " << ncolor << ", pixel " << x << "," << y;
+            }
         }
     }
 }

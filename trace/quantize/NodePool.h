@@ -107,32 +107,3 @@ void poolGiveBack(pool<T>& p, T* element)
     std::memcpy(static_cast<void*>(element), &p.freeList, sizeof p.freeList);
     p.freeList = element;
 }
-
-// Number of blocks an empty pool adds to hold `count` elements.
-constexpr int32_t poolBlocksFor(size_t count)
-{
-    int32_t blocks = 0;
-    for (size_t held = 0; held < count; ++blocks) {
-        held += poolBlockLength(blocks);
-    }
-    return blocks;
-}
-
-// Makes `into` the owner of every block of `from`, which is left empty; elements still free in `from`
-// are not reused. False, with nothing moved, when `into` has no room for the blocks.
-template <typename T>
-bool poolAdopt(pool<T>& into, pool<T>& from)
-{
-    if (into.nblock + from.nblock > 64) {
-        return false;
-    }
-    for (int32_t k = 0; k < from.nblock; ++k) {
-        into.blocks[into.nblock++] = from.blocks[k];
-        from.blocks[k] = nullptr;
-    }
-    from.nblock = 0;
-    from.freeList = nullptr;
-    from.untaken = nullptr;
-    from.untakenEnd = nullptr;
-    return true;
-}

@@ -73,23 +73,10 @@ struct ColourCount {
 };
 
 // Builds into ref the tree of `size` colours sorted by key, by halving the list down to single
-// colours and merging on the way back: the plain build, kept as the reference that the one-sweep
-// build is checked against. Returns false when cancel (may be null) was set; the partial
+// colours and merging on the way back. Returns false when cancel (may be null) was set; the partial
 // subtrees are then left to the pool. Throws std::bad_alloc.
 bool octreeFromColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
                        const std::atomic<bool>* cancel);
-
-// Builds into ref the same tree as octreeFromColours from `size` (at least 1) colours in strictly
-// ascending key order, in one sweep over the list. Returns false when cancel (may be null) was set;
-// the partial tree is then left to the pool. Throws std::bad_alloc.
-bool octreeFromSortedColours(pool<Ocnode_def>& p, const ColourCount* colours, size_t size, Ocnode_def** ref,
-                             const std::atomic<bool>* cancel);
-
-// The same tree as octreeFromSortedColours, built in two parts on two threads when the list is long:
-// the colours below some children of the root on a second thread with a pool of its own, which `p`
-// then takes over, the others on the calling thread. Same results and failures.
-bool octreeFromSortedColoursOnTwoThreads(pool<Ocnode_def>& p, const ColourCount* colours, size_t size,
-                                         Ocnode_def** ref, const std::atomic<bool>* cancel);
 
 // Counts the pixels of every colour of the map into `colours`, in key order. While it counts, a
 // second thread warms memory for bytesPerColour bytes per colour found, which the next steps take
@@ -108,13 +95,6 @@ void octreePaletteOfColours(const ColourCount* colours, size_t size, int32_t nco
 // inner nodes' runs, the weights, and the sorted, spare and fresh queue entries with the lists of
 // changed parents.
 constexpr size_t kOctreePaletteBytesPerColour = 96;
-
-// Builds the tree of the whole map from its colour counts and prunes it to at most ncolor leaves.
-// Returns the root, or null when cancelled (the partial tree is given back) or the map is empty.
-// When `colours` is given it receives the map's distinct colours with their counts, in key order.
-// Throws std::bad_alloc.
-Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
-                             const std::atomic<bool>* cancel, std::vector<ColourCount>* colours = nullptr);
 
 // The colour (red bits 0-7, green 8-15, blue 16-23) of a key of ColourCount, a byte of the key at
 // a time.
@@ -140,14 +120,9 @@ inline uint32_t colourOfKey(uint32_t key)
     return keyBytes.colour[0][key & 0xFF] | keyBytes.colour[1][(key >> 8) & 0xFF] | keyBytes.colour[2][(key >> 16) & 0xFF];
 }
 
-// Removes leaves of least importance, whole passes at a time, until at most ncolor remain.
+// Removes leaves of least importance, whole passes of ocnodeStrip at the root's importance, until
+// at most ncolor remain.
 void octreePrune(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor);
-
-// Prunes as passes of ocnodeStrip at the root's importance would, until n, the leaves still to
-// remove, is at most 0, and leaves the same tree. The tree comes fresh from merging or from whole
-// passes; every inner node has two children or more. Returns false, with the tree untouched, when
-// the memory for its queue of leaves cannot be obtained.
-bool octreePruneQueued(pool<Ocnode_def>& p, Ocnode_def** ref, int64_t& n);
 
 // One pruning pass over the subtree in ref: computes missing importances and removes every leaf
 // whose importance is at or below level. n, the leaves still to remove, follows the leaf count.

@@ -33,10 +33,6 @@ struct ColourKeys {
     }
 };
 
-// The tree of n distinct colours has fewer than 2n nodes, about 1.4n for photographs; memory for them
-// is warmed while the colours are counted.
-constexpr size_t kNodeBytesPerColour = 7 * sizeof(Ocnode_def) / 5;
-
 // How many pixels ahead the counter of a pixel is asked for.
 constexpr int32_t kCountAhead = 8;
 
@@ -156,25 +152,4 @@ bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, co
     const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
     BlockCacheWarmer memory(std::min(pixels, size_t{1} << 24) * bytesPerColour);
     return countColours(map, keys, colours, cancel, memory, bytesPerColour) && !colours.empty();
-}
-
-Ocnode_def* octreeFromRgbMap(pool<Ocnode_def>& p, const RgbMap* map, int32_t ncolor,
-                             const std::atomic<bool>* cancel, std::vector<ColourCount>* counted)
-{
-    // Merging is a union of colour cubes, so the tree of every pixel equals the tree of every
-    // distinct colour weighted by its pixel count, built here in one sweep over the sorted counts.
-    std::vector<ColourCount> own;
-    std::vector<ColourCount>& colours = counted ? *counted : own;
-    if (!octreeCountColours(map, colours, cancel, kNodeBytesPerColour))
-        return nullptr;
-    Ocnode_def* root = nullptr;
-    if (!octreeFromSortedColoursOnTwoThreads(p, colours.data(), colours.size(), &root, cancel)) {
-        if (root) {
-            octreeRelease(p, root);
-        }
-        return nullptr;
-    }
-    blockCacheRelease();
-    octreePrune(p, &root, ncolor);
-    return root;
 }

@@ -8,13 +8,13 @@
 // included). A node keeps the exclusive or of its children's numbers, so when one child is left its
 // number is at hand without child slots.
 //
-// The pruning is the one of the queued passes over nodes: after the first pass every leaf's
+// The pruning leaves the tree that whole passes of ocnodeStrip at the root's importance leave
+// (octreePrune), without walking the tree once per pass: after the first pass every leaf's
 // importance is known; a pass at level L removes every leaf of importance L, and then settles the
 // parents that lost a child, narrowest first: one left without children becomes a leaf (its importance
 // from its current parent), one left with a single inner child gives it its place, one left with a
 // single leaf absorbs it and becomes a leaf.
 #include "quantize/Octree.h"
-#include "quantize/LeafQueue.h"
 #include "Core.h"
 
 #include "support/BlockCache.h"
@@ -29,6 +29,13 @@ template <typename T>
 using Array = std::vector<T, BlockCacheAllocator<T>>;
 
 constexpr int32_t kNone = -1;
+
+// Width of the smallest cube of the colour tree holding two different colour keys.
+int32_t partingWidth(uint32_t a, uint32_t b)
+{
+    const int32_t bits = 32 - __builtin_clz(a ^ b);
+    return (bits + 2) / 3;
+}
 
 // Nodes 0 to size - 1 are the leaves of the colours, the inner nodes follow. A leaf's run is its
 // own colour; an inner node's is [begin, end).
@@ -93,7 +100,7 @@ void buildCompactTree(const ColourCount* colours, size_t size, CompactTree& t)
             path[depth++] = i;
             continue;
         }
-        const int32_t w = octreePartingWidth(colours[i - 1].key, colours[i].key);
+        const int32_t w = partingWidth(colours[i - 1].key, colours[i].key);
         int32_t below = kNone;
         while (depth > 0 && t.width[path[depth - 1]] < w)
             below = pop(i);
@@ -124,7 +131,57 @@ void buildCompactTree(const ColourCount* colours, size_t size, CompactTree& t)
     t.nodes = inner;
 }
 
-using QueuedLeaf = QueuedLeafOf<int32_t>;
+// A leaf waiting for the pass at its importance.
+struct QueuedLeaf {
+    uint64_t mi;
+    int32_t node;
+};
+
+// Orders a heap of queued leaves least important first.
+struct MoreImportant {
+    bool operator()(const QueuedLeaf& a, const QueuedLeaf& b) const { return a.mi > b.mi; }
+};
+
+// Sorts queued leaves by importance in digits of 11 bits, keeping their order among equals so that a
+// pass meets neighbouring leaves together; spare is resized to as many entries.
+void sortByImportance(Array<QueuedLeaf>& leaves, Array<QueuedLeaf>& spare)
+{
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    uint64_t top = 0;
+    for (const QueuedLeaf& leaf : leaves)
+        top |= leaf.mi;
+    spare.resize(leaves.size());
+    for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kDigitBits) {
+        size_t start[kDigits] = {};
+        for (const QueuedLeaf& leaf : leaves)
+            ++start[(leaf.mi >> shift) & (kDigits - 1)];
+        size_t sum = 0;
+        for (size_t& s : start) {
+            const size_t count = s;
+            s = sum;
+            sum += count;
+        }
+        for (const QueuedLeaf& leaf : leaves)
+            spare[start[(leaf.mi >> shift) & (kDigits - 1)]++] = leaf;
+        leaves.swap(spare);
+    }
+}
+
+// Puts the nodes into `ordered` by ascending width (0 to 8), keeping their order among equal widths.
+// Nodes of equal width never lie on one path from the root, so settling them in this order handles
+// every child before its parent.
+void orderByWidth(const CompactTree& t, const Array<int32_t>& nodes, Array<int32_t>& ordered)
+{
+    size_t start[10] = {};
+    for (int32_t node : nodes)
+        ++start[t.width[node] + 1];
+    for (int w = 1; w < 10; ++w)
+        start[w] += start[w - 1];
+    ordered.resize(nodes.size());
+    for (int32_t node : nodes)
+        ordered[start[t.width[node]]++] = node;
+}
 
 class Pruning {
 public:
@@ -195,7 +252,7 @@ private:
             std::pop_heap(m_fresh.begin(), m_fresh.end(), MoreImportant{});
             m_fresh.pop_back();
         }
-        orderByWidth(m_changed, m_settling, [this](int32_t node) { return t.width[node]; });
+        orderByWidth(t, m_changed, m_settling);
         for (int32_t node : m_settling)
             settle(node);
     }

@@ -85,12 +85,6 @@ void octreePrune(pool<Ocnode_def>& p, Ocnode_def** ref, int32_t ncolor)
         return;
     }
     int64_t n = static_cast<int64_t>((*ref)->nleaf) - ncolor;
-    if (n <= 0) {
-        return;
-    }
-    if (octreePruneQueued(p, ref, n)) {
-        return;
-    }
     while (n > 0) {
         ocnodeStrip(p, ref, n, (*ref)->mi);
     }
