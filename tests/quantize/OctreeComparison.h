@@ -2,7 +2,7 @@
 // the unpruned reference tree of a list.
 #pragma once
 
-#include "quantize/Octree.h"
+#include "quantize/reference/Octree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "QuantizeFixtures.h"
-#include "quantize/Octree.h"
+#include "quantize/reference/Octree.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // by merging halves of the colour list, pruned by whole passes and collected.
 #include "OctreeComparison.h"
 #include "QuantizeFixtures.h"
-#include "quantize/Octree.h"
+#include "quantize/reference/Octree.h"
 
 #include <gtest/gtest.h>
 

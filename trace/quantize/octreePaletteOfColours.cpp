@@ -14,7 +14,7 @@
 // parents that lost a child, narrowest first: one left without children becomes a leaf (its importance
 // from its current parent), one left with a single inner child gives it its place, one left with a
 // single leaf absorbs it and becomes a leaf.
-#include "quantize/Octree.h"
+#include "quantize/OctreePalette.h"
 #include "Core.h"
 
 #include "support/BlockCache.h"

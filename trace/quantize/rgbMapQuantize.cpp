@@ -1,7 +1,7 @@
 #include "quantize/rgbMapQuantize.h"
 
 #include "quantize/NearestColor.h"
-#include "quantize/Octree.h"
+#include "quantize/OctreePalette.h"
 #include "Core.h"
 #include "support/TwoThreads.h"
 

@@ -1,4 +1,4 @@
-#include "quantize/Octree.h"
+#include "quantize/reference/Octree.h"
 
 void octreeCollectPalette(const Ocnode_def* node, unsigned char (*entries)[3], int32_t& count)
 {

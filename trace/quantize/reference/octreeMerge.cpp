@@ -1,4 +1,4 @@
-#include "quantize/Octree.h"
+#include "quantize/reference/Octree.h"
 #include "Core.h"
 
 namespace {
