@@ -4,6 +4,7 @@
 // peak resident set after the run.
 #include "TraceImageEngine.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/OctreePalette.h"
 #include "quantize/rgbMapQuantize.h"
 #include "tracer/traceMaskToPaths.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,26 @@ void BM_Quantize(benchmark::State& state)
     state.counters["peak_MiB"] = peakMiB();
 }
 
+// The quantizer's palette of the smoothed photo: the colour count, then the palette of those colours.
+void BM_QuantizePalette(benchmark::State& state)
+{
+    REQUIRE_PHOTO(state);
+    cv::Mat rgba = smoothedRgba();
+    const TraceImage image{rgba.data, rgba.cols, rgba.rows};
+    RgbMapOwner rgbMap(rgbMapFromImage(&image));
+    size_t distinct = 0;
+    int32_t entries = 0;
+    for (auto _ : state) {
+        std::vector<ColourCount> colours;
+        octreeCountColours(rgbMap.get(), colours, nullptr, kOctreePaletteBytesPerColour);
+        unsigned char palette[kColours][3];
+        octreePaletteOfColours(colours.data(), colours.size(), kColours, palette, entries);
+        distinct = colours.size();
+    }
+    state.counters["colours"] = static_cast<double>(distinct);
+    state.counters["palette"] = entries;
+}
+
 // One layer of the Stack Scan trace: its mask painted, then traced.
 void BM_TraceLayer(benchmark::State& state)
 {
@@ -164,6 +186,7 @@ void BM_EngineColorMode(benchmark::State& state)
 
 BENCHMARK(BM_BilateralFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_RgbMapFromImage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuantizePalette)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Quantize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_TraceLayer)->DenseRange(0, kColours - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EngineColorMode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
