@@ -32,11 +32,6 @@ constexpr int kRatePromptDelayMs = 1000;
 RootViewController::RootViewController(QMainWindow* window) : QWidget(window), m_window(window)
 {
     qInfo("Initialization code here");
-    m_bGray = false;
-    m_bScanStack = true;
-    m_nColorModeColorNumber = 8;
-    m_nEdgeModeLowThreshold = 60;
-    m_nColorModeSmoothPara = 8;
     buildWindow();
     registerObservers();
 

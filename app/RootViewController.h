@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TraceImageEngine.h"
+#include "TraceParameters.h"
 
 #include <QFileDialog>
 #include <QImage>
@@ -194,13 +195,13 @@ private:
     QLabel* m_labelColorNumber = nullptr;
     QLabel* m_labelSmoothRadius = nullptr;
     QLabel* m_labelFormat = nullptr;
-    int32_t m_traceType = kModeEdge;
+    int32_t m_traceType = kTraceTypeDefault;
     TraceImage m_traceImage;
-    int32_t m_nEdgeModeLowThreshold = 60;
-    int32_t m_nColorModeColorNumber = 8;
-    int32_t m_nColorModeSmoothPara = 8;
+    int32_t m_nEdgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
+    int32_t m_nColorModeColorNumber = kColorModeColorNumber.defaultValue;
+    int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     bool m_bGray = false;
-    bool m_bScanStack = true;
+    bool m_bScanStack = kScanStackDefault;
     std::vector<TraceResult> m_traceResults;
     // The image size m_traceResults was traced at; exports use it, since a newer image may be
     // imported before its own result arrives.

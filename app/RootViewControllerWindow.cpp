@@ -26,6 +26,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The colour number slider offers the lower part of the range the engine accepts.
+constexpr int32_t kColorNumberSliderMaximum = 64;
+
 QSlider* makeSlider(int minimum, int maximum, int value, QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -138,16 +141,16 @@ void RootViewController::buildSettingsPanels()
     m_edgeModeSetView = new QWidget(m_modeSetView);
     auto* edgeLayout = new QHBoxLayout(m_edgeModeSetView);
     m_labelThreshold = new QLabel(m_edgeModeSetView);
-    m_sliderEdgeModeLowThreshold = makeSlider(1, 255, m_nEdgeModeLowThreshold, m_edgeModeSetView);
+    m_sliderEdgeModeLowThreshold = makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_nEdgeModeLowThreshold, m_edgeModeSetView);
     edgeLayout->addWidget(m_labelThreshold);
     edgeLayout->addWidget(m_sliderEdgeModeLowThreshold, 1);
 
     m_colorModeSetView = new QWidget(m_modeSetView);
     auto* colorLayout = new QHBoxLayout(m_colorModeSetView);
     m_labelColorNumber = new QLabel(m_colorModeSetView);
-    m_sliderColorModeColorNumber = makeSlider(1, 64, m_nColorModeColorNumber, m_colorModeSetView);
+    m_sliderColorModeColorNumber = makeSlider(kColorModeColorNumber.minimum, kColorNumberSliderMaximum, m_nColorModeColorNumber, m_colorModeSetView);
     m_labelSmoothRadius = new QLabel(m_colorModeSetView);
-    m_sliderColorModeSmoothPara = makeSlider(1, 30, m_nColorModeSmoothPara, m_colorModeSetView);
+    m_sliderColorModeSmoothPara = makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_nColorModeSmoothPara, m_colorModeSetView);
     m_buttonCheckBoxGray = new QCheckBox(m_colorModeSetView);
     m_buttonCheckBoxGray->setChecked(m_bGray);
     m_buttonCheckBoxStackScan = new QCheckBox(m_colorModeSetView);

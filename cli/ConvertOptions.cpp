@@ -36,14 +36,14 @@ private:
     int m_index = 1;
 };
 
-bool parseNumber(const std::string& option, const std::string& text, int32_t minimum, int32_t maximum,
+bool parseNumber(const std::string& option, const std::string& text, const TraceParameterRange& range,
                  int32_t& out, std::string& problem)
 {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum) {
-        problem = option + " takes a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum)
-                  + ", not '" + text + "'";
+    if (error != std::errc() || end != text.data() + text.size() || value < range.minimum || value > range.maximum) {
+        problem = option + " takes a whole number from " + std::to_string(range.minimum) + " to "
+                  + std::to_string(range.maximum) + ", not '" + text + "'";
         return false;
     }
     out = value;
@@ -126,11 +126,11 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Mode:
         return parseMode(value, options.traceType, problem);
     case OptionKind::Threshold:
-        return parseNumber(shown, value, kThresholdMin, kThresholdMax, options.edgeModeLowThreshold, problem);
+        return parseNumber(shown, value, kEdgeModeLowThreshold, options.edgeModeLowThreshold, problem);
     case OptionKind::Colors:
-        return parseNumber(shown, value, kColorsMin, kColorsMax, options.colorModeColorNumber, problem);
+        return parseNumber(shown, value, kColorModeColorNumber, options.colorModeColorNumber, problem);
     case OptionKind::Smooth:
-        return parseNumber(shown, value, kSmoothMin, kSmoothMax, options.colorModeSmoothPara, problem);
+        return parseNumber(shown, value, kColorModeSmoothPara, options.colorModeSmoothPara, problem);
     case OptionKind::Output: {
         const auto format = outputFormatFromPath(value);
         if (!format) {
@@ -270,6 +270,15 @@ std::vector<OutputTarget> outputTargetsFor(const ConvertOptions& options, const 
     return {{directory + stem + "." + outputFormatExtension(options.directoryFormat), options.directoryFormat}};
 }
 
+namespace {
+// "1 to 255, default 60": how --help shows a numeric option's range.
+std::string rangeText(const TraceParameterRange& range)
+{
+    return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) + ", default "
+           + std::to_string(range.defaultValue);
+}
+}
+
 std::string convertUsageText()
 {
     return "Usage: quillmark convert [options] INPUT -o OUTPUT [-o OUTPUT ...]\n"
@@ -279,11 +288,11 @@ std::string convertUsageText()
            "\n"
            "  -m, --mode edge|color|gray   edge (default): black edge lines; color: one layer per colour;\n"
            "                               gray: colour layers of the image reduced to grey\n"
-           "  -t, --threshold N            edge low threshold, 1 to 255, default 60\n"
-           "  -c, --colors N               number of colours, 1 to 256, default 8\n"
-           "  -s, --smooth N               smoothing, 1 to 30, default 8\n"
+           "  -t, --threshold N            edge low threshold, " + rangeText(kEdgeModeLowThreshold) + "\n"
+           "  -c, --colors N               number of colours, " + rangeText(kColorModeColorNumber) + "\n"
+           "  -s, --smooth N               smoothing, " + rangeText(kColorModeSmoothPara) + "\n"
            "      --stack | --no-stack     Stack Scan: each colour layer also covers the darker colours\n"
-           "                               (default on)\n"
+           "                               (default " + (kScanStackDefault ? "on" : "off") + ")\n"
            "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
            "                               may be given several times, with a single INPUT\n"
            "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"

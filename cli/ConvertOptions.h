@@ -2,16 +2,11 @@
 #pragma once
 
 #include "OutputFormat.h"
-#include "TraceImageEngine.h"
+#include "TraceParameters.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Ranges of the numeric options; the threshold and smoothing ranges are those of the window's sliders.
-constexpr int32_t kThresholdMin = 1, kThresholdMax = 255, kThresholdDefault = 60;
-constexpr int32_t kColorsMin = 1, kColorsMax = 256, kColorsDefault = 8;
-constexpr int32_t kSmoothMin = 1, kSmoothMax = 30, kSmoothDefault = 8;
 
 struct OutputTarget {
     std::string path;
@@ -19,11 +14,11 @@ struct OutputTarget {
 };
 
 struct ConvertOptions {
-    int32_t traceType = kModeEdge;
-    int32_t edgeModeLowThreshold = kThresholdDefault;
-    int32_t colorModeColorNumber = kColorsDefault;
-    int32_t colorModeSmoothPara = kSmoothDefault;
-    bool scanStack = true;
+    int32_t traceType = kTraceTypeDefault;
+    int32_t edgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
+    int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
+    int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
+    bool scanStack = kScanStackDefault;
     bool quiet = false;
     std::vector<std::string> inputs;
     std::vector<OutputTarget> outputs;  // -o, with one input

@@ -3,6 +3,7 @@
 
 #include "Core.h"
 #include "TraceImageEngine.h"
+#include "TraceParameters.h"
 
 #include <pthread.h>
 
@@ -13,11 +14,11 @@ struct IndexedMap;
 
 struct TraceImageEngine {
     TraceImage m_traceImage;               // borrowed source image
-    int32_t m_traceType = kModeEdge;
-    int32_t m_nEdgeModeLowThreshold = 60;
-    int32_t m_nColorModeSmoothPara = 8;
-    int32_t m_nColorModeColorNumber = 8;
-    bool m_bScanStack = true;
+    int32_t m_traceType = kTraceTypeDefault;
+    int32_t m_nEdgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
+    int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
+    int32_t m_nColorModeColorNumber = kColorModeColorNumber.defaultValue;
+    bool m_bScanStack = kScanStackDefault;
 
     pthread_t m_thrIdPreview = 0;          // 0: no preview worker waiting to be joined
     pthread_t m_thrIdTraceImage = 0;       // 0: no trace worker waiting to be joined
