@@ -2,7 +2,7 @@
 #include "RootViewController.h"
 
 #include "InfoPlist.h"
-#include "VectorOutput.h"
+#include "OutputFormat.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -14,32 +14,18 @@
 #include <QSettings>
 
 namespace {
-using Writer = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
-
-struct ExportFormat {
-    const char* title;
-    Writer writer;
-    QStringList allowedTypes;  // the first is the extension of the proposed name
-};
-
-const std::vector<ExportFormat>& exportFormats()
-{
-    static const std::vector<ExportFormat> formats = {
-        {"pdf", exportPDF, {"pdf", "svg", "ai", "dxf"}},
-        {"svg", exportSVG, {"svg", "pdf", "ai", "dxf"}},
-        {"ai", exportAI, {"ai", "pdf", "svg", "dxf"}},
-        {"dxf", exportDXF, {"dxf", "svg", "ai", "pdf"}},
-    };
-    return formats;
-}
-
 const ExportFormat* formatForTitle(const QString& title)
 {
-    for (const ExportFormat& f : exportFormats()) {
-        if (title == QLatin1String(f.title))
-            return &f;
-    }
-    return nullptr;
+    const std::optional<OutputFormat> format = outputFormatFromName(title.toStdString());
+    return format ? &exportFormat(*format) : nullptr;
+}
+
+QStringList allowedTypes(const ExportFormat& format)
+{
+    QStringList types;
+    for (const char* type : format.dialogTypes)
+        types << QLatin1String(type);
+    return types;
 }
 }
 
@@ -47,7 +33,7 @@ void RootViewController::exportVector()
 {
     m_encodingPopUp->clear();
     for (const ExportFormat& f : exportFormats())
-        m_encodingPopUp->addItem(QLatin1String(f.title));
+        m_encodingPopUp->addItem(QLatin1String(f.name));
     m_encodingPopUp->setCurrentIndex(0);
 
     if (m_savePanel) {
@@ -67,7 +53,7 @@ void RootViewController::exportVector()
     }
     connect(panel, &QDialog::finished, this, &RootViewController::savePanelDidEnd);
     m_savePanel = panel;
-    setAllowedFileTypes(exportFormats().front().allowedTypes);
+    setAllowedFileTypes(allowedTypes(exportFormats().front()));
     panel->open();
 }
 
@@ -92,7 +78,7 @@ void RootViewController::pressPopUpButton()
 {
     const ExportFormat* format = formatForTitle(m_encodingPopUp->currentText());
     if (format && m_savePanel)
-        setAllowedFileTypes(format->allowedTypes);
+        setAllowedFileTypes(allowedTypes(*format));
 }
 
 void RootViewController::savePanelDidEnd(int resultCode)
@@ -106,8 +92,9 @@ void RootViewController::savePanelDidEnd(int resultCode)
     if (!format)
         return;
     // A name whose extension is not allowed gets the format's own (the dialog adds it only to bare names).
-    if (!format->allowedTypes.contains(QFileInfo(path).suffix()))
-        path += QLatin1Char('.') + format->allowedTypes.front();
+    const QStringList types = allowedTypes(*format);
+    if (!types.contains(QFileInfo(path).suffix()))
+        path += QLatin1Char('.') + types.front();
     qInfo("%s", qPrintable(path));
     const StoreResult stored =
         format->writer(m_traceResults, m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());

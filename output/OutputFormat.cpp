@@ -5,13 +5,12 @@
 
 namespace {
 
-struct FormatName {
-    const char* name;
-    OutputFormat format;
+constexpr ExportFormat kExportFormats[] = {
+    {OutputFormat::Pdf, "pdf", {"pdf", "svg", "ai", "dxf"}, exportPDF},
+    {OutputFormat::Svg, "svg", {"svg", "pdf", "ai", "dxf"}, exportSVG},
+    {OutputFormat::Ai, "ai", {"ai", "pdf", "svg", "dxf"}, exportAI},
+    {OutputFormat::Dxf, "dxf", {"dxf", "svg", "ai", "pdf"}, exportDXF},
 };
-
-constexpr FormatName kFormats[] = {
-    {"pdf", OutputFormat::Pdf}, {"ai", OutputFormat::Ai}, {"svg", OutputFormat::Svg}, {"dxf", OutputFormat::Dxf}};
 
 std::string lowerCase(std::string text)
 {
@@ -21,10 +20,22 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
+std::span<const ExportFormat> exportFormats()
+{
+    return kExportFormats;
+}
+
+const ExportFormat& exportFormat(OutputFormat format)
+{
+    const auto* entry = std::find_if(std::begin(kExportFormats), std::end(kExportFormats),
+                                     [format](const ExportFormat& f) { return f.format == format; });
+    return *entry;
+}
+
 std::optional<OutputFormat> outputFormatFromName(const std::string& name)
 {
     const std::string lower = lowerCase(name);
-    for (const FormatName& entry : kFormats)
+    for (const ExportFormat& entry : kExportFormats)
         if (lower == entry.name)
             return entry.format;
     return std::nullopt;
@@ -41,24 +52,11 @@ std::optional<OutputFormat> outputFormatFromPath(const std::string& path)
 
 const char* outputFormatExtension(OutputFormat format)
 {
-    for (const FormatName& entry : kFormats)
-        if (entry.format == format)
-            return entry.name;
-    return "";
+    return exportFormat(format).name;
 }
 
 StoreResult writeOutputFile(OutputFormat format, const std::vector<TraceResult>& results, int32_t width,
                             int32_t height, const std::string& path)
 {
-    switch (format) {
-    case OutputFormat::Pdf:
-        return exportPDF(results, width, height, path);
-    case OutputFormat::Ai:
-        return exportAI(results, width, height, path);
-    case OutputFormat::Svg:
-        return exportSVG(results, width, height, path);
-    case OutputFormat::Dxf:
-        return exportDXF(results, width, height, path);
-    }
-    return {StoreStatus::Failed, path + ": unknown output format"};
+    return exportFormat(format).writer(results, width, height, path);
 }
