@@ -40,7 +40,7 @@ void RootViewController::drawVectorResult()
         std::fflush(stdout);
         document.reset();
     }
-    m_resultPDFView->setPDFDocRef(std::move(document));
-    m_resultPDFView->drawPDFInRect(m_originalImageView->getImageDrawRect(), true);
-    m_tabView->setCurrentIndex(2);
+    m_ui.m_resultPDFView->setPDFDocRef(std::move(document));
+    m_ui.m_resultPDFView->drawPDFInRect(m_ui.m_originalImageView->getImageDrawRect(), true);
+    m_ui.m_tabView->setCurrentIndex(2);
 }

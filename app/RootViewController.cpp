@@ -9,17 +9,18 @@
 #include "NotificationCenter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSlider>
+#include <QStackedWidget>
 #include <QTabBar>
 
 namespace {
@@ -29,10 +30,15 @@ constexpr int kRatePromptDelayMs = 1000;
 
 }
 
-RootViewController::RootViewController(QMainWindow* window) : QWidget(window), m_window(window)
+RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
 {
     qInfo("Initialization code here");
-    buildWindow();
+    m_ui.setupUi(window, this);
+    m_ui.showParameters(m_nEdgeModeLowThreshold, m_nColorModeColorNumber, m_nColorModeSmoothPara, m_bGray,
+                        m_bScanStack);
+    m_exportPanel = new ExportPanel(window, this);
+    connectControls();
+    updateActions();
     registerObservers();
 
     m_timerInitData.setSingleShot(true);
@@ -83,21 +89,20 @@ void RootViewController::initData()
     if (m_traceImageEngineHandle)
         return;
     localizeTexts();
-    m_originalImageView->initData();
-    m_previewImageView->initData();
-    m_resultPDFView->initData();
-    m_respondMouseView->initData();
+    m_ui.m_originalImageView->initData();
+    m_ui.m_previewImageView->initData();
+    m_ui.m_resultPDFView->initData();
+    m_ui.m_respondMouseView->initData();
 
     m_traceResults.clear();
     m_traceImageBuffer.reset();
     m_traceImage = TraceImage();
     m_traceType = kModeEdge;
-    m_radioGroup->button(0)->setChecked(true);
-    showModePanel(true);
+    m_ui.m_radioGroup->button(0)->setChecked(true);
+    m_ui.showModePanel(true);
 
-    m_tabView->setCurrentIndex(0);
-    m_buttonExport->setEnabled(false);
-    m_menuItemExport->setEnabled(false);
+    m_ui.m_tabView->setCurrentIndex(0);
+    updateActions();
 
     m_traceImageEngineHandle = createTraceImageEngine(
         m_traceType, m_nEdgeModeLowThreshold, m_nColorModeSmoothPara, m_nColorModeColorNumber, m_bScanStack,
@@ -115,55 +120,57 @@ void RootViewController::initData()
 
 void RootViewController::localizeTexts()
 {
-    m_window->setWindowTitle(infoPlist("Quillmark"));
-    m_appVersion->setText(QStringLiteral("v") + QCoreApplication::applicationVersion());
-    m_labelFile->setText(infoPlist("File:"));
-    m_buttonImport->setText(infoPlist("Import an Image"));
-    m_buttonExport->setText(infoPlist("Export"));
-    m_labelMode->setText(infoPlist("Mode:"));
-    if (QAbstractButton* edge = m_radioGroup->button(0))
-        edge->setText(infoPlist("Edge"));
-    if (QAbstractButton* color = m_radioGroup->button(1))
-        color->setText(infoPlist("Color"));
-    m_tabView->setTabText(0, infoPlist("Original"));
-    m_tabView->setTabText(1, infoPlist("Preview"));
-    m_tabView->setTabText(2, infoPlist("Result"));
-    m_labelThreshold->setText(infoPlist("Threshold:"));
-    m_buttonCheckBoxGray->setText(infoPlist("Gray"));
-    m_buttonCheckBoxStackScan->setText(infoPlist("Stack Scan"));
-    m_labelColorNumber->setText(infoPlist("Color Number:"));
-    applyLocaleFontRule(QLocale::system().name());
-    m_labelSmoothRadius->setText(infoPlist("Smooth Radius:"));
-    m_labelFormat->setText(infoPlist("Format:"));
-    m_menuItemAbout->setText(infoPlist("About"));
-    m_menuItemQuit->setText(infoPlist("Quit"));
-    m_menuFile->setTitle(infoPlist("File"));
-    m_menuItemImport->setText(infoPlist("Import"));
-    m_menuItemExport->setText(infoPlist("Export"));
+    m_ui.localizeTexts();
+    m_exportPanel->localizeTexts();
 }
 
-void RootViewController::applyLocaleFontRule(const QString& localeIdentifier)
+void RootViewController::updateActions()
 {
-    qInfo("%s", qPrintable(localeIdentifier));
-    QFont font = QApplication::font();
-    if (localeIdentifier == QLatin1String("ru_CN")) {
-        font.setPointSize(10);
-        m_buttonCheckBoxStackScan->setFont(font);
-        m_labelColorNumber->setFont(font);
-    } else if (localeIdentifier == QLatin1String("it_CN")) {
-        font.setPointSize(12);
-        m_buttonCheckBoxStackScan->setFont(font);
-    } else {
-        font.setPointSize(13);
-        m_buttonCheckBoxStackScan->setFont(font);
-        m_labelColorNumber->setFont(font);
-    }
+    const bool haveImage = m_traceImage.pImage != nullptr;
+    m_ui.m_buttonImport->setEnabled(true);
+    m_ui.m_menuItemImport->setEnabled(true);
+    m_ui.m_buttonExport->setEnabled(haveImage);
+    m_ui.m_menuItemExport->setEnabled(haveImage);
 }
 
-void RootViewController::showModePanel(bool edge)
+void RootViewController::connectControls()
 {
-    m_edgeModeSetView->setVisible(edge);
-    m_colorModeSetView->setVisible(!edge);
+    connect(m_ui.m_buttonImport, &QPushButton::clicked, this, &RootViewController::importImage);
+    connect(m_ui.m_menuItemImport, &QAction::triggered, this, &RootViewController::importImage);
+    connect(m_ui.m_buttonExport, &QPushButton::clicked, this, &RootViewController::exportVector);
+    connect(m_ui.m_menuItemExport, &QAction::triggered, this, &RootViewController::exportVector);
+    connect(m_exportPanel, &ExportPanel::finished, this, &RootViewController::savePanelDidEnd);
+    connect(m_ui.m_menuItemQuit, &QAction::triggered, m_ui.m_window, &QWidget::close);
+    connect(m_ui.m_menuItemAbout, &QAction::triggered, this, [this] {
+        QMessageBox::about(m_ui.m_window, m_ui.m_window->windowTitle(),
+                           m_ui.m_window->windowTitle() + QLatin1Char(' ') + m_ui.m_appVersion->text());
+    });
+    connect(m_ui.m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
+    connect(m_ui.m_buttonFullImage, &QPushButton::clicked, this, &RootViewController::fullImage);
+    connect(m_ui.m_tabView, &QTabBar::currentChanged, m_ui.m_tabPages, &QStackedWidget::setCurrentIndex);
+
+    // The controls store their value in the bound property before the action runs.
+    connect(m_ui.m_radioGroup, &QButtonGroup::idClicked, this, &RootViewController::matrixAction);
+    connect(m_ui.m_buttonCheckBoxGray, &QCheckBox::clicked, this, [this](bool on) {
+        setBGray(on);
+        checkBoxAction();
+    });
+    connect(m_ui.m_buttonCheckBoxStackScan, &QCheckBox::clicked, this, [this](bool on) {
+        setBScanStack(on);
+        checkBoxScanStack();
+    });
+    connect(m_ui.m_sliderEdgeModeLowThreshold, &QSlider::valueChanged, this, [this](int v) {
+        setNEdgeModeLowThreshold(v);
+        sliderThresholdValueChanged();
+    });
+    connect(m_ui.m_sliderColorModeColorNumber, &QSlider::valueChanged, this, [this](int v) {
+        setNColorModeColorNumber(v);
+        sliderColorNumberValueChanged();
+    });
+    connect(m_ui.m_sliderColorModeSmoothPara, &QSlider::valueChanged, this, [this](int v) {
+        setNColorModeSmoothPara(v);
+        sliderSmoothParaValueChanged();
+    });
 }
 
 // Every parameter action: withdraw the pending trace start, stop the trace, then hand the engine the
@@ -172,7 +179,7 @@ void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceIm
                                          int32_t value)
 {
     if (fromSlider)
-        m_tabView->setCurrentIndex(1);
+        m_ui.m_tabView->setCurrentIndex(1);
     m_timerStartVector.stop();
     if (!m_traceImageEngineHandle)
         return;
@@ -185,10 +192,10 @@ void RootViewController::matrixAction(int selectedRow)
 {
     if (selectedRow == 0) {
         m_traceType = kModeEdge;
-        showModePanel(true);
+        m_ui.showModePanel(true);
     } else if (selectedRow == 1) {
         m_traceType = m_bGray ? kModeColorGray : kModeColor;
-        showModePanel(false);
+        m_ui.showModePanel(false);
     }
     changeParameter(false, setTraceType, m_traceType);
 }
@@ -226,7 +233,7 @@ void RootViewController::fullImage()
 
 void RootViewController::zoomFullImage()
 {
-    m_respondMouseView->zoomFullImage();
+    m_ui.m_respondMouseView->zoomFullImage();
 }
 
 void RootViewController::startVector()
@@ -250,10 +257,10 @@ void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
     if (surface.isNull())
         return;
     const QImage image = surface.copy();
-    m_previewImageView->setImage(image);
-    m_previewImageView->update();
-    m_tabView->setCurrentIndex(1);
-    m_resultPDFView->setImage(image);
+    m_ui.m_previewImageView->setImage(image);
+    m_ui.m_previewImageView->update();
+    m_ui.m_tabView->setCurrentIndex(1);
+    m_ui.m_resultPDFView->setImage(image);
     if (info.value(QStringLiteral("bVector")).toBool())
         m_timerStartVector.start();
 }
@@ -262,24 +269,24 @@ void RootViewController::updateProcessStateOnMainThread(int code)
 {
     switch (code) {
     case kStateWaitFinished:
-        m_processStateLabel->setText(QString());
+        m_ui.m_processStateLabel->setText(QString());
         break;
     case kStatePreviewBegins:
-        m_processStateLabel->setText(infoPlist("Preprocessing..."));
+        m_ui.m_processStateLabel->setText(infoPlist("Preprocessing..."));
         break;
     case kStatePreviewEnds:
-        m_processStateLabel->setText(infoPlist("Preprocess completed."));
+        m_ui.m_processStateLabel->setText(infoPlist("Preprocess completed."));
         break;
     case kStateTraceBegins:
-        m_processStateLabel->setText(infoPlist("Vectorizing..."));
+        m_ui.m_processStateLabel->setText(infoPlist("Vectorizing..."));
         break;
     case kStateTraceEnds:
-        m_processStateLabel->setText(infoPlist("Image vectorization completed."));
+        m_ui.m_processStateLabel->setText(infoPlist("Image vectorization completed."));
         break;
     default:
         return;
     }
     const bool busy = code == kStatePreviewBegins || code == kStateTraceBegins;
-    m_progressIndicator->setVisible(busy);
+    m_ui.m_progressIndicator->setVisible(busy);
     emit processStateShown(code);
 }

@@ -1,8 +1,11 @@
-// The main window's controller: owns the controls, the trace engine, the imported image and the last
-// result; turns every control change into engine calls, engine callbacks into view updates, and runs
-// import, result display, export and the prompts. Main thread only, except where a member says so.
+// The main window's controller: owns the trace engine, the imported image and the last result; turns
+// every control change into engine calls, engine callbacks into view updates, and runs import, result
+// display, export and the prompts. The controls are MainWindowWidgets, the save dialog with its format
+// pop-up is the ExportPanel. Main thread only, except where a member says so.
 #pragma once
 
+#include "ExportPanel.h"
+#include "MainWindowWidgets.h"
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
 
@@ -16,23 +19,6 @@
 
 #include <memory>
 #include <vector>
-
-class CIImageView;
-class CIPDFView;
-class CIRespondMouseView;
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLayout;
-class QMainWindow;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QStackedWidget;
-class QTabBar;
 
 class RootViewController : public QWidget {
     Q_OBJECT
@@ -85,7 +71,7 @@ public:
     void updatePreviewOnMainThread(const QVariantMap& info);
     void updateProcessStateOnMainThread(int code);
     // The locale font rule for the identifier given (QLocale::system().name() at start-up).
-    void applyLocaleFontRule(const QString& localeIdentifier);
+    void applyLocaleFontRule(const QString& localeIdentifier) { m_ui.applyLocaleFontRule(localeIdentifier); }
 
     // Parameters (properties bound to the controls).
     int32_t traceType() const { return m_traceType; }
@@ -105,25 +91,25 @@ public:
     TraceImageEngineHandle engine() const { return m_traceImageEngineHandle; }
 
     // The window's parts, for the application and its tests.
-    QMainWindow* window() const { return m_window; }
-    QPushButton* buttonImport() const { return m_buttonImport; }
-    QPushButton* buttonExport() const { return m_buttonExport; }
-    QAction* menuItemExport() const { return m_menuItemExport; }
-    QTabBar* tabView() const { return m_tabView; }
-    CIImageView* originalImageView() const { return m_originalImageView; }
-    CIImageView* previewImageView() const { return m_previewImageView; }
-    CIPDFView* resultPDFView() const { return m_resultPDFView; }
-    CIRespondMouseView* respondMouseView() const { return m_respondMouseView; }
-    QLabel* imageInfoLabel() const { return m_imageInfoLabel; }
-    QLabel* processStateLabel() const { return m_processStateLabel; }
-    QLabel* zoomRatioLabel() const { return m_zoomRatioLabel; }
-    QProgressBar* progressIndicator() const { return m_progressIndicator; }
-    QComboBox* encodingPopUp() const { return m_encodingPopUp; }
-    QCheckBox* checkBoxGray() const { return m_buttonCheckBoxGray; }
-    QCheckBox* checkBoxStackScan() const { return m_buttonCheckBoxStackScan; }
-    QLabel* labelColorNumber() const { return m_labelColorNumber; }
+    QMainWindow* window() const { return m_ui.m_window; }
+    QPushButton* buttonImport() const { return m_ui.m_buttonImport; }
+    QPushButton* buttonExport() const { return m_ui.m_buttonExport; }
+    QAction* menuItemExport() const { return m_ui.m_menuItemExport; }
+    QTabBar* tabView() const { return m_ui.m_tabView; }
+    CIImageView* originalImageView() const { return m_ui.m_originalImageView; }
+    CIImageView* previewImageView() const { return m_ui.m_previewImageView; }
+    CIPDFView* resultPDFView() const { return m_ui.m_resultPDFView; }
+    CIRespondMouseView* respondMouseView() const { return m_ui.m_respondMouseView; }
+    QLabel* imageInfoLabel() const { return m_ui.m_imageInfoLabel; }
+    QLabel* processStateLabel() const { return m_ui.m_processStateLabel; }
+    QLabel* zoomRatioLabel() const { return m_ui.m_zoomRatioLabel; }
+    QProgressBar* progressIndicator() const { return m_ui.m_progressIndicator; }
+    QCheckBox* checkBoxGray() const { return m_ui.m_buttonCheckBoxGray; }
+    QCheckBox* checkBoxStackScan() const { return m_ui.m_buttonCheckBoxStackScan; }
+    QLabel* labelColorNumber() const { return m_ui.m_labelColorNumber; }
+    QComboBox* encodingPopUp() const { return m_exportPanel->encodingPopUp(); }
     QFileDialog* openPanel() const { return m_openPanel; }
-    QFileDialog* savePanel() const { return m_savePanel; }
+    QFileDialog* savePanel() const { return m_exportPanel->savePanel(); }
     QMessageBox* alertRateBox() const { return m_alertRate; }
     QMessageBox* alertHowToUseBox() const { return m_alertHowToUse; }
     QMessageBox* errorBox() const { return m_alertError; }
@@ -139,62 +125,20 @@ signals:
     void processStateShown(int code);
 
 private:
-    void buildWindow();
-    QLayout* buildTopRow();
-    QLayout* buildStatusRow();
-    QWidget* buildContentArea();
-    void buildSettingsPanels();
-    void buildMenu();
     void connectControls();
     void localizeTexts();
     void registerObservers();
-    void showModePanel(bool edge);
+    // Enables or disables the actions for the current state: Import always, Export once an image
+    // has been imported.
+    void updateActions();
     void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
     void showImportFailure(const QString& path, const QString& reason);
     void showMessage(const QString& text, const QString& detail);
     QMessageBox* makePrompt(const QString& message, const QString& informative);
-    void setAllowedFileTypes(const QStringList& types);
     bool handOverImage(const QString& path);
 
-    QMainWindow* m_window = nullptr;
-    QPushButton* m_buttonImport = nullptr;
-    QPushButton* m_buttonExport = nullptr;
-    CIImageView* m_originalImageView = nullptr;
-    CIImageView* m_previewImageView = nullptr;
-    CIPDFView* m_resultPDFView = nullptr;
-    QWidget* m_modeSetView = nullptr;
-    QWidget* m_edgeModeSetView = nullptr;
-    QWidget* m_colorModeSetView = nullptr;
-    QButtonGroup* m_radioGroup = nullptr;
-    QSlider* m_sliderEdgeModeLowThreshold = nullptr;
-    QSlider* m_sliderColorModeColorNumber = nullptr;
-    QSlider* m_sliderColorModeSmoothPara = nullptr;
-    CIRespondMouseView* m_respondMouseView = nullptr;
-    QWidget* m_accessoryView = nullptr;
-    QComboBox* m_encodingPopUp = nullptr;
-    QTabBar* m_tabView = nullptr;
-    QStackedWidget* m_tabPages = nullptr;
-    QProgressBar* m_progressIndicator = nullptr;
-    QLabel* m_appVersion = nullptr;
-    QPushButton* m_buttonFullImage = nullptr;
-    QLabel* m_imageInfoLabel = nullptr;
-    QLabel* m_processStateLabel = nullptr;
-    QLabel* m_zoomRatioLabel = nullptr;
-    QAction* m_menuItemExport = nullptr;
-    QAction* m_menuItemImport = nullptr;
-    QAction* m_menuItemAbout = nullptr;
-    QAction* m_menuItemRate = nullptr;
-    QAction* m_menuItemQuit = nullptr;
-    QMenu* m_menuFile = nullptr;
-    QMenu* m_menuHelp = nullptr;
-    QLabel* m_labelFile = nullptr;
-    QLabel* m_labelMode = nullptr;
-    QLabel* m_labelThreshold = nullptr;
-    QCheckBox* m_buttonCheckBoxGray = nullptr;
-    QCheckBox* m_buttonCheckBoxStackScan = nullptr;
-    QLabel* m_labelColorNumber = nullptr;
-    QLabel* m_labelSmoothRadius = nullptr;
-    QLabel* m_labelFormat = nullptr;
+    MainWindowWidgets m_ui;
+    ExportPanel* m_exportPanel = nullptr;
     int32_t m_traceType = kTraceTypeDefault;
     TraceImage m_traceImage;
     int32_t m_nEdgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
@@ -207,7 +151,6 @@ private:
     // imported before its own result arrives.
     int32_t m_nResultWidth = 0;
     int32_t m_nResultHeight = 0;
-    QPointer<QFileDialog> m_savePanel;
     QPointer<QFileDialog> m_openPanel;
     QPointer<QMessageBox> m_alertRate;
     QPointer<QMessageBox> m_alertHowToUse;

@@ -21,7 +21,7 @@
 
 void RootViewController::importImage()
 {
-    auto* panel = new QFileDialog(m_window, infoPlist("Import an Image"));
+    auto* panel = new QFileDialog(m_ui.m_window, infoPlist("Import an Image"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -40,7 +40,7 @@ void RootViewController::performDragOperation(const QVariant& url)
 
 void RootViewController::updateImageInfo(double width, double height)
 {
-    m_imageInfoLabel->setText(infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ') +
+    m_ui.m_imageInfoLabel->setText(infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ') +
                               infoPlist("Height:") + QString::number(int(height)));
 }
 
@@ -51,11 +51,10 @@ void RootViewController::importBitmap(const QString& path)
         return;
     }
     if (handOverImage(path)) {
-        m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));
-        m_respondMouseView->zoomFullImage();
-        m_tabView->setCurrentIndex(0);
-        m_buttonExport->setEnabled(true);
-        m_menuItemExport->setEnabled(true);
+        m_ui.m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));
+        m_ui.m_respondMouseView->zoomFullImage();
+        m_ui.m_tabView->setCurrentIndex(0);
+        updateActions();
     }
 }
 
@@ -83,10 +82,10 @@ bool RootViewController::handOverImage(const QString& path)
         return false;
     }
 
-    const QString previousInfo = m_imageInfoLabel->text();
-    const QImage previousImage = m_originalImageView->image();
+    const QString previousInfo = m_ui.m_imageInfoLabel->text();
+    const QImage previousImage = m_ui.m_originalImageView->image();
     updateImageInfo(decoded.fWidth, decoded.fHeight);
-    m_originalImageView->setImage(decoded.image);
+    m_ui.m_originalImageView->setImage(decoded.image);
     m_timerStartVector.stop();
     cancelTraceImage(m_traceImageEngineHandle);
     const TraceImage record{buffer.get(), width, height};
@@ -96,8 +95,8 @@ bool RootViewController::handOverImage(const QString& path)
         adopted = setTraceImage(m_traceImageEngineHandle, record);
     }
     if (!adopted) {
-        m_imageInfoLabel->setText(previousInfo);
-        m_originalImageView->setImage(previousImage);
+        m_ui.m_imageInfoLabel->setText(previousInfo);
+        m_ui.m_originalImageView->setImage(previousImage);
         showImportFailure(path, infoPlist("there is not enough memory for an image of this size"));
         return false;
     }
@@ -116,7 +115,7 @@ void RootViewController::showMessage(const QString& text, const QString& detail)
 {
     if (m_alertError)
         m_alertError->close();
-    auto* box = new QMessageBox(QMessageBox::Warning, m_window->windowTitle(), text, QMessageBox::Ok, m_window);
+    auto* box = new QMessageBox(QMessageBox::Warning, m_ui.m_window->windowTitle(), text, QMessageBox::Ok, m_ui.m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(detail);
     box->setWindowModality(Qt::WindowModal);

@@ -30,7 +30,7 @@ void storeBool(const QString& key, bool value)
 
 QMessageBox* RootViewController::makePrompt(const QString& message, const QString& informative)
 {
-    auto* box = new QMessageBox(m_window);
+    auto* box = new QMessageBox(m_ui.m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIconPixmap(QPixmap(QStringLiteral(":/Icon.png")).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));

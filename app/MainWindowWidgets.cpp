@@ -1,22 +1,21 @@
-// The window's controls, their layout and their connections to the controller's actions.
-#include "RootViewController.h"
+#include "MainWindowWidgets.h"
 
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
 #include "InfoPlist.h"
+#include "TraceParameters.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,51 +28,48 @@ namespace {
 // The colour number slider offers the lower part of the range the engine accepts.
 constexpr int32_t kColorNumberSliderMaximum = 64;
 
-QSlider* makeSlider(int minimum, int maximum, int value, QWidget* parent)
+QSlider* makeSlider(int minimum, int maximum, QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(minimum, maximum);
-    slider->setValue(value);
     // Each change restarts the preview; send it once the slider is let go.
     slider->setTracking(false);
     return slider;
 }
 }
 
-void RootViewController::buildWindow()
+void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
 {
-    m_window->setCentralWidget(this);
+    m_window = window;
+    m_window->setCentralWidget(owner);
     m_window->setWindowIcon(QIcon(QStringLiteral(":/Icon.png")));
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(buildTopRow());
-    column->addLayout(buildStatusRow());
-    column->addWidget(buildContentArea(), 1);
-
-    m_accessoryView = new QWidget(this);
-    m_accessoryView->hide();
-    auto* accessory = new QHBoxLayout(m_accessoryView);
-    accessory->setContentsMargins(0, 0, 0, 0);
-    m_labelFormat = new QLabel(m_accessoryView);
-    m_encodingPopUp = new QComboBox(m_accessoryView);
-    accessory->addWidget(m_labelFormat);
-    accessory->addWidget(m_encodingPopUp, 1);
-
+    auto* column = new QVBoxLayout(owner);
+    column->addLayout(buildTopRow(owner));
+    column->addLayout(buildStatusRow(owner));
+    column->addWidget(buildContentArea(owner), 1);
     buildMenu();
-    connectControls();
-    m_buttonExport->setEnabled(false);
-    m_menuItemExport->setEnabled(false);
 }
 
-QLayout* RootViewController::buildTopRow()
+void MainWindowWidgets::showParameters(int32_t threshold, int32_t colorNumber, int32_t smoothPara, bool gray,
+                                       bool scanStack)
+{
+    m_sliderEdgeModeLowThreshold->setValue(threshold);
+    m_sliderColorModeColorNumber->setValue(colorNumber);
+    m_sliderColorModeSmoothPara->setValue(smoothPara);
+    m_buttonCheckBoxGray->setChecked(gray);
+    m_buttonCheckBoxStackScan->setChecked(scanStack);
+}
+
+QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
 {
     auto* top = new QHBoxLayout;
-    m_labelFile = new QLabel(this);
-    m_buttonImport = new QPushButton(this);
-    m_buttonExport = new QPushButton(this);
-    m_labelMode = new QLabel(this);
-    auto* edge = new QRadioButton(this);
-    auto* color = new QRadioButton(this);
-    m_radioGroup = new QButtonGroup(this);
+    m_labelFile = new QLabel(owner);
+    m_buttonImport = new QPushButton(owner);
+    m_buttonExport = new QPushButton(owner);
+    m_labelMode = new QLabel(owner);
+    auto* edge = new QRadioButton(owner);
+    auto* color = new QRadioButton(owner);
+    m_radioGroup = new QButtonGroup(owner);
     m_radioGroup->addButton(edge, 0);
     m_radioGroup->addButton(color, 1);
     edge->setChecked(true);
@@ -81,25 +77,25 @@ QLayout* RootViewController::buildTopRow()
                        static_cast<QWidget*>(m_buttonExport), static_cast<QWidget*>(m_labelMode),
                        static_cast<QWidget*>(edge), static_cast<QWidget*>(color)})
         top->addWidget(w);
-    m_modeSetView = new QWidget(this);
+    m_modeSetView = new QWidget(owner);
     buildSettingsPanels();
     top->addWidget(m_modeSetView, 1);
     return top;
 }
 
-QLayout* RootViewController::buildStatusRow()
+QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
 {
     auto* status = new QHBoxLayout;
-    m_buttonFullImage = new QPushButton(infoPlist("Fit"), this);
-    m_zoomRatioLabel = new QLabel(this);
-    m_imageInfoLabel = new QLabel(this);
-    m_processStateLabel = new QLabel(this);
-    m_progressIndicator = new QProgressBar(this);
+    m_buttonFullImage = new QPushButton(infoPlist("Fit"), owner);
+    m_zoomRatioLabel = new QLabel(owner);
+    m_imageInfoLabel = new QLabel(owner);
+    m_processStateLabel = new QLabel(owner);
+    m_progressIndicator = new QProgressBar(owner);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setMaximumWidth(120);
     m_progressIndicator->hide();
-    m_appVersion = new QLabel(this);
-    m_tabView = new QTabBar(this);
+    m_appVersion = new QLabel(owner);
+    m_tabView = new QTabBar(owner);
     m_tabView->addTab(QStringLiteral("Original"));
     m_tabView->addTab(QStringLiteral("Preview"));
     m_tabView->addTab(QStringLiteral("Result"));
@@ -113,9 +109,9 @@ QLayout* RootViewController::buildStatusRow()
 }
 
 // The three content views and the overlay share one cell, so they have the same origin and size.
-QWidget* RootViewController::buildContentArea()
+QWidget* MainWindowWidgets::buildContentArea(QWidget* owner)
 {
-    auto* content = new QWidget(this);
+    auto* content = new QWidget(owner);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     m_tabPages = new QStackedWidget(content);
@@ -133,7 +129,7 @@ QWidget* RootViewController::buildContentArea()
     return content;
 }
 
-void RootViewController::buildSettingsPanels()
+void MainWindowWidgets::buildSettingsPanels()
 {
     auto* containerLayout = new QHBoxLayout(m_modeSetView);
     containerLayout->setContentsMargins(0, 0, 0, 0);
@@ -141,20 +137,21 @@ void RootViewController::buildSettingsPanels()
     m_edgeModeSetView = new QWidget(m_modeSetView);
     auto* edgeLayout = new QHBoxLayout(m_edgeModeSetView);
     m_labelThreshold = new QLabel(m_edgeModeSetView);
-    m_sliderEdgeModeLowThreshold = makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_nEdgeModeLowThreshold, m_edgeModeSetView);
+    m_sliderEdgeModeLowThreshold =
+        makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_edgeModeSetView);
     edgeLayout->addWidget(m_labelThreshold);
     edgeLayout->addWidget(m_sliderEdgeModeLowThreshold, 1);
 
     m_colorModeSetView = new QWidget(m_modeSetView);
     auto* colorLayout = new QHBoxLayout(m_colorModeSetView);
     m_labelColorNumber = new QLabel(m_colorModeSetView);
-    m_sliderColorModeColorNumber = makeSlider(kColorModeColorNumber.minimum, kColorNumberSliderMaximum, m_nColorModeColorNumber, m_colorModeSetView);
+    m_sliderColorModeColorNumber =
+        makeSlider(kColorModeColorNumber.minimum, kColorNumberSliderMaximum, m_colorModeSetView);
     m_labelSmoothRadius = new QLabel(m_colorModeSetView);
-    m_sliderColorModeSmoothPara = makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_nColorModeSmoothPara, m_colorModeSetView);
+    m_sliderColorModeSmoothPara =
+        makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_colorModeSetView);
     m_buttonCheckBoxGray = new QCheckBox(m_colorModeSetView);
-    m_buttonCheckBoxGray->setChecked(m_bGray);
     m_buttonCheckBoxStackScan = new QCheckBox(m_colorModeSetView);
-    m_buttonCheckBoxStackScan->setChecked(m_bScanStack);
     colorLayout->addWidget(m_labelColorNumber);
     colorLayout->addWidget(m_sliderColorModeColorNumber, 1);
     colorLayout->addWidget(m_labelSmoothRadius);
@@ -168,7 +165,7 @@ void RootViewController::buildSettingsPanels()
     m_colorModeSetView->hide();
 }
 
-void RootViewController::buildMenu()
+void MainWindowWidgets::buildMenu()
 {
     QMenuBar* bar = m_window->menuBar();
     m_menuFile = bar->addMenu(QStringLiteral("File"));
@@ -184,42 +181,54 @@ void RootViewController::buildMenu()
     m_menuItemAbout = m_menuHelp->addAction(QStringLiteral("About"));
 }
 
-void RootViewController::connectControls()
+void MainWindowWidgets::localizeTexts()
 {
-    connect(m_buttonImport, &QPushButton::clicked, this, &RootViewController::importImage);
-    connect(m_menuItemImport, &QAction::triggered, this, &RootViewController::importImage);
-    connect(m_buttonExport, &QPushButton::clicked, this, &RootViewController::exportVector);
-    connect(m_menuItemExport, &QAction::triggered, this, &RootViewController::exportVector);
-    connect(m_menuItemQuit, &QAction::triggered, m_window, &QWidget::close);
-    connect(m_menuItemAbout, &QAction::triggered, this, [this] {
-        QMessageBox::about(m_window, m_window->windowTitle(),
-                           m_window->windowTitle() + QLatin1Char(' ') + m_appVersion->text());
-    });
-    connect(m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
-    connect(m_buttonFullImage, &QPushButton::clicked, this, &RootViewController::fullImage);
-    connect(m_encodingPopUp, &QComboBox::activated, this, &RootViewController::pressPopUpButton);
-    connect(m_tabView, &QTabBar::currentChanged, m_tabPages, &QStackedWidget::setCurrentIndex);
+    m_window->setWindowTitle(infoPlist("Quillmark"));
+    m_appVersion->setText(QStringLiteral("v") + QCoreApplication::applicationVersion());
+    m_labelFile->setText(infoPlist("File:"));
+    m_buttonImport->setText(infoPlist("Import an Image"));
+    m_buttonExport->setText(infoPlist("Export"));
+    m_labelMode->setText(infoPlist("Mode:"));
+    if (QAbstractButton* edge = m_radioGroup->button(0))
+        edge->setText(infoPlist("Edge"));
+    if (QAbstractButton* color = m_radioGroup->button(1))
+        color->setText(infoPlist("Color"));
+    m_tabView->setTabText(0, infoPlist("Original"));
+    m_tabView->setTabText(1, infoPlist("Preview"));
+    m_tabView->setTabText(2, infoPlist("Result"));
+    m_labelThreshold->setText(infoPlist("Threshold:"));
+    m_buttonCheckBoxGray->setText(infoPlist("Gray"));
+    m_buttonCheckBoxStackScan->setText(infoPlist("Stack Scan"));
+    m_labelColorNumber->setText(infoPlist("Color Number:"));
+    applyLocaleFontRule(QLocale::system().name());
+    m_labelSmoothRadius->setText(infoPlist("Smooth Radius:"));
+    m_menuItemAbout->setText(infoPlist("About"));
+    m_menuItemQuit->setText(infoPlist("Quit"));
+    m_menuFile->setTitle(infoPlist("File"));
+    m_menuItemImport->setText(infoPlist("Import"));
+    m_menuItemExport->setText(infoPlist("Export"));
+}
 
-    // The controls store their value in the bound property before the action runs.
-    connect(m_radioGroup, &QButtonGroup::idClicked, this, &RootViewController::matrixAction);
-    connect(m_buttonCheckBoxGray, &QCheckBox::clicked, this, [this](bool on) {
-        setBGray(on);
-        checkBoxAction();
-    });
-    connect(m_buttonCheckBoxStackScan, &QCheckBox::clicked, this, [this](bool on) {
-        setBScanStack(on);
-        checkBoxScanStack();
-    });
-    connect(m_sliderEdgeModeLowThreshold, &QSlider::valueChanged, this, [this](int v) {
-        setNEdgeModeLowThreshold(v);
-        sliderThresholdValueChanged();
-    });
-    connect(m_sliderColorModeColorNumber, &QSlider::valueChanged, this, [this](int v) {
-        setNColorModeColorNumber(v);
-        sliderColorNumberValueChanged();
-    });
-    connect(m_sliderColorModeSmoothPara, &QSlider::valueChanged, this, [this](int v) {
-        setNColorModeSmoothPara(v);
-        sliderSmoothParaValueChanged();
-    });
+void MainWindowWidgets::applyLocaleFontRule(const QString& localeIdentifier)
+{
+    qInfo("%s", qPrintable(localeIdentifier));
+    QFont font = QApplication::font();
+    if (localeIdentifier == QLatin1String("ru_CN")) {
+        font.setPointSize(10);
+        m_buttonCheckBoxStackScan->setFont(font);
+        m_labelColorNumber->setFont(font);
+    } else if (localeIdentifier == QLatin1String("it_CN")) {
+        font.setPointSize(12);
+        m_buttonCheckBoxStackScan->setFont(font);
+    } else {
+        font.setPointSize(13);
+        m_buttonCheckBoxStackScan->setFont(font);
+        m_labelColorNumber->setFont(font);
+    }
+}
+
+void MainWindowWidgets::showModePanel(bool edge)
+{
+    m_edgeModeSetView->setVisible(edge);
+    m_colorModeSetView->setVisible(!edge);
 }

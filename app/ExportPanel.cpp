@@ -1,0 +1,113 @@
+#include "ExportPanel.h"
+
+#include "InfoPlist.h"
+#include "OutputFormat.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+
+namespace {
+const ExportFormat* formatForTitle(const QString& title)
+{
+    const std::optional<OutputFormat> format = outputFormatFromName(title.toStdString());
+    return format ? &exportFormat(*format) : nullptr;
+}
+
+QStringList allowedTypes(const ExportFormat& format)
+{
+    QStringList types;
+    for (const char* type : format.dialogTypes)
+        types << QLatin1String(type);
+    return types;
+}
+}
+
+ExportPanel::ExportPanel(QMainWindow* window, QWidget* home) : QWidget(home), m_window(window), m_home(home)
+{
+    hide();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_labelFormat = new QLabel(this);
+    m_encodingPopUp = new QComboBox(this);
+    row->addWidget(m_labelFormat);
+    row->addWidget(m_encodingPopUp, 1);
+    connect(m_encodingPopUp, &QComboBox::activated, this, &ExportPanel::pressPopUpButton);
+}
+
+void ExportPanel::localizeTexts()
+{
+    m_labelFormat->setText(infoPlist("Format:"));
+}
+
+void ExportPanel::open()
+{
+    m_encodingPopUp->clear();
+    for (const ExportFormat& f : exportFormats())
+        m_encodingPopUp->addItem(QLatin1String(f.name));
+    m_encodingPopUp->setCurrentIndex(0);
+
+    if (m_savePanel) {
+        // The pop-up stays; only the dialog goes.
+        hide();
+        setParent(m_home);
+        m_savePanel->deleteLater();
+    }
+    auto* panel = new QFileDialog(m_window, infoPlist("Export"));
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setWindowModality(Qt::WindowModal);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+        grid->addWidget(this, grid->rowCount(), 0, 1, grid->columnCount());
+        show();
+    }
+    connect(panel, &QDialog::finished, this, &ExportPanel::finished);
+    m_savePanel = panel;
+    setAllowedFileTypes(allowedTypes(exportFormats().front()));
+    panel->open();
+}
+
+// The dialog shows and accepts only the allowed types; the first one is the extension it proposes.
+void ExportPanel::setAllowedFileTypes(const QStringList& types)
+{
+    QStringList patterns;
+    for (const QString& t : types)
+        patterns << QStringLiteral("*.") + t;
+    m_savePanel->setNameFilter(types.join(QStringLiteral(", ")) + QStringLiteral(" (") +
+                               patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    m_savePanel->setDefaultSuffix(types.front());
+    if (auto* nameEdit = m_savePanel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        const QString name = nameEdit->text();
+        const QString suffix = QFileInfo(name).suffix();
+        if (!suffix.isEmpty() && types.contains(suffix))
+            nameEdit->setText(name.left(name.size() - suffix.size()) + types.front());
+    }
+}
+
+void ExportPanel::pressPopUpButton()
+{
+    const ExportFormat* format = formatForTitle(m_encodingPopUp->currentText());
+    if (format && m_savePanel)
+        setAllowedFileTypes(allowedTypes(*format));
+}
+
+ExportPanel::Choice ExportPanel::choice() const
+{
+    if (!m_savePanel)
+        return {};
+    QString path = m_savePanel->selectedFiles().value(0);
+    const ExportFormat* format = formatForTitle(m_encodingPopUp->currentText());
+    if (path.isEmpty() || !format)
+        return {};
+    // A name whose extension is not allowed gets the format's own (the dialog adds it only to bare names).
+    const QStringList types = allowedTypes(*format);
+    if (!types.contains(QFileInfo(path).suffix()))
+        path += QLatin1Char('.') + types.front();
+    return {path, format};
+}

@@ -1,0 +1,53 @@
+// The export panel: the save dialog, opened window-modal over the main window, with the format pop-up
+// below its file list. The pop-up and its label are this widget; it stays with its home widget while no
+// dialog shows it. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+struct ExportFormat;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QMainWindow;
+
+class ExportPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The dialogs open over window; home keeps the pop-up between dialogs.
+    ExportPanel(QMainWindow* window, QWidget* home);
+
+    // Sets the pop-up's label in the user's language.
+    void localizeTexts();
+    // Fills the pop-up with the formats, replaces an earlier dialog with a new one and opens it with
+    // the types of the first format.
+    void open();
+    // Shows and accepts the types of the format chosen in the pop-up.
+    void pressPopUpButton();
+
+    // The file the dialog chose and the format the pop-up shows. The path carries an extension the
+    // format allows: the format's own is added when the chosen name has another. Format null (and
+    // path empty) when there is no dialog, no file or no format chosen.
+    struct Choice {
+        QString path;
+        const ExportFormat* format = nullptr;
+    };
+    Choice choice() const;
+
+    QFileDialog* savePanel() const { return m_savePanel; }
+    QComboBox* encodingPopUp() const { return m_encodingPopUp; }
+
+signals:
+    // The dialog has closed; resultCode 1 when a file was confirmed.
+    void finished(int resultCode);
+
+private:
+    void setAllowedFileTypes(const QStringList& types);
+
+    QMainWindow* m_window = nullptr;
+    QWidget* m_home = nullptr;
+    QLabel* m_labelFormat = nullptr;
+    QComboBox* m_encodingPopUp = nullptr;
+    QPointer<QFileDialog> m_savePanel;
+};
