@@ -139,6 +139,32 @@ private slots:
         }
     }
 
+    void dialogShowsTheTypesOfTheChosenFormat_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("nameFilter");
+        QTest::newRow("pdf") << 0 << "pdf" << "pdf, svg, ai, dxf (*.pdf *.svg *.ai *.dxf)";
+        QTest::newRow("svg") << 1 << "svg" << "svg, pdf, ai, dxf (*.svg *.pdf *.ai *.dxf)";
+        QTest::newRow("ai") << 2 << "ai" << "ai, pdf, svg, dxf (*.ai *.pdf *.svg *.dxf)";
+        QTest::newRow("dxf") << 3 << "dxf" << "dxf, svg, ai, pdf (*.dxf *.svg *.ai *.pdf)";
+    }
+    void dialogShowsTheTypesOfTheChosenFormat()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, format);
+        QFETCH(QString, nameFilter);
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        c->exportVector();
+        QCOMPARE(c->encodingPopUp()->itemText(index), format);
+        c->encodingPopUp()->setCurrentIndex(index);
+        c->pressPopUpButton();
+        QCOMPARE(c->savePanel()->nameFilters(), QStringList{nameFilter});
+        QCOMPARE(c->savePanel()->defaultSuffix(), format);
+        c->savePanel()->reject();
+    }
+
     void cancellingWritesAndSchedulesNothing()
     {
         TestWindow w = windowWithResult();

@@ -108,6 +108,8 @@ private slots:
         QCOMPARE(c->originalImageView()->image(), original);
         QCOMPARE(c->originalImageView()->getImageDrawRect(), rect);
         QCOMPARE(c->tabView()->currentIndex(), 1);
+        QVERIFY(c->buttonExport()->isEnabled());
+        QVERIFY(c->menuItemExport()->isEnabled());
         QVERIFY(!c->startVectorTimer().isActive());
         QVERIFY(c->errorBox() && c->errorBox()->isVisible());
         QVERIFY(c->errorBox()->text().contains(name));

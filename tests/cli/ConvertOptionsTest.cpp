@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,28 @@ TEST(ConvertOptions, FolderOutputsTakeTheInputNameWithoutExtension)
     EXPECT_EQ(outputTargetsFor(options, "photos/a.b.jpg")[0].path, "out/a.b.dxf");
     EXPECT_EQ(outputTargetsFor(options, "scan.PNG")[0].path, "out/scan.dxf");
     EXPECT_EQ(outputTargetsFor(options, "-dash.png")[0].path, "out/-dash.dxf");
+}
+
+// The one table the window's save dialog and the command line share: each format is found by its name
+// and extension in any letter case, and its dialog offers its own type first and every other type.
+TEST(ExportFormats, NamesExtensionsAndDialogTypesAgree)
+{
+    std::set<std::string> names;
+    for (const ExportFormat& entry : exportFormats())
+        names.insert(entry.name);
+    ASSERT_EQ(names, (std::set<std::string>{"pdf", "ai", "svg", "dxf"}));
+    for (const ExportFormat& entry : exportFormats()) {
+        SCOPED_TRACE(entry.name);
+        std::string upper = entry.name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        EXPECT_EQ(outputFormatFromName(upper), entry.format);
+        EXPECT_EQ(outputFormatFromPath(std::string("a.b/drawing.") + entry.name), entry.format);
+        EXPECT_STREQ(outputFormatExtension(entry.format), entry.name);
+        EXPECT_EQ(&exportFormat(entry.format), &entry);
+        EXPECT_STREQ(entry.dialogTypes.front(), entry.name);
+        EXPECT_EQ(std::set<std::string>(entry.dialogTypes.begin(), entry.dialogTypes.end()), names);
+        EXPECT_NE(entry.writer, nullptr);
+    }
 }
 
 TEST(ConvertOptions, HelpAndVersionWinOverEverythingElse)
