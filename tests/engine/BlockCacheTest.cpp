@@ -116,22 +116,35 @@ TEST_F(BlockCache, KeepsAtMostOneGibibyte)
     EXPECT_GE(blockCacheKeptBytes(), 768 * kMiB);
 }
 
+// Two threads take and give blocks of 1 to 3 MiB out of one kept range of 9 MiB. Whatever the
+// order, a thread that asks holds nothing, and the other holds at most 3 MiB, which leaves at most two
+// pieces with 6 MiB between them: one of them holds the block. So no block is ever mapped afresh, and
+// once both threads are done every piece has joined the range again.
 TEST_F(BlockCache, TwoThreadsTakeAndGiveAtOnce)
 {
-    auto work = [](unsigned char value) {
+    auto* range = static_cast<unsigned char*>(blockCacheTake(9 * kMiB));
+    ASSERT_NE(range, nullptr);
+    blockCacheGive(range);
+    auto work = [range](unsigned char value) {
         for (int round = 0; round < 200; ++round) {
-            auto* block = static_cast<unsigned char*>(blockCacheTake((1 + round % 3) * kMiB));
+            const size_t bytes = (1 + round % 3) * kMiB;
+            auto* block = static_cast<unsigned char*>(blockCacheTake(bytes));
             ASSERT_NE(block, nullptr);
+            EXPECT_TRUE(block >= range && block + bytes <= range + 9 * kMiB) << "cut from the kept range";
             block[0] = value;
-            block[kMiB - 1] = value;
+            block[bytes - 1] = value;
             EXPECT_EQ(block[0], value);
+            EXPECT_EQ(block[bytes - 1], value) << "no other thread holds any part of the block";
             blockCacheGive(block);
         }
     };
     std::thread second(work, 2);
     work(1);
     second.join();
-    EXPECT_LE(blockCacheKeptBytes(), 6 * kMiB);
+    EXPECT_EQ(blockCacheKeptBytes(), 9 * kMiB);
+    auto* again = static_cast<unsigned char*>(blockCacheTake(9 * kMiB));
+    EXPECT_EQ(again, range) << "the pieces are one range again";
+    blockCacheGive(again);
 }
 
 TEST_F(BlockCache, LargeMatricesLiveInTheCacheAndBorrowedOnesAreLeftAlone)
