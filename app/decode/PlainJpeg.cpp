@@ -1,20 +1,12 @@
 #include "PlainJpeg.h"
 
-#include "support/TwoThreads.h"
+#include "support/MemoryWarmer.h"
 
-#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <jpeglib.h>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace {
 
@@ -135,26 +127,6 @@ int decodeRows(jpeg_decompress_struct& info, Errors& errors, unsigned char* out)
     return jpeg_finish_decompress(&info) ? 1 : 0;
 }
 
-// Has the system hand out the pages of a fresh buffer on a second thread, from its start, while the
-// calling thread writes into it from its start too. Asking for a page that is already there changes
-// nothing, so the two never disturb each other's bytes. Where the system cannot be asked, nothing runs.
-void handOutPagesAhead(SideJob& job, unsigned char* buffer, size_t bytes)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(buffer) + page - 1) / page * page;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) / page * page;
-    if (end <= first)
-        return;
-    job.start([first, end](const std::atomic<bool>& stop) {
-        constexpr uintptr_t kStep = uintptr_t(1) << 21;
-        for (uintptr_t at = first; at < end && !stop.load(std::memory_order_relaxed); at += kStep) {
-            const uintptr_t length = end - at < kStep ? end - at : kStep;
-            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
-                return;
-        }
-    });
-}
-
 class Decompressor {
 public:
     explicit Decompressor(const QByteArray& bytes) { startReading(info, errors, bytes); }
@@ -199,8 +171,9 @@ PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t
         return PlainJpegOutcome::NoMemory;
     int decoded = 0;
     {
-        SideJob pages;
-        handOutPagesAhead(pages, pixels.get(), bytesNeeded);
+        // The pages of the buffer are handed out on a second thread ahead of the decoder.
+        MemoryWarmer pages = MemoryWarmer::ahead(pixels.get(), bytesNeeded);
+        pages.warmAhead(bytesNeeded);
         decoded = decodeRows(reader.info, reader.errors, pixels.get());
     }
     if (decoded != 1)

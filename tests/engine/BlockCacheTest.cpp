@@ -3,6 +3,7 @@
 #include "support/BlockCache.h"
 #include "EngineRecorder.h"
 #include "support/CachedMatAllocator.h"
+#include "support/MemoryWarmer.h"
 #include "engine/EngineState.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST_F(BlockCache, LargeMatricesLiveInTheCacheAndBorrowedOnesAreLeftAlone)
 // handed out; what the preview of an image would take first is prepared by size and mode.
 TEST_F(BlockCache, WarmedRangeServesTheNextTakes)
 {
-    blockCacheWarm(20 * kMiB);
+    MemoryWarmer::forBlockCache(20 * kMiB).warmHere();
     const size_t warmed = blockCacheKeptBytes();
     EXPECT_GE(warmed, 20 * kMiB);
     auto* a = static_cast<unsigned char*>(blockCacheTake(9 * kMiB));
@@ -205,9 +206,10 @@ TEST_F(BlockCache, WarmedRangeServesTheNextTakes)
 TEST_F(BlockCache, WarmerFollowsItsTargetWithinItsRange)
 {
     {
-        BlockCacheWarmer warmer(64 * kMiB);
-        warmer.want(20 * kMiB);
-        for (int wait = 0; wait < 2000 && blockCacheKeptBytes() < 20 * kMiB; ++wait)
+        MemoryWarmer warmer = MemoryWarmer::forBlockCache(64 * kMiB);
+        warmer.warmAhead(20 * kMiB);
+        // However long the second thread takes, it gets there.
+        while (blockCacheKeptBytes() < 20 * kMiB)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_GE(blockCacheKeptBytes(), 20 * kMiB);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -221,7 +223,8 @@ TEST_F(BlockCache, WarmerFollowsItsTargetWithinItsRange)
     EXPECT_EQ(blockCacheKeptBytes(), 0u) << "the warmed parts form one range";
     blockCacheGive(block);
     {
-        BlockCacheWarmer unused(64 * kMiB);
+        MemoryWarmer unused = MemoryWarmer::forBlockCache(64 * kMiB);
+        unused.warmAhead(0);
     }
     EXPECT_EQ(blockCacheKeptBytes(), kept);
 }

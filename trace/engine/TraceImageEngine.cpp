@@ -4,6 +4,7 @@
 #include "support/BlockCache.h"
 #include "Core.h"
 #include "support/CachedMatAllocator.h"
+#include "support/MemoryWarmer.h"
 #include "quantize/ImageMaps.h"
 #include "support/TwoThreads.h"
 
@@ -156,9 +157,9 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
     // the edge detector writes its map, and the detector's own map.
     const size_t bordered = static_cast<size_t>(width + 32) * static_cast<size_t>(height + 32);
     if (traceType == kModeColor || traceType == kModeColorGray)
-        blockCacheWarm(3 * bordered + 7 * pixels, stop);
+        MemoryWarmer::forBlockCache(3 * bordered + 7 * pixels).warmHere(stop);
     else if (traceType == kModeEdge)
-        blockCacheWarm(pixels + bordered, stop);
+        MemoryWarmer::forBlockCache(pixels + bordered).warmHere(stop);
 }
 
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,

@@ -3,6 +3,7 @@
 #include "support/TwoThreads.h"
 
 #include "support/BlockCache.h"
+#include "support/MemoryWarmer.h"
 #include "support/ReadAhead.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ constexpr int32_t kCountAhead = 8;
 
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
-                  const std::atomic<bool>* cancel, BlockCacheWarmer& memory, size_t bytesPerColour)
+                  const std::atomic<bool>* cancel, MemoryWarmer& memory, size_t bytesPerColour)
 {
     constexpr size_t kTableBytes = (size_t{1} << 24) * sizeof(uint32_t);
     std::unique_ptr<uint32_t, BlockCacheDeleter> counts(static_cast<uint32_t*>(blockCacheTake(kTableBytes)));
@@ -111,6 +112,7 @@ bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, co
     // While this thread counts, the spare core warms memory for what comes next in step with the
     // colours found so far; what is left unused goes back to the system when it is done.
     const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
-    BlockCacheWarmer memory(std::min(pixels, size_t{1} << 24) * bytesPerColour);
+    MemoryWarmer memory = MemoryWarmer::forBlockCache(std::min(pixels, size_t{1} << 24) * bytesPerColour);
+    memory.warmAhead(0);
     return countColours(map, keys, colours, cancel, memory, bytesPerColour) && !colours.empty();
 }

@@ -1,19 +1,13 @@
 #include "support/BlockCache.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <system_error>
 
 #include <sys/mman.h>
 #include <unistd.h>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QM_BLOCK_CACHE_MALLOC_ONLY 1
@@ -77,28 +71,6 @@ void keep(Cache& c, uintptr_t start, size_t length)
     c.kept.emplace(start, length);
 }
 
-// Warming goes a part of this size at a time.
-constexpr size_t kWarmPart = size_t{8} << 20;
-
-// Has the system hand out the pages of the part at `at` (a part of a range nobody else sees yet) and
-// keeps it; false, with the part left as it is, when keeping it would pass the limit.
-bool warmPart(uintptr_t at)
-{
-    auto* part = reinterpret_cast<unsigned char*>(at);
-    if (madvise(part, kWarmPart, MADV_POPULATE_WRITE) != 0) {
-        // Without the request, writing one byte of each page hands it out.
-        for (size_t page = 0; page < kWarmPart; page += pageSize())
-            part[page] = 0;
-    }
-    Cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    if (c.keptBytes + kWarmPart > kMostKept)
-        return false;
-    keep(c, at, kWarmPart);
-    c.keptBytes += kWarmPart;
-    return true;
-}
-
 } // namespace
 
 void* blockCacheTake(size_t bytes)
@@ -158,62 +130,15 @@ void blockCacheGive(void* block)
     c.keptBytes += length;
 }
 
-void blockCacheWarm(size_t bytes, const std::atomic<bool>* stop)
+bool blockCacheKeep(void* range, size_t bytes)
 {
-    if (!kKeepsPages || bytes < kBlockCacheMinimum)
-        return;
-    const size_t length = (bytes + kWarmPart - 1) / kWarmPart * kWarmPart;
-    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return;
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    for (size_t done = 0; done < length; done += kWarmPart) {
-        if ((stop && stop->load(std::memory_order_relaxed)) || !warmPart(start + done)) {
-            unmap(start + done, length - done);
-            return;
-        }
-    }
-}
-
-BlockCacheWarmer::BlockCacheWarmer(size_t mostBytes)
-{
-    if (!kKeepsPages || mostBytes < kWarmPart)
-        return;
-    const size_t length = mostBytes / kWarmPart * kWarmPart;
-    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapped == MAP_FAILED)
-        return;
-    m_start = reinterpret_cast<uintptr_t>(mapped);
-    m_length = length;
-    try {
-        m_thread = std::thread([this] { warm(); });
-    } catch (const std::system_error&) {
-        unmap(m_start, m_length);
-        m_length = 0;
-    }
-}
-
-void BlockCacheWarmer::warm()
-{
-    while (!m_stop.load(std::memory_order_relaxed) && m_warmed < m_length) {
-        if (m_warmed >= m_wanted.load(std::memory_order_relaxed)) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            continue;
-        }
-        if (!warmPart(m_start + m_warmed))
-            return;
-        m_warmed += kWarmPart;
-    }
-}
-
-void BlockCacheWarmer::finish()
-{
-    if (!m_thread.joinable())
-        return;
-    m_stop.store(true, std::memory_order_relaxed);
-    m_thread.join();
-    if (m_warmed < m_length)
-        unmap(m_start + m_warmed, m_length - m_warmed);
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (c.keptBytes + bytes > kMostKept)
+        return false;
+    keep(c, reinterpret_cast<uintptr_t>(range), bytes);
+    c.keptBytes += bytes;
+    return true;
 }
 
 void blockCacheRelease()

@@ -10,10 +10,8 @@
 // each worker calls when its run ends, and beyond 1 GiB kept. Any thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
 // Blocks from this size up are kept; smaller ones are malloc's.
 constexpr size_t kBlockCacheMinimum = size_t{1} << 20;
@@ -28,38 +26,10 @@ void blockCacheGive(void* block);
 // Returns every kept range to the system. Blocks still taken are not affected.
 void blockCacheRelease();
 
-// Maps a range of at least bytes bytes and has the system hand out its pages, a few megabytes at a
-// time, each part kept for the next takes as soon as its pages are there: for a spare core, while
-// another thread works toward the large temporaries that will take them. Stops where the kept bytes
-// would pass their limit, or after the part under way when stop (may be null) is set; does nothing
-// where blocks are malloc's. The parts never warmed go back to the system.
-void blockCacheWarm(size_t bytes, const std::atomic<bool>* stop = nullptr);
-
-// Memory warmed on a second thread while the calling thread works out how much will be needed: the
-// caller raises the target as it learns more (want), and the second thread maps one range and has its
-// pages handed out part by part up to the target, each part kept for the next takes at once. finish
-// (or the destructor) stops the second thread; the range's parts never warmed go back to the system.
-// Without a second thread, or where blocks are malloc's, nothing is warmed. Any thread.
-class BlockCacheWarmer {
-public:
-    explicit BlockCacheWarmer(size_t mostBytes);
-    ~BlockCacheWarmer() { finish(); }
-    BlockCacheWarmer(const BlockCacheWarmer&) = delete;
-    BlockCacheWarmer& operator=(const BlockCacheWarmer&) = delete;
-
-    void want(size_t bytes) { m_wanted.store(bytes, std::memory_order_relaxed); }
-    void finish();
-
-private:
-    void warm();
-
-    std::atomic<size_t> m_wanted{0};
-    std::atomic<bool> m_stop{false};
-    uintptr_t m_start = 0;
-    size_t m_length = 0;
-    size_t m_warmed = 0;
-    std::thread m_thread;
-};
+// Keeps a range of fresh pages that the caller mapped itself (its start and length whole pages) for
+// the next takes, joined with the kept ranges next to it; false, leaving the range the caller's, when
+// keeping it would pass the limit. For memory warmed ahead of the takes (MemoryWarmer.h).
+bool blockCacheKeep(void* range, size_t bytes);
 
 // Bytes kept for reuse, not counting blocks still taken.
 size_t blockCacheKeptBytes();
