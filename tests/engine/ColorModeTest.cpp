@@ -81,7 +81,7 @@ TEST_F(ColorEngine, PreviewDeliversTheSmoothedThenTheQuantizedPicture)
     const auto& pixels = previews[1].pixels;
     for (size_t i = 0; i < pixels.size(); i += 4)
         ASSERT_TRUE(palette.count(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16));
-    EXPECT_EQ(0, std::memcmp(pixels.data(), engine->m_preview.pImage, pixels.size()));
+    EXPECT_EQ(0, std::memcmp(pixels.data(), engine->m_preview.image().pImage, pixels.size()));
 }
 
 // The intermediate picture and the index map equal the chain built by hand: the bilateral filter, the
@@ -230,7 +230,7 @@ TEST_F(ColorEngine, StackScanLayersAreNumberedDarkestFirstAndTheLastMaskIsEveryt
                       results[i].nRed + results[i].nGreen + results[i].nBlue);
         }
     }
-    const unsigned char* p = engine->m_preview.pImage;
+    const unsigned char* p = engine->m_preview.image().pImage;
     for (size_t i = 0; i < 60u * 40u * 4; i += 4)
         ASSERT_TRUE(p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0 && p[i + 3] == 255);
 }
@@ -279,7 +279,7 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
                 EXPECT_EQ(flatten({results[i]}), flatten({expected})) << "layer " << i;
             }
             // The preview ends as the last layer's mask.
-            EXPECT_EQ(std::memcmp(engine->m_preview.pImage, mask.data(), mask.size()), 0);
+            EXPECT_EQ(std::memcmp(engine->m_preview.image().pImage, mask.data(), mask.size()), 0);
             // The index bytes come from the preview; a trace that has to make them itself (the
             // preview stopped after quantizing) traces the same layers.
             ASSERT_NE(engine->m_pIndexBytes, nullptr);

@@ -30,8 +30,8 @@ protected:
 
     std::vector<unsigned char> previewBytes() const
     {
-        const TraceImage& p = engine->m_preview;
-        const unsigned char* pixels = previewPixels(engine);
+        const TraceImage& p = engine->m_preview.image();
+        const unsigned char* pixels = engine->m_preview.pixels();
         return {pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4};
     }
 
@@ -169,8 +169,8 @@ TEST(EdgePreviewCancel, CancelledRunDeliversNothingAndLeavesPreviewUnchanged)
         ASSERT_EQ(pthread_join(engine->m_thrIdPreview, nullptr), 0);
         engine->m_thrIdPreview = 0;
         const auto previews = EngineRecorder::instance().previews();
-        const TraceImage& p = engine->m_preview;
-        const unsigned char* pixels = previewPixels(engine);
+        const TraceImage& p = engine->m_preview.image();
+        const unsigned char* pixels = engine->m_preview.pixels();
         const std::vector<unsigned char> stored(pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
         if (previews.empty()) {
             EXPECT_EQ(blackPixels(stored), 0u) << "round " << round;
@@ -211,8 +211,8 @@ TEST(EdgePreviewCancel, CancelDuringDeliveryLeavesTheNewImagesWhitePreview)
     ASSERT_EQ(g_tracedAfterTheCancel.size(), 1u);
     EXPECT_TRUE(g_tracedAfterTheCancel[0].paths.empty());
 
-    const TraceImage& p = g_cancelledFromCallback->m_preview;
-    const unsigned char* pixels = previewPixels(g_cancelledFromCallback);
+    const TraceImage& p = g_cancelledFromCallback->m_preview.image();
+    const unsigned char* pixels = g_cancelledFromCallback->m_preview.pixels();
     const std::vector<unsigned char> stored(pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
     EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), [](unsigned char v) { return v == 255; }));
     destroyTraceImageEngine(g_cancelledFromCallback);
@@ -234,9 +234,9 @@ TEST(EdgePreviewCancel, LaterRunReplacesThePreviousPreviewWholeOrNotAtAll)
         TraceImageEngineHandle engine = createRecordedEngine(kModeEdge, 60);
         ASSERT_TRUE(setTraceImage(engine, image.record()));
         ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
-        const TraceImage& p = engine->m_preview;
+        const TraceImage& p = engine->m_preview.image();
         const auto stored = [&p, engine] {
-            const unsigned char* pixels = previewPixels(engine);
+            const unsigned char* pixels = engine->m_preview.pixels();
             return std::vector<unsigned char>(pixels, pixels + static_cast<size_t>(p.nWidth) * p.nHeight * 4);
         };
         ASSERT_EQ(stored(), first);

@@ -274,7 +274,7 @@ TEST_F(EngineThreads, ImageWhosePreviewBufferCannotBeAllocatedIsRefused)
             _exit(5);
         if (EngineRecorder::instance().events().size() != eventsBefore)
             _exit(6);
-        if (engine->m_traceImage.nWidth != 20 || engine->m_preview.nWidth != 20)
+        if (engine->m_traceImage.nWidth != 20 || engine->m_preview.image().nWidth != 20)
             _exit(7);
         _exit(0);
     }

@@ -4,6 +4,7 @@
 #include "Core.h"
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
+#include "support/PreviewBuffer.h"
 
 #include <pthread.h>
 
@@ -29,22 +30,13 @@ struct TraceImageEngine {
     ResultCallback m_resultCallback = nullptr;
     ProcessStateCallback m_processStateCallback = nullptr;
 
-    TraceImage m_preview;                  // owned buffer (freed with blockCacheGive), same size as the source image
-    // m_preview is a new image's white preview whose bytes are not filled in yet (previewPixels).
-    bool m_bPreviewIsWhite = false;
+    PreviewBuffer m_preview;               // same size as the source image; white for a new image
     IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization
     // Owned (block cache); the indices of m_pIndexBytesMap as one byte per pixel, made while the
     // quantized picture is painted, for the colour layers' bitmaps.
     unsigned char* m_pIndexBytes = nullptr;
     const IndexedMap* m_pIndexBytesMap = nullptr;
 };
-
-// Sets bytes bytes of pixels to 255 (opaque white), in two halves on two threads.
-void fillWhite(unsigned char* pixels, size_t bytes);
-
-// The bytes of m_preview, white after a new image: the white is filled in on this first use. Only
-// the worker that may use m_preview (or the controlling thread between runs) calls it.
-unsigned char* previewPixels(TraceImageEngine* engine);
 
 // Reports a process state code when a callback is installed.
 void reportProcessState(TraceImageEngine* engine, int32_t state);

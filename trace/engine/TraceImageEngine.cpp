@@ -6,12 +6,10 @@
 #include "support/CachedMatAllocator.h"
 #include "support/MemoryWarmer.h"
 #include "quantize/ImageMaps.h"
-#include "support/TwoThreads.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
+#include <utility>
 
 void reportProcessState(TraceImageEngine* engine, int32_t state)
 {
@@ -129,24 +127,6 @@ void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Valu
 
 } // namespace
 
-void fillWhite(unsigned char* pixels, size_t bytes)
-{
-    splitInTwoHalves(bytes, [pixels](size_t first, size_t end) {
-        std::memset(pixels + first, 255, end - first);
-        return true;
-    });
-}
-
-unsigned char* previewPixels(TraceImageEngine* engine)
-{
-    TraceImage& preview = engine->m_preview;
-    if (engine->m_bPreviewIsWhite && preview.pImage) {
-        fillWhite(preview.pImage, static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4);
-        engine->m_bPreviewIsWhite = false;
-    }
-    return preview.pImage;
-}
-
 void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, const std::atomic<bool>* stop)
 {
     if (!traceImageSizeIsValid(width, height))
@@ -189,7 +169,6 @@ void destroyTraceImageEngine(TraceImageEngineHandle engine)
         return;
     waitPreviewThreadFinished(engine);
     waitTraceImageThreadFinished(engine);
-    blockCacheGive(engine->m_preview.pImage);
     if (engine->m_iMap)
         engine->m_iMap->destroy(engine->m_iMap);
     blockCacheGive(engine->m_pIndexBytes);
@@ -203,21 +182,13 @@ bool setTraceImage(TraceImageEngineHandle engine, TraceImage image)
         return false;
     // The new preview buffer is obtained before anything changes, so a refusal leaves the engine
     // with its previous image, preview and running work.
-    const size_t bytes = static_cast<size_t>(image.nWidth) * static_cast<size_t>(image.nHeight) * 4;
-    // From the C library, not from memory kept for the preview's temporaries: its pages are only
-    // handed out where its white is filled in or painted over. Given back with blockCacheGive, as
-    // buffers that take its place may come from the block cache.
-    auto* preview = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!preview)
+    PreviewBuffer preview = PreviewBuffer::white(image.nWidth, image.nHeight);
+    if (preview.empty())
         return false;
-    // The new preview is white; it is only marked so until its bytes are first read or written
-    // (previewPixels), so that a preview that writes every pixel anyway never fills it.
 
     waitPreviewThreadFinished(engine);
     engine->m_traceImage = image;
-    blockCacheGive(engine->m_preview.pImage);
-    engine->m_preview = TraceImage{preview, image.nWidth, image.nHeight};
-    engine->m_bPreviewIsWhite = true;
+    engine->m_preview = std::move(preview);
     previewWithThread(engine);
     return true;
 }

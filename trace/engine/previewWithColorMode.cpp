@@ -143,22 +143,10 @@ void previewWithColorMode(TraceImageEngine* engine)
     const IndexedMap* map = engine->m_iMap;
     if (!map || isCancelled(cancel))
         return;
-    // A new image's preview buffer has had no pages yet: it changes places with memory the quantizer
-    // gave back, whose pages are there. The quantizer's other kept memory is not needed from here on
-    // and goes back to the system before the painting.
-    TraceImage& preview = engine->m_preview;
-    if (engine->m_bPreviewIsWhite) {
-        const size_t bytes = static_cast<size_t>(preview.nWidth) * static_cast<size_t>(preview.nHeight) * 4;
-        if (auto* used = static_cast<unsigned char*>(blockCacheTake(bytes))) {
-            blockCacheGive(preview.pImage);
-            preview.pImage = used;
-        }
-    }
+    // White first, then painted over. The quantizer's kept memory is not needed from here on and goes
+    // back to the system before the painting.
+    TraceImage painted{engine->m_preview.whiteFilled(), map->width, map->height};
     blockCacheRelease();
-
-    // White first, then painted over.
-    engine->m_bPreviewIsWhite = false;
-    fillWhite(preview.pImage, static_cast<size_t>(map->width) * static_cast<size_t>(map->height) * 4);
     if (isCancelled(cancel))
         return;
     auto* indexBytes = static_cast<unsigned char*>(
@@ -166,12 +154,10 @@ void previewWithColorMode(TraceImageEngine* engine)
     if (!indexBytes)
         return;
     engine->m_pIndexBytes = indexBytes;
-    if (!paintQuantized(map, engine->m_traceImage, preview, indexBytes, cancel))
+    if (!paintQuantized(map, engine->m_traceImage, painted, indexBytes, cancel))
         return;
     engine->m_pIndexBytesMap = map;
-    preview.nWidth = map->width;
-    preview.nHeight = map->height;
     if (!isCancelled(cancel) && engine->m_previewCallback)
-        engine->m_previewCallback(preview.pImage, static_cast<uint32_t>(preview.nWidth),
-                                  static_cast<uint32_t>(preview.nHeight), true);
+        engine->m_previewCallback(painted.pImage, static_cast<uint32_t>(painted.nWidth),
+                                  static_cast<uint32_t>(painted.nHeight), true);
 }

@@ -81,46 +81,19 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     if (isCancelled(cancel))
         return;
 
-    // The RGBA output goes straight into the preview buffer while that is a new image's white, whose
-    // bytes are not filled in yet: a stop before the store marks it white again. Otherwise it is made
-    // in a buffer of the preview's kind, so that storing it is handing it over and a stop leaves the
-    // previous preview whole.
-    TraceImage& preview = engine->m_preview;
-    const bool intoWhitePreview = engine->m_bPreviewIsWhite && preview.nWidth == source.nWidth
-                                  && preview.nHeight == source.nHeight;
-    const size_t bytes = static_cast<size_t>(blurred.cols) * static_cast<size_t>(blurred.rows) * 4;
-    std::unique_ptr<unsigned char, BlockCacheDeleter> ownOutput;
-    if (!intoWhitePreview) {
-        ownOutput.reset(static_cast<unsigned char*>(blockCacheTake(bytes)));
-        if (!ownOutput)
-            return;
-    }
-    unsigned char* const output = intoWhitePreview ? preview.pImage : ownOutput.get();
-    engine->m_bPreviewIsWhite = false;
-    const auto stopped = [&] {
-        if (intoWhitePreview)
-            engine->m_bPreviewIsWhite = true;
-    };
-    if (!invertEdgesIntoRgba(blurred, output, cancel)) {
-        stopped();
+    // A stop before the end leaves the preview as it was.
+    PreviewOutput output(engine->m_preview, source.nWidth, source.nHeight);
+    if (!output.pixels())
         return;
-    }
+    if (!invertEdgesIntoRgba(blurred, output.pixels(), cancel))
+        return;
     blurred.release();
-    if (isCancelled(cancel)) {
-        stopped();
+    if (isCancelled(cancel))
         return;
-    }
     if (engine->m_previewCallback)
-        engine->m_previewCallback(output, static_cast<uint32_t>(source.nWidth), static_cast<uint32_t>(source.nHeight),
-                                  true);
-    if (isCancelled(cancel)) {
-        stopped();
+        engine->m_previewCallback(output.pixels(), static_cast<uint32_t>(source.nWidth),
+                                  static_cast<uint32_t>(source.nHeight), true);
+    if (isCancelled(cancel))
         return;
-    }
-    if (!intoWhitePreview) {
-        blockCacheGive(preview.pImage);
-        preview.pImage = ownOutput.release();
-    }
-    preview.nWidth = source.nWidth;
-    preview.nHeight = source.nHeight;
+    output.keep();
 }

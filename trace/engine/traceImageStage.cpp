@@ -184,15 +184,15 @@ void deliver(TraceImageEngine* engine, const std::vector<TraceResult>& results)
 
 void traceImageWithEdgeMode(TraceImageEngine* engine)
 {
-    CORE_ASSERT(engine->m_preview.pImage != nullptr, "m_preview.pImage");
+    CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
     const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
     try {
         std::vector<TraceResult> results;
         if (isCancelled(cancel))
             return;
         TraceResult layer = makeLayer(0, 0, 0, 0);
-        if (!traceMaskToPaths({previewPixels(engine), engine->m_preview.nWidth, engine->m_preview.nHeight},
-                              layer.paths, &cancel))
+        const TraceImage& preview = engine->m_preview.image();
+        if (!traceMaskToPaths({engine->m_preview.pixels(), preview.nWidth, preview.nHeight}, layer.paths, &cancel))
             return;
         results.push_back(std::move(layer));
         if (!isCancelled(cancel))
@@ -205,17 +205,19 @@ void traceImageWithEdgeMode(TraceImageEngine* engine)
 void traceImageWithColorMode(TraceImageEngine* engine)
 {
     CORE_ASSERT(engine->m_iMap != nullptr, "m_iMap");
-    CORE_ASSERT(engine->m_preview.pImage != nullptr, "m_preview.pImage");
+    CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
     const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
     try {
         std::vector<TraceResult> results(static_cast<size_t>(engine->m_iMap->ncolor));
         if (isCancelled(cancel))
             return;
-        engine->m_bPreviewIsWhite = false; // the last layer's mask is painted into it
+        // The last layer's mask is painted over the whole preview.
+        TraceImage preview = engine->m_preview.image();
+        preview.pImage = engine->m_preview.pixelsToOverwrite();
         // The preview made the index bytes along with the quantized picture, unless it stopped first.
         const unsigned char* madeIndexBytes =
             engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
-        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, engine->m_preview, cancel, results))
+        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, preview, cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
         // Out of memory while assembling the list: the trace delivers nothing.
