@@ -1,4 +1,5 @@
-// The OpenCV matrices of the previews, on blocks from the block cache (BlockCache.h).
+// The OpenCV matrices of the previews, on blocks from the block cache (BlockCache.h), so that the
+// pages of one large temporary picture serve the next. Any thread.
 #pragma once
 
 // Makes the block cache the memory of every OpenCV matrix the process creates from now on; matrices

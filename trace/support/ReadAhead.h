@@ -3,7 +3,8 @@
 // The processor's own look-ahead stops at the end of each 4 KiB page, and the pages of a large
 // buffer lie scattered in memory, so a loop that streams through one waits for memory at every
 // page. Asking for the bytes one page ahead keeps them coming; a loop over 12-megapixel pictures
-// runs three to five times faster on this account alone.
+// runs three to five times faster on this account alone. Any thread: the requests are hints that
+// change no memory.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,6 @@
-// Running a job in two halves, one on a second thread, for the loops over whole pictures and lists.
+// Running a job in two halves, one on a second thread, for the loops over whole pictures and lists,
+// and a job on a second thread beside the caller's own work. Any thread may call these; the work runs
+// on the calling thread and one more.
 #pragma once
 
 #include <new>
@@ -41,7 +43,8 @@ bool splitInTwoHalves(Index count, const Part& part)
 
 // A job on a second thread for as long as the object lives: start(job) runs job(stop) there, which
 // should return soon after stop is set; the destructor sets it and waits for the job. Where no thread
-// can be had, the job does not run. job must not throw.
+// can be had, the job does not run. job must not throw. The thread that creates the object starts and
+// destroys it.
 class SideJob {
 public:
     SideJob() = default;
