@@ -1,12 +1,13 @@
 // Atomic replacement of a destination file through a scratch file in the same folder.
 #include "FileStore.h"
 
+#include "ScratchFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 namespace {
 
 OutputLogFunction g_outputLogFunction = nullptr;
+thread_local StoreBatch* t_openBatch = nullptr;
 
 StoreResult failure(const std::string& path, int errnum)
 {
@@ -35,121 +37,6 @@ std::string replacementTarget(const std::string& path)
     std::free(resolved);
     return target;
 }
-
-std::string randomSuffix()
-{
-    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[8] = {};
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        static unsigned counter = 0;
-        unsigned mix = static_cast<unsigned>(getpid()) * 2654435761u + ++counter;
-        std::memcpy(bytes, &mix, sizeof mix);
-    }
-    std::string suffix;
-    for (unsigned char b : bytes) {
-        suffix.push_back(kDigits[b % (sizeof kDigits - 1)]);
-    }
-    return suffix;
-}
-
-// A new file beside a target that takes the target's name on commit and is removed otherwise.
-class ScratchFile {
-public:
-    explicit ScratchFile(std::string target) : m_target(std::move(target)) {}
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    ~ScratchFile()
-    {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-        if (!m_path.empty()) {
-            unlink(m_path.c_str());
-        }
-    }
-
-    // Creates the scratch file exclusively (never through a link); returns 0 or an errno value.
-    int create()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = m_target + "." + randomSuffix();
-            int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                m_fd = fd;
-                m_path = candidate;
-                keepTargetMode();
-                return 0;
-            }
-            if (errno != EEXIST) {
-                return errno;
-            }
-        }
-        return EEXIST;
-    }
-
-    // Makes the scratch file a second name of the file at `source` (a scratch file that nobody else
-    // writes); returns 0 or an errno value. On failure, for instance when `source` lies on another
-    // filesystem, nothing is made and create() may still be called.
-    int createAsLink(const std::string& source)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = m_target + "." + randomSuffix();
-            if (link(source.c_str(), candidate.c_str()) != 0) {
-                if (errno == EEXIST) {
-                    continue;
-                }
-                return errno;
-            }
-            int fd = open(candidate.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) {
-                int err = errno;
-                unlink(candidate.c_str());
-                return err;
-            }
-            m_path = candidate;
-            m_fd = fd;
-            keepTargetMode();
-            return 0;
-        }
-        return EEXIST;
-    }
-
-    int fd() const { return m_fd; }
-    const std::string& path() const { return m_path; }
-
-    // Flushes (when asked), closes and renames the scratch file over the target; returns 0 or an
-    // errno value.
-    int commit(bool flush)
-    {
-        if (flush && fdatasync(m_fd) != 0 && errno != EINVAL) {
-            return errno;
-        }
-        int fd = m_fd;
-        m_fd = -1;
-        if (close(fd) != 0) {
-            return errno;
-        }
-        if (rename(m_path.c_str(), m_target.c_str()) != 0) {
-            return errno;
-        }
-        m_path.clear();
-        return 0;
-    }
-
-private:
-    // A replaced file keeps its permissions; a new one gets 0666 less the umask from open().
-    void keepTargetMode()
-    {
-        struct stat st;
-        if (stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            fchmod(m_fd, st.st_mode & 07777);
-        }
-    }
-
-    std::string m_target;
-    std::string m_path;
-    int m_fd = -1;
-};
 
 // Writes all bytes; returns 0 or an errno value.
 int writeAll(int fd, const char* data, size_t size)
@@ -220,14 +107,29 @@ int writeScratch(ScratchFile& scratch, const void* data, size_t size)
     return writeAll(scratch.fd(), static_cast<const char*>(data), size);
 }
 
+// Flushes the written scratch file of the destination `path` and renames it over its target, or
+// hands it to this thread's open batch; returns 0 or an errno value.
+int placeDestination(std::unique_ptr<ScratchFile> scratch, const std::string& path)
+{
+    if (t_openBatch == nullptr) {
+        return scratch->commit(true);
+    }
+    if (int err = scratch->finish(true)) {
+        return err;
+    }
+    t_openBatch->add(std::move(scratch), path);
+    return 0;
+}
+
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size, StoredFile kind)
 {
     try {
-        ScratchFile scratch(kind == StoredFile::Destination ? replacementTarget(path) : path);
-        if (int err = writeScratch(scratch, data, size)) {
+        const bool destination = kind == StoredFile::Destination;
+        auto scratch = std::make_unique<ScratchFile>(destination ? replacementTarget(path) : path, destination);
+        if (int err = writeScratch(*scratch, data, size)) {
             return failure(path, err);
         }
-        if (int err = scratch.commit(kind == StoredFile::Destination)) {
+        if (int err = destination ? placeDestination(std::move(scratch), path) : scratch->commit(false)) {
             return failure(path, err);
         }
         return {StoreStatus::Stored, {}};
@@ -246,31 +148,78 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
     try {
         std::string temporaryPath = directory + temporaryName;
         logOutputLine(temporaryPath);
-        ScratchFile temporary(temporaryPath);
-        if (int err = writeScratch(temporary, text.data(), text.size())) {
-            return failure(temporaryPath, err);
-        }
+        // A new private copy, not one that keeps the mode of an earlier copy: on the same filesystem
+        // it becomes the new destination, which must get what any new file gets.
+        ScratchFile temporary(temporaryPath, false);
+        int temporaryError = writeScratch(temporary, text.data(), text.size());
         logOutputLine(destination);
         // On the same filesystem the destination becomes a second name of the temporary file, made
         // before that file takes its name and so before another Quillmark process can replace it;
         // elsewhere, or where a file made in the destination's folder would differ, it receives the
         // same bytes from memory.
-        const std::string target = replacementTarget(destination);
-        ScratchFile stored(target);
-        bool linked = linkGivesANewFilesOwnership(temporary.fd(), target) && stored.createAsLink(temporary.path()) == 0;
-        if (int err = temporary.commit(false)) {
-            return failure(temporaryPath, err);
+        auto stored = std::make_unique<ScratchFile>(replacementTarget(destination), true);
+        const bool linked = temporaryError == 0 && linkGivesANewFilesOwnership(temporary.fd(), stored->target())
+                            && stored->createAsLink(temporary.path()) == 0;
+        if (temporaryError == 0) {
+            temporaryError = temporary.commit(false);
         }
         if (!linked) {
-            if (int err = writeScratch(stored, text.data(), text.size())) {
+            if (int err = writeScratch(*stored, text.data(), text.size())) {
                 return failure(destination, err);
             }
         }
-        if (int err = stored.commit(true)) {
+        if (int err = placeDestination(std::move(stored), destination)) {
             return failure(destination, err);
+        }
+        // The private folder's limits never stop an export; a copy left by an earlier export would
+        // hold another result.
+        if (temporaryError != 0) {
+            unlink(temporaryPath.c_str());
         }
         return {StoreStatus::Stored, {}};
     } catch (const std::bad_alloc&) {
         return failure(destination, ENOMEM);
     }
+}
+
+struct StoreBatch::Entry {
+    std::unique_ptr<ScratchFile> file;
+    std::string path;
+};
+
+StoreBatch::StoreBatch() : m_enclosing(t_openBatch)
+{
+    t_openBatch = this;
+}
+
+StoreBatch::~StoreBatch()
+{
+    t_openBatch = m_enclosing;
+}
+
+void StoreBatch::add(std::unique_ptr<ScratchFile> file, const std::string& path)
+{
+    m_entries.push_back({std::move(file), path});
+}
+
+StoreResult StoreBatch::commit(std::string& failedPath)
+{
+    std::vector<std::string> made;
+    for (Entry& entry : m_entries) {
+        struct stat st;
+        const bool existed = lstat(entry.file->target().c_str(), &st) == 0;
+        if (int err = entry.file->moveIntoPlace()) {
+            failedPath = entry.path;
+            for (const std::string& target : made) {
+                unlink(target.c_str());
+            }
+            m_entries.clear();
+            return failure(failedPath, err);
+        }
+        if (!existed) {
+            made.push_back(entry.file->target());
+        }
+    }
+    m_entries.clear();
+    return {StoreStatus::Stored, {}};
 }

@@ -5,7 +5,11 @@
 #include "VectorOutput.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
+
+class ScratchFile;
 
 // Passes one line to the log function set by setOutputLogFunction, if any.
 void logOutputLine(const std::string& line);
@@ -19,8 +23,9 @@ std::string systemErrorText(const std::string& path, int errnum);
 enum class StoredFile { Destination, PrivateFile };
 
 // Stores `size` bytes at `path`: writes a scratch file beside it, flushes it to disk and renames it
-// over `path`. On failure the scratch file is removed, a file already at `path` is left as it was,
-// and the error names the path and the reason.
+// over `path` (for a Destination while a StoreBatch is open on this thread: when the batch commits).
+// On failure the scratch file is removed, a file already at `path` is left as it was, and the error
+// names the path and the reason.
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size,
                                  StoredFile kind = StoredFile::Destination);
 
@@ -29,5 +34,33 @@ StoreResult storeBytesAtomically(const std::string& path, const void* data, size
 std::string preparePrivateTemporaryDirectory(std::string& error);
 
 // Stores `text` as `temporaryName` in the private temporary directory, then the same bytes at
-// `destination`; both paths go to the output log. Used by the SVG and DXF exports.
+// `destination` as storeBytesAtomically does; both paths go to the output log. When the temporary
+// copy cannot be written (a full or size-limited folder), the destination is still stored and an
+// older copy under `temporaryName` is removed. Fails only when the private directory cannot be
+// made or the destination cannot be stored. Used by the SVG and DXF exports.
 StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName, const std::string& destination);
+
+// Makes the destinations stored on the constructing thread while it is open take their names
+// together: each is written and flushed beside its destination as usual, and renamed over it only
+// by commit(), so that a failure before then leaves every destination as it was. Lives on one thread.
+class StoreBatch {
+public:
+    StoreBatch();
+    // Removes the scratch files of destinations not committed.
+    ~StoreBatch();
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+    // Called by the stores: keeps the finished scratch file of `path` until commit().
+    void add(std::unique_ptr<ScratchFile> file, const std::string& path);
+
+    // Renames every scratch file over its destination in the order stored. On failure, returns Failed
+    // with "<path>: <reason>", sets failedPath to the destination as it was named and removes the
+    // files this batch had newly made; the remaining scratch files are removed.
+    StoreResult commit(std::string& failedPath);
+
+private:
+    struct Entry;
+    std::vector<Entry> m_entries;
+    StoreBatch* m_enclosing;
+};

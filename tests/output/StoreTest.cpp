@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -318,6 +320,110 @@ TEST_F(Storing, ReplacedFileKeepsItsModeAndNewFileFollowsTheUmask)
     ASSERT_EQ(stat(kept.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(readFile(kept), "new");
+}
+
+// On one filesystem a new SVG or DXF is a second name of the private copy; that copy must not carry
+// the mode of the file an earlier export replaced.
+TEST_F(Storing, NewFileAfterAnExportOverAnotherModeFollowsTheUmask)
+{
+    struct Row {
+        const char* name;
+        Exporter exporter;
+        mode_t earlierMode;
+    };
+    const mode_t previous = umask(022);
+    for (const Row& row : {Row{"svg", exportSVG, 0666}, Row{"svg", exportSVG, 0755}, Row{"dxf", exportDXF, 0666},
+                           Row{"dxf", exportDXF, 0755}}) {
+        SCOPED_TRACE(std::string(row.name) + " after an export over a file of mode 0" + std::to_string(row.earlierMode));
+        const std::string earlier = m_out + "/earlier-" + std::to_string(row.earlierMode) + "." + row.name;
+        const std::string fresh = m_out + "/fresh-" + std::to_string(row.earlierMode) + "." + row.name;
+        writeFile(earlier, "old");
+        ASSERT_EQ(chmod(earlier.c_str(), row.earlierMode), 0);
+        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, earlier).status, StoreStatus::Stored);
+        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, fresh).status, StoreStatus::Stored);
+        struct stat st;
+        ASSERT_EQ(stat(earlier.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.earlierMode) << "a replaced file keeps its mode";
+        ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "a new file gets 0666 less the umask";
+        EXPECT_EQ(readFile(fresh), readFile(earlier));
+    }
+    umask(previous);
+}
+
+// Mounts a memory filesystem of `bytes` at `folder` in a mount namespace of this process alone (made
+// through a user namespace, so no privilege is needed); false where the system allows neither.
+bool mountSmallFolder(const std::string& folder, size_t bytes)
+{
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return false;
+    }
+    writeFile("/proc/self/setgroups", "deny");
+    writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+           && mount("none", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+}
+
+// When the private copy cannot be written, the export still reaches its destination, and the copy an
+// earlier export left there (which shows another result) is removed.
+TEST_F(Storing, TemporaryCopyThatCannotBeWrittenStillStoresTheDestination)
+{
+    enum class Blocker { DirectoryInItsPlace, FullFolder };
+    struct Row {
+        const char* name;
+        Blocker blocker;
+        Exporter exporter;
+        const char* temporary;
+        std::string (*text)(const std::vector<TraceResult>&, int32_t, int32_t);
+    };
+    for (const Row& row : {Row{"svg, a folder at tmp.svg", Blocker::DirectoryInItsPlace, exportSVG, "tmp.svg", buildSvgText},
+                           Row{"dxf, a folder at tmp.dxf", Blocker::DirectoryInItsPlace, exportDXF, "tmp.dxf", buildDxfText},
+                           Row{"svg, a full private folder", Blocker::FullFolder, exportSVG, "tmp.svg", buildSvgText},
+                           Row{"dxf, a full private folder", Blocker::FullFolder, exportDXF, "tmp.dxf", buildDxfText}}) {
+        SCOPED_TRACE(row.name);
+        const std::string path = m_out + "/drawing-" + std::to_string(static_cast<int>(row.blocker))
+                                 + std::string(row.temporary).substr(3);
+        const std::vector<TraceResult> large = largeResult();
+        const std::string runtime = m_folder.file(std::string("runtime-") + row.name);
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        const int code = runInChild([&]() {
+            if (row.blocker == Blocker::FullFolder && !mountSmallFolder(runtime, 16384)) {
+                return 77;
+            }
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            if (row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/earlier").status
+                != StoreStatus::Stored) {
+                return 1;
+            }
+            if (row.blocker == Blocker::DirectoryInItsPlace) {
+                const std::string blocker = runtime + "/quillmark/" + row.temporary;
+                if (unlink(blocker.c_str()) != 0 || mkdir(blocker.c_str(), 0700) != 0) {
+                    return 2;
+                }
+                writeFile(blocker + "/inside", "keeps the folder from being replaced");
+            }
+            const StoreResult stored = row.exporter(large, 640, 480, path);
+            if (stored.status != StoreStatus::Stored) {
+                std::fprintf(stderr, "%s\n", stored.error.c_str());
+                return 3;
+            }
+            if (readFile(path) != row.text(large, 640, 480)) {
+                return 4;
+            }
+            const std::vector<std::string> left = folderEntries(runtime + "/quillmark");
+            const bool copyRemoved = row.blocker == Blocker::FullFolder ? left.empty()
+                                                                         : left == std::vector<std::string>{row.temporary};
+            return copyRemoved ? 0 : 5;
+        });
+        if (code == 77) {
+            std::printf("no memory filesystem of a set size can be made here: row '%s' not run\n", row.name);
+            continue;
+        }
+        EXPECT_EQ(code, 0);
+    }
 }
 
 TEST_F(Storing, LinkAtDestinationHasItsTargetReplaced)
