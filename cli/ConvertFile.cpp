@@ -1,6 +1,7 @@
 #include "ConvertFile.h"
 
 #include "CGContextAPI.h"
+#include "FileStore.h"
 #include "TraceImageEngine.h"
 #include "support/TwoThreads.h"
 
@@ -23,7 +24,8 @@ std::string cannotWrite(const std::string& path, const std::string& why)
     return "cannot write " + path + " (" + why + ")";
 }
 
-// The folder of the target must exist and be writable, and the target itself must not be a folder.
+// The folder of the target must exist and be writable, and the target itself must be a name the
+// system accepts and not a folder.
 bool targetIsWritable(const std::string& path, std::string& reason)
 {
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -37,8 +39,10 @@ bool targetIsWritable(const std::string& path, std::string& reason)
         errnum = ENOTDIR;
     else if (access(folder.c_str(), W_OK | X_OK) != 0)
         errnum = errno;
-    else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        errnum = EISDIR;
+    else if (stat(path.c_str(), &st) == 0)
+        errnum = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    else if (errno == ENAMETOOLONG)
+        errnum = ENAMETOOLONG;
     if (errnum == 0)
         return true;
     reason = cannotWrite(path, std::strerror(errnum));
@@ -128,27 +132,27 @@ std::string systemReason(const std::string& error, const std::string& path)
     return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
 }
 
+// Every target is written in full before any of them takes its name, so a failure leaves them all
+// as they were.
 bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<TraceResult>& results,
                   const TraceImage& image, std::string& reason)
 {
-    std::vector<std::string> created;
+    StoreBatch batch;
     for (const OutputTarget& target : targets) {
-        const bool existed = std::filesystem::exists(std::filesystem::symlink_status(target.path));
         const StoreResult stored = writeOutputFile(target.format, results, image.nWidth, image.nHeight, target.path);
-        if (stored.status == StoreStatus::Stored) {
-            if (!existed)
-                created.push_back(target.path);
+        if (stored.status == StoreStatus::Stored)
             continue;
-        }
         reason = stored.status == StoreStatus::NothingToStore
                      ? std::string("the trace found nothing to draw; no file written")
                      : cannotWrite(target.path, systemReason(stored.error, target.path));
-        std::error_code ignored;
-        for (const std::string& path : created)
-            std::filesystem::remove(path, ignored);
         return false;
     }
-    return true;
+    std::string failedPath;
+    const StoreResult committed = batch.commit(failedPath);
+    if (committed.status == StoreStatus::Stored)
+        return true;
+    reason = cannotWrite(failedPath, systemReason(committed.error, failedPath));
+    return false;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TraceSettings traceSettingsFrom(const ConvertOptions& options);
 // Decodes the input like the window's import, traces it in the window's calling order and stores
 // every target with the window's writers. Before decoding, refuses targets whose folder cannot be
 // written. Returns false with one plain reason ("cannot write out/x.svg (Permission denied)") when
-// anything fails; output files this call created are then removed, and files it did not write stay as
-// they were. Runs on the calling thread (which needs the process's QGuiApplication).
+// anything fails; every target is then as it was before the call. Runs on the calling thread (which
+// needs the process's QGuiApplication).
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets,
                       const TraceSettings& settings, ConversionSummary& summary, std::string& reason);

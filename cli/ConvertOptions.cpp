@@ -1,5 +1,7 @@
 #include "ConvertOptions.h"
 
+#include "FileIdentity.h"
+
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -223,16 +225,15 @@ bool checkCombination(const ConvertOptions& options, const ParseState& state, st
     return problem.empty();
 }
 
-// Refuses outputs that would overwrite each other or an input of the same run.
+// Refuses outputs that would overwrite each other or an input of the same run, however they are spelt.
 bool checkDistinctOutputs(const ConvertOptions& options, std::string& problem)
 {
-    std::set<std::filesystem::path> seen;
+    std::set<FileIdentity> seen;
     for (const std::string& input : options.inputs)
-        seen.insert(std::filesystem::absolute(input).lexically_normal());
+        seen.insert(fileIdentity(input));
     for (const std::string& input : options.inputs) {
         for (const OutputTarget& target : outputTargetsFor(options, input)) {
-            const std::filesystem::path key = std::filesystem::absolute(target.path).lexically_normal();
-            if (!seen.insert(key).second) {
+            if (!seen.insert(fileIdentity(target.path)).second) {
                 problem = "'" + target.path + "' would be written twice or replace an input";
                 return false;
             }

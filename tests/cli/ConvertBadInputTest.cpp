@@ -103,6 +103,44 @@ std::vector<BadInputCase> badInputCases()
          nullptr, true},
         {"SecondOutputUnwritable", withLogo(), {"logo.png", "-o", "out.svg", "-o", "nowhere/out.pdf"}, 1,
          "quillmark: logo.png: cannot write nowhere/out.pdf (No such file or directory)", "out.svg"},
+        {"OutputIsALinkToTheInput",
+         [](const fs::path& d) {
+             fs::create_directory(d / "art");
+             writeFile(d / "art/logo.svg", "<svg/>\n");
+             fs::create_symlink("logo.svg", d / "art/l.svg");
+         },
+         {"art/logo.svg", "-o", "art/l.svg"}, 2,
+         "quillmark: 'art/l.svg' would be written twice or replace an input" + kHelp, nullptr},
+        {"OutputFolderIsALinkToTheInputsFolder",
+         [](const fs::path& d) {
+             fs::create_directory(d / "art");
+             writeFile(d / "art/logo.pdf", "%PDF-1.5\n");
+             fs::create_directory_symlink("art", d / "linked");
+         },
+         {"art/logo.pdf", "-d", "linked", "-f", "pdf"}, 2,
+         "quillmark: 'linked/logo.pdf' would be written twice or replace an input" + kHelp, nullptr},
+        {"OutputIsASecondNameOfTheInput",
+         [](const fs::path& d) {
+             writeFile(d / "logo.pdf", "%PDF-1.5\n");
+             fs::create_hard_link(d / "logo.pdf", d / "same.pdf");
+         },
+         {"logo.pdf", "-o", "same.pdf"}, 2, "quillmark: 'same.pdf' would be written twice or replace an input" + kHelp,
+         nullptr},
+        {"NewOutputSpeltTwoWays",
+         withLogo([](const fs::path& d) {
+             fs::create_directory(d / "out");
+             fs::create_directory_symlink("out", d / "alias");
+         }),
+         {"logo.png", "-o", "out/a.svg", "-o", "alias/a.svg"}, 2,
+         "quillmark: 'alias/a.svg' would be written twice or replace an input" + kHelp, nullptr},
+        {"EmptyInputName", nullptr, {"", "-o", "out.svg"}, 1,
+         "quillmark: : cannot be read (No file name specified)", "out.svg"},
+        {"OutputNameTooLong", withLogo(), {"logo.png", "-o", std::string(252, 'n') + ".svg"}, 1,
+         "quillmark: logo.png: cannot write " + std::string(252, 'n') + ".svg (File name too long)", nullptr},
+        {"LaterOutputFailsWhenStored",
+         withLogo([](const fs::path& d) { fs::create_symlink("/proc/version", d / "late.pdf"); }),
+         {"logo.png", "-o", "out.svg", "-o", "late.pdf"}, 1,
+         "quillmark: logo.png: cannot write late.pdf (No such file or directory)", "out.svg"},
         {"UnknownOutputExtension", withLogo(), {"logo.png", "-o", "out.png"}, 2,
          "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf" + kHelp,
          "out.png"},
