@@ -8,7 +8,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef QM_VERSION
@@ -23,6 +25,17 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "quillmark: %s\n", message.toLocal8Bit().constData());
+}
+
+// A runtime folder named relatively is to be ignored, and a missing one cannot be used; left set, Qt
+// would make the first in the working folder and complain about the second. The writers pass over
+// both for the cache folder, as if the variable were not set.
+void dropUnusableRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (runtime != nullptr && (runtime[0] != '/' || stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode)))
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A progress line on a terminal on standard error, rewritten in place and cleared before other output.
@@ -117,6 +130,7 @@ int runConvert(int argc, char** argv)
     }
     // The converter never uses a display, whatever platform the environment names.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    dropUnusableRuntimeFolder();
     qInstallMessageHandler(quietQtMessages);
     int applicationArgc = 1;
     char applicationName[] = "quillmark";
