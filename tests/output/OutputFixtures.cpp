@@ -234,3 +234,13 @@ int runInChild(const std::function<int()>& body)
     }
     return WEXITSTATUS(status);
 }
+
+void StoreFolders::SetUp()
+{
+    ASSERT_FALSE(m_folder.path().empty());
+    m_runtime = m_folder.file("runtime");
+    m_out = m_folder.file("out");
+    ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(m_out.c_str(), 0755), 0);
+    setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+}

@@ -3,6 +3,8 @@
 
 #include "TraceResult.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,3 +59,14 @@ private:
 int runCommand(const std::string& command, std::string& output);
 // Runs `body` in a forked child; returns the child's exit code, or 128 + signal number.
 int runInChild(const std::function<int()>& body);
+
+// Each test's own destination folder (m_out, mode 0755) and private runtime folder (m_runtime, named
+// by XDG_RUNTIME_DIR), both inside a fresh scratch folder.
+class StoreFolders : public testing::Test {
+protected:
+    void SetUp() override;
+
+    ScratchFolder m_folder;
+    std::string m_runtime;
+    std::string m_out;
+};

@@ -24,22 +24,7 @@ struct FormatRow {
 
 const FormatRow kFormats[] = {{"pdf", exportPDF}, {"ai", exportAI}, {"svg", exportSVG}, {"dxf", exportDXF}};
 
-class ScratchFiles : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_folder.path().empty());
-        m_runtime = m_folder.file("runtime");
-        m_out = m_folder.file("out");
-        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir(m_out.c_str(), 0755), 0);
-        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-    }
-
-    ScratchFolder m_folder;
-    std::string m_runtime;
-    std::string m_out;
-};
+using ScratchFiles = StoreFolders;
 
 // The id of a process that has ended and been reaped.
 pid_t endedProcess()

@@ -13,16 +13,14 @@
 
 namespace {
 
-class StoringInABatch : public testing::Test {
+class StoringInABatch : public StoreFolders {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_folder.path().empty());
-        m_runtime = m_folder.file("runtime");
-        m_out = m_folder.file("out");
-        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir(m_out.c_str(), 0755), 0);
-        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        StoreFolders::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         writeFile(m_out + "/kept.svg", "earlier svg");
         writeFile(m_out + "/kept.pdf", "earlier pdf");
     }
@@ -36,9 +34,6 @@ protected:
         return contents;
     }
 
-    ScratchFolder m_folder;
-    std::string m_runtime;
-    std::string m_out;
 };
 
 TEST_F(StoringInABatch, DestinationsTakeTheirBytesOnlyOnCommit)

@@ -42,16 +42,14 @@ std::vector<TraceResult> largeResult()
     return {layer(10, 20, 30, std::move(paths))};
 }
 
-class Storing : public testing::Test {
+class Storing : public StoreFolders {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_folder.path().empty());
-        m_runtime = m_folder.file("runtime");
-        m_out = m_folder.file("out");
-        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir(m_out.c_str(), 0755), 0);
-        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        StoreFolders::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         g_logLines.clear();
         setOutputLogFunction(collectLogLine);
     }
@@ -59,9 +57,6 @@ protected:
 
     std::string privateFile(const std::string& name) const { return m_runtime + "/quillmark/" + name; }
 
-    ScratchFolder m_folder;
-    std::string m_runtime;
-    std::string m_out;
 };
 
 class StoringFormat : public Storing, public testing::WithParamInterface<FormatRow> {
