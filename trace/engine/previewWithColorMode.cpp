@@ -4,13 +4,13 @@
 
 #include "engine/BilateralSmooth.h"
 
-#include "support/BlockCache.h"
 #include "Core.h"
-#include "support/ReadAhead.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/rgbMapQuantize.h"
+#include "support/BlockCache.h"
+#include "support/ReadAhead.h"
 #include "support/TwoThreads.h"
 #include "support/simd/Kernels.h"
-#include "quantize/rgbMapQuantize.h"
 
 #include <opencv2/imgproc.hpp>
 

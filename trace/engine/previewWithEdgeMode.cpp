@@ -1,7 +1,6 @@
 // Edge-mode preview: grey, 3 × 3 box blur, Canny edges, inverted to black edges on white.
 #include "engine/EngineState.h"
 
-#include "support/BlockCache.h"
 #include "Core.h"
 #include "support/TwoThreads.h"
 #include "support/simd/Kernels.h"
@@ -9,8 +8,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 

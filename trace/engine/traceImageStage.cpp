@@ -1,9 +1,9 @@
 // The trace stage: the last preview becomes the list of colour layers, delivered once and complete.
 #include "engine/EngineState.h"
 
-#include "support/BlockCache.h"
 #include "Core.h"
 #include "quantize/ImageMaps.h"
+#include "support/BlockCache.h"
 #include "support/TwoThreads.h"
 #include "support/simd/Kernels.h"
 #include "tracer/TraceBitmap.h"

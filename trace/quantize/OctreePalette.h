@@ -1,7 +1,7 @@
 // The colour quantizer's palette: the map's colours counted in tree order, and the palette that the
 // octree of those colours gives once pruned, computed without building the tree's nodes. This is
 // the path the product runs (rgbMapQuantize: count colours, palette of colours, nearest colour,
-// index map); a fix to the quantizer goes here, in octreeBuild.cpp (the count) and
+// index map); a fix to the quantizer goes here, in octreeCountColours.cpp (the count) and
 // octreePaletteOfColours.cpp. The plain tree of nodes in quantize/reference/Octree.h gives the same
 // palette step by step; the tests compare the two.
 #pragma once
