@@ -15,7 +15,7 @@ void logOutputPath(const std::string& line)
 {
     qInfo("%s", line.c_str());
 }
-}
+} // namespace
 
 // The resources live in the static desktop library; naming them here keeps them linked in.
 static void registerResources()

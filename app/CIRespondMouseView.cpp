@@ -19,10 +19,10 @@ constexpr int kWheelRestMs = 1000;
 
 QCursor zoomCursor(bool zoomIn)
 {
-    return QCursor(QPixmap(zoomIn ? QStringLiteral(":/cursor_zoomin.png") : QStringLiteral(":/cursor_zoomout.png")),
-                   13, 13);
+    return QCursor(QPixmap(zoomIn ? QStringLiteral(":/cursor_zoomin.png") : QStringLiteral(":/cursor_zoomout.png")), 13,
+                   13);
 }
-}
+} // namespace
 
 CIRespondMouseView::CIRespondMouseView(QWidget* parent) : QWidget(parent)
 {

@@ -15,7 +15,7 @@ uint64_t g_latestTraceResultsRun = 0;
 namespace {
 std::atomic<uint64_t> g_engineRun{0};
 std::atomic<bool> g_renewRunAtNextWait{false};
-}
+} // namespace
 
 uint64_t currentEngineRun()
 {

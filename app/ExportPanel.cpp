@@ -26,7 +26,7 @@ QStringList allowedTypes(const ExportFormat& format)
         types << QLatin1String(type);
     return types;
 }
-}
+} // namespace
 
 ExportPanel::ExportPanel(QMainWindow* window, QWidget* home) : QWidget(home), m_window(window), m_home(home)
 {
@@ -79,8 +79,8 @@ void ExportPanel::setAllowedFileTypes(const QStringList& types)
     QStringList patterns;
     for (const QString& t : types)
         patterns << QStringLiteral("*.") + t;
-    m_savePanel->setNameFilter(types.join(QStringLiteral(", ")) + QStringLiteral(" (") +
-                               patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    m_savePanel->setNameFilter(types.join(QStringLiteral(", ")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+                               + QLatin1Char(')'));
     m_savePanel->setDefaultSuffix(types.front());
     if (auto* nameEdit = m_savePanel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         const QString name = nameEdit->text();

@@ -36,7 +36,7 @@ QSlider* makeSlider(int minimum, int maximum, QWidget* parent)
     slider->setTracking(false);
     return slider;
 }
-}
+} // namespace
 
 void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
 {
@@ -137,19 +137,19 @@ void MainWindowWidgets::buildSettingsPanels()
     m_edgeModeSetView = new QWidget(m_modeSetView);
     auto* edgeLayout = new QHBoxLayout(m_edgeModeSetView);
     m_labelThreshold = new QLabel(m_edgeModeSetView);
-    m_sliderEdgeModeLowThreshold =
-        makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_edgeModeSetView);
+    m_sliderEdgeModeLowThreshold
+        = makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_edgeModeSetView);
     edgeLayout->addWidget(m_labelThreshold);
     edgeLayout->addWidget(m_sliderEdgeModeLowThreshold, 1);
 
     m_colorModeSetView = new QWidget(m_modeSetView);
     auto* colorLayout = new QHBoxLayout(m_colorModeSetView);
     m_labelColorNumber = new QLabel(m_colorModeSetView);
-    m_sliderColorModeColorNumber =
-        makeSlider(kColorModeColorNumber.minimum, kColorNumberSliderMaximum, m_colorModeSetView);
+    m_sliderColorModeColorNumber
+        = makeSlider(kColorModeColorNumber.minimum, kColorNumberSliderMaximum, m_colorModeSetView);
     m_labelSmoothRadius = new QLabel(m_colorModeSetView);
-    m_sliderColorModeSmoothPara =
-        makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_colorModeSetView);
+    m_sliderColorModeSmoothPara
+        = makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_colorModeSetView);
     m_buttonCheckBoxGray = new QCheckBox(m_colorModeSetView);
     m_buttonCheckBoxStackScan = new QCheckBox(m_colorModeSetView);
     colorLayout->addWidget(m_labelColorNumber);

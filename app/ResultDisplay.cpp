@@ -34,8 +34,8 @@ void RootViewController::drawVectorResult()
     std::string path;
     writeTemporaryPdf(m_traceResults, m_nResultWidth, m_nResultHeight, path);
     auto document = std::make_unique<QPdfDocument>();
-    if (path.empty() || document->load(QFile::decodeName(path.c_str())) != QPdfDocument::Error::None ||
-        document->pageCount() < 1) {
+    if (path.empty() || document->load(QFile::decodeName(path.c_str())) != QPdfDocument::Error::None
+        || document->pageCount() < 1) {
         std::printf("`%s' needs at least one page!", path.c_str());
         std::fflush(stdout);
         document.reset();

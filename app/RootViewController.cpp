@@ -28,7 +28,7 @@ constexpr int kInitDataDelayMs = 500;
 constexpr int kTraceStartDelayMs = 1000;
 constexpr int kRatePromptDelayMs = 1000;
 
-}
+} // namespace
 
 RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
 {
@@ -71,15 +71,17 @@ void RootViewController::registerObservers()
                        [this](const QVariant& url) { performDragOperation(url); });
     center.addObserver(this, QStringLiteral("updatePreview"), [this](const QVariant& info) {
         const QVariantMap map = info.toMap();
-        QMetaObject::invokeMethod(this, [this, map] { updatePreviewOnMainThread(map); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, map] { updatePreviewOnMainThread(map); }, Qt::QueuedConnection);
     });
     center.addObserver(this, QStringLiteral("updateVectorization"), [this](const QVariant&) {
-        QMetaObject::invokeMethod(this, [this] { drawVectorResult(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drawVectorResult(); }, Qt::QueuedConnection);
     });
     center.addObserver(this, QStringLiteral("updateProcessState"), [this](const QVariant& code) {
         const int value = code.toInt();
-        QMetaObject::invokeMethod(this, [this, value] { updateProcessStateOnMainThread(value); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, value] { updateProcessStateOnMainThread(value); }, Qt::QueuedConnection);
     });
 }
 
@@ -104,9 +106,9 @@ void RootViewController::initData()
     m_ui.m_tabView->setCurrentIndex(0);
     updateActions();
 
-    m_traceImageEngineHandle = createTraceImageEngine(
-        m_traceType, m_nEdgeModeLowThreshold, m_nColorModeSmoothPara, m_nColorModeColorNumber, m_bScanStack,
-        PostPreviewNotification, PostVectorizationNotification, PostProcessStateNotification);
+    m_traceImageEngineHandle = createTraceImageEngine(m_traceType, m_nEdgeModeLowThreshold, m_nColorModeSmoothPara,
+                                                      m_nColorModeColorNumber, m_bScanStack, PostPreviewNotification,
+                                                      PostVectorizationNotification, PostProcessStateNotification);
     if (!m_traceImageEngineHandle) {
         qWarning("The trace engine could not be created: out of memory.");
         return;
@@ -208,7 +210,8 @@ void RootViewController::checkBoxAction()
 
 void RootViewController::checkBoxScanStack()
 {
-    changeParameter(false, [](TraceImageEngineHandle h, int32_t v) { setScanStack(h, v != 0); }, m_bScanStack ? 1 : 0);
+    changeParameter(
+        false, [](TraceImageEngineHandle h, int32_t v) { setScanStack(h, v != 0); }, m_bScanStack ? 1 : 0);
 }
 
 void RootViewController::sliderThresholdValueChanged()

@@ -27,8 +27,8 @@ void RootViewController::savePanelDidEnd(int resultCode)
         return;
     const QString& path = choice.path;
     qInfo("%s", qPrintable(path));
-    const StoreResult stored =
-        choice.format->writer(m_traceResults, m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());
+    const StoreResult stored
+        = choice.format->writer(m_traceResults, m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());
     switch (stored.status) {
     case StoreStatus::Stored:
         if (!QSettings().value(QStringLiteral("Rate"), false).toBool())

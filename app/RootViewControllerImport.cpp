@@ -40,8 +40,8 @@ void RootViewController::performDragOperation(const QVariant& url)
 
 void RootViewController::updateImageInfo(double width, double height)
 {
-    m_ui.m_imageInfoLabel->setText(infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ') +
-                              infoPlist("Height:") + QString::number(int(height)));
+    m_ui.m_imageInfoLabel->setText(infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ')
+                                   + infoPlist("Height:") + QString::number(int(height)));
 }
 
 void RootViewController::importBitmap(const QString& path)
@@ -115,7 +115,8 @@ void RootViewController::showMessage(const QString& text, const QString& detail)
 {
     if (m_alertError)
         m_alertError->close();
-    auto* box = new QMessageBox(QMessageBox::Warning, m_ui.m_window->windowTitle(), text, QMessageBox::Ok, m_ui.m_window);
+    auto* box
+        = new QMessageBox(QMessageBox::Warning, m_ui.m_window->windowTitle(), text, QMessageBox::Ok, m_ui.m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(detail);
     box->setWindowModality(Qt::WindowModal);

@@ -26,14 +26,15 @@ void storeBool(const QString& key, bool value)
     settings.setValue(key, value);
     settings.sync();
 }
-}
+} // namespace
 
 QMessageBox* RootViewController::makePrompt(const QString& message, const QString& informative)
 {
     auto* box = new QMessageBox(m_ui.m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIconPixmap(QPixmap(QStringLiteral(":/Icon.png")).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    box->setIconPixmap(
+        QPixmap(QStringLiteral(":/Icon.png")).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     box->setTextFormat(Qt::PlainText);
     box->setText(message);
     box->setInformativeText(informative);

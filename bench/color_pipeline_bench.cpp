@@ -65,10 +65,10 @@ const IndexedMap* quantizedPhoto()
     return map.get();
 }
 
-#define REQUIRE_PHOTO(state)                                  \
-    if (photoRgba().empty()) {                                \
-        (state).SkipWithError("sample photo not found");      \
-        return;                                               \
+#define REQUIRE_PHOTO(state)                                                                                           \
+    if (photoRgba().empty()) {                                                                                         \
+        (state).SkipWithError("sample photo not found");                                                               \
+        return;                                                                                                        \
     }
 
 void BM_BilateralFilter(benchmark::State& state)

@@ -123,8 +123,8 @@ void BM_NearestColourStep(benchmark::State& state)
         for (int32_t y = 0; y < rgbmap->height; ++y) {
             for (int32_t x = 0; x < rgbmap->width; ++x) {
                 const uint32_t c = rgbmap->getPacked(rgbmap, x, y);
-                checksum += remember ? nearestColorCacheLookup(cache, c)
-                                     : nearestPaletteIndex(map->palette, map->ncolor, c);
+                checksum
+                    += remember ? nearestColorCacheLookup(cache, c) : nearestPaletteIndex(map->palette, map->ncolor, c);
             }
         }
     }
@@ -132,8 +132,13 @@ void BM_NearestColourStep(benchmark::State& state)
     map->destroy(map);
 }
 
-BENCHMARK(BM_NearestColourStep)->Args({8, 0})->Args({8, 1})->Args({256, 0})->Args({256, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NearestColourStep)
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

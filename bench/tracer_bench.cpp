@@ -155,7 +155,7 @@ Mask holedShapeMask()
 void reportRate(benchmark::State& state, const Mask& mask)
 {
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(mask.width) * mask.height / 1e6,
-        benchmark::Counter::kIsIterationInvariantRate);
+                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // True, with the benchmark marked skipped, when the picture could not be read.

@@ -143,8 +143,8 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
         if (stored.status == StoreStatus::Stored)
             continue;
         reason = stored.status == StoreStatus::NothingToStore
-                     ? std::string("the trace found nothing to draw; no file written")
-                     : cannotWrite(target.path, systemReason(stored.error, target.path));
+            ? std::string("the trace found nothing to draw; no file written")
+            : cannotWrite(target.path, systemReason(stored.error, target.path));
         return false;
     }
     std::string failedPath;
@@ -159,12 +159,12 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
 
 TraceSettings traceSettingsFrom(const ConvertOptions& options)
 {
-    return {options.traceType, options.edgeModeLowThreshold, options.colorModeSmoothPara,
-            options.colorModeColorNumber, options.scanStack};
+    return {options.traceType, options.edgeModeLowThreshold, options.colorModeSmoothPara, options.colorModeColorNumber,
+            options.scanStack};
 }
 
-bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets,
-                      const TraceSettings& settings, ConversionSummary& summary, std::string& reason)
+bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
+                      ConversionSummary& summary, std::string& reason)
 {
     for (const OutputTarget& target : targets)
         if (!targetIsWritable(target.path, reason))

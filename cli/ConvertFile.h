@@ -11,7 +11,7 @@
 struct ConversionSummary {
     size_t layers = 0;
     size_t outlines = 0;
-    size_t segments = 0;  // corners and curves, without the outlines' start points
+    size_t segments = 0; // corners and curves, without the outlines' start points
 };
 
 // The engine settings of the command line.
@@ -22,5 +22,5 @@ TraceSettings traceSettingsFrom(const ConvertOptions& options);
 // written. Returns false with one plain reason ("cannot write out/x.svg (Permission denied)") when
 // anything fails; every target is then as it was before the call. Runs on the calling thread (which
 // needs the process's QGuiApplication).
-bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets,
-                      const TraceSettings& settings, ConversionSummary& summary, std::string& reason);
+bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
+                      ConversionSummary& summary, std::string& reason);

@@ -38,14 +38,14 @@ private:
     int m_index = 1;
 };
 
-bool parseNumber(const std::string& option, const std::string& text, const TraceParameterRange& range,
-                 int32_t& out, std::string& problem)
+bool parseNumber(const std::string& option, const std::string& text, const TraceParameterRange& range, int32_t& out,
+                 std::string& problem)
 {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < range.minimum || value > range.maximum) {
         problem = option + " takes a whole number from " + std::to_string(range.minimum) + " to "
-                  + std::to_string(range.maximum) + ", not '" + text + "'";
+            + std::to_string(range.maximum) + ", not '" + text + "'";
         return false;
     }
     out = value;
@@ -67,7 +67,20 @@ bool parseMode(const std::string& text, int32_t& traceType, std::string& problem
     return true;
 }
 
-enum class OptionKind { Mode, Threshold, Colors, Smooth, Output, OutputDir, Format, Stack, NoStack, Quiet, Help, Version };
+enum class OptionKind {
+    Mode,
+    Threshold,
+    Colors,
+    Smooth,
+    Output,
+    OutputDir,
+    Format,
+    Stack,
+    NoStack,
+    Quiet,
+    Help,
+    Version
+};
 
 struct OptionName {
     char shortName;
@@ -77,12 +90,12 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {'m', "mode", OptionKind::Mode, true},           {'t', "threshold", OptionKind::Threshold, true},
-    {'c', "colors", OptionKind::Colors, true},       {'s', "smooth", OptionKind::Smooth, true},
-    {'o', "output", OptionKind::Output, true},       {'d', "output-dir", OptionKind::OutputDir, true},
-    {'f', "format", OptionKind::Format, true},       {0, "stack", OptionKind::Stack, false},
-    {0, "no-stack", OptionKind::NoStack, false},     {'q', "quiet", OptionKind::Quiet, false},
-    {'h', "help", OptionKind::Help, false},          {0, "version", OptionKind::Version, false},
+    {'m', "mode", OptionKind::Mode, true},       {'t', "threshold", OptionKind::Threshold, true},
+    {'c', "colors", OptionKind::Colors, true},   {'s', "smooth", OptionKind::Smooth, true},
+    {'o', "output", OptionKind::Output, true},   {'d', "output-dir", OptionKind::OutputDir, true},
+    {'f', "format", OptionKind::Format, true},   {0, "stack", OptionKind::Stack, false},
+    {0, "no-stack", OptionKind::NoStack, false}, {'q', "quiet", OptionKind::Quiet, false},
+    {'h', "help", OptionKind::Help, false},      {0, "version", OptionKind::Version, false},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -121,8 +134,8 @@ struct ParseState {
     bool formatGiven = false;
 };
 
-bool applyOption(const OptionName& option, const std::string& shown, const std::string& value,
-                 ConvertOptions& options, ParseState& state, std::string& problem)
+bool applyOption(const OptionName& option, const std::string& shown, const std::string& value, ConvertOptions& options,
+                 ParseState& state, std::string& problem)
 {
     switch (option.kind) {
     case OptionKind::Mode:
@@ -276,9 +289,9 @@ namespace {
 std::string rangeText(const TraceParameterRange& range)
 {
     return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) + ", default "
-           + std::to_string(range.defaultValue);
+        + std::to_string(range.defaultValue);
 }
-}
+} // namespace
 
 std::string convertUsageText()
 {
@@ -289,18 +302,26 @@ std::string convertUsageText()
            "\n"
            "  -m, --mode edge|color|gray   edge (default): black edge lines; color: one layer per colour;\n"
            "                               gray: colour layers of the image reduced to grey\n"
-           "  -t, --threshold N            edge low threshold, " + rangeText(kEdgeModeLowThreshold) + "\n"
-           "  -c, --colors N               number of colours, " + rangeText(kColorModeColorNumber) + "\n"
-           "  -s, --smooth N               smoothing, " + rangeText(kColorModeSmoothPara) + "\n"
-           "      --stack | --no-stack     Stack Scan: each colour layer also covers the darker colours\n"
-           "                               (default " + (kScanStackDefault ? "on" : "off") + ")\n"
-           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
-           "                               may be given several times, with a single INPUT\n"
-           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
-           "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR\n"
-           "  -q, --quiet                  print nothing but errors\n"
-           "  -h, --help                   show this text\n"
-           "      --version                show the version\n"
-           "\n"
-           "Exit status: 0 when every input was converted, 1 when any failed, 2 for a usage error.\n";
+           "  -t, --threshold N            edge low threshold, "
+        + rangeText(kEdgeModeLowThreshold)
+        + "\n"
+          "  -c, --colors N               number of colours, "
+        + rangeText(kColorModeColorNumber)
+        + "\n"
+          "  -s, --smooth N               smoothing, "
+        + rangeText(kColorModeSmoothPara)
+        + "\n"
+          "      --stack | --no-stack     Stack Scan: each colour layer also covers the darker colours\n"
+          "                               (default "
+        + (kScanStackDefault ? "on" : "off")
+        + ")\n"
+          "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
+          "                               may be given several times, with a single INPUT\n"
+          "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
+          "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR\n"
+          "  -q, --quiet                  print nothing but errors\n"
+          "  -h, --help                   show this text\n"
+          "      --version                show the version\n"
+          "\n"
+          "Exit status: 0 when every input was converted, 1 when any failed, 2 for a usage error.\n";
 }

@@ -21,8 +21,8 @@ struct ConvertOptions {
     bool scanStack = kScanStackDefault;
     bool quiet = false;
     std::vector<std::string> inputs;
-    std::vector<OutputTarget> outputs;  // -o, with one input
-    std::string outputDirectory;        // -d, with -f
+    std::vector<OutputTarget> outputs; // -o, with one input
+    std::string outputDirectory;       // -d, with -f
     OutputFormat directoryFormat = OutputFormat::Svg;
 };
 

@@ -12,7 +12,7 @@ struct FileIdentity {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
-    std::string place;  // resolved folder '/' name, or the absolute spelling, when the file does not exist
+    std::string place; // resolved folder '/' name, or the absolute spelling, when the file does not exist
 
     bool operator<(const FileIdentity& other) const;
     bool operator==(const FileIdentity& other) const;

@@ -87,9 +87,9 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
         std::lock_guard lock(g_stateMutex);
         g_state = RunState();
     }
-    std::unique_ptr<TraceImageEngine, EngineDeleter> engine(createTraceImageEngine(
-        settings.traceType, settings.edgeModeLowThreshold, settings.colorModeSmoothPara,
-        settings.colorModeColorNumber, settings.scanStack, onPreview, onResult, onProcessState));
+    std::unique_ptr<TraceImageEngine, EngineDeleter> engine(
+        createTraceImageEngine(settings.traceType, settings.edgeModeLowThreshold, settings.colorModeSmoothPara,
+                               settings.colorModeColorNumber, settings.scanStack, onPreview, onResult, onProcessState));
     if (!engine) {
         error = "not enough memory to trace";
         return false;

@@ -49,7 +49,7 @@ void fail(const std::string& what)
 // positive and holes negative area; truncation to whole numbers may collapse a thin outline to
 // area 0, or leave it a sliver of the wrong sign, but never turns it round.
 void checkOrientation(const std::vector<unsigned char>& pixels, int width, int height,
-    const std::vector<TracePath>& paths)
+                      const std::vector<TracePath>& paths)
 {
     OutlineResult* result = traceOutlines(pixels.data(), width, height, 0, 0, 0, 255, nullptr);
     if (result == nullptr) {
@@ -65,7 +65,7 @@ void checkOrientation(const std::vector<unsigned char>& pixels, int width, int h
         const double truncated = tracedPathArea(paths[p]) * sign;
         if (!(exact > 0) || !truncatedAreaKeepsOrientation(exact, truncated, tracedPathPerimeter(paths[p]))) {
             fail("path " + std::to_string(p + 1) + " turns the wrong way: area " + std::to_string(exact * sign)
-                + ", truncated " + std::to_string(truncated * sign));
+                 + ", truncated " + std::to_string(truncated * sign));
         }
     }
     if (p != paths.size()) {

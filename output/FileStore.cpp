@@ -138,7 +138,8 @@ StoreResult storeBytesAtomically(const std::string& path, const void* data, size
     }
 }
 
-StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName, const std::string& destination)
+StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName,
+                                      const std::string& destination)
 {
     std::string error;
     std::string directory = preparePrivateTemporaryDirectory(error);
@@ -159,7 +160,7 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
         // same bytes from memory.
         auto stored = std::make_unique<ScratchFile>(replacementTarget(destination), true);
         const bool linked = temporaryError == 0 && linkGivesANewFilesOwnership(temporary.fd(), stored->target())
-                            && stored->createAsLink(temporary.path()) == 0;
+            && stored->createAsLink(temporary.path()) == 0;
         if (temporaryError == 0) {
             temporaryError = temporary.commit(false);
         }

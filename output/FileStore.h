@@ -38,7 +38,8 @@ std::string preparePrivateTemporaryDirectory(std::string& error);
 // copy cannot be written (a full or size-limited folder), the destination is still stored and an
 // older copy under `temporaryName` is removed. Fails only when the private directory cannot be
 // made or the destination cannot be stored. Used by the SVG and DXF exports.
-StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName, const std::string& destination);
+StoreResult storeThroughTemporaryFile(const std::string& text, const char* temporaryName,
+                                      const std::string& destination);
 
 // Makes the destinations stored on the constructing thread while it is open take their names
 // together: each is written and flushed beside its destination as usual, and renamed over it only

@@ -55,8 +55,8 @@ const char* outputFormatExtension(OutputFormat format)
     return exportFormat(format).name;
 }
 
-StoreResult writeOutputFile(OutputFormat format, const std::vector<TraceResult>& results, int32_t width,
-                            int32_t height, const std::string& path)
+StoreResult writeOutputFile(OutputFormat format, const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                            const std::string& path)
 {
     return exportFormat(format).writer(results, width, height, path);
 }

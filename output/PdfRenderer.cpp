@@ -55,7 +55,8 @@ void fillLayer(cairo_t* context, const TraceResult& layer)
 }
 
 // Renders into `bytes`; returns false on a drawing or memory failure.
-bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult>& results, int32_t width, int32_t height)
+bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult>& results, int32_t width,
+                int32_t height)
 {
     SurfaceOwner surface(cairo_pdf_surface_create_for_stream(appendPdfBytes, &bytes, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -77,7 +78,8 @@ bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult
     return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
 }
 
-StoreResult exportPdfBytes(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+StoreResult exportPdfBytes(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                           const std::string& path)
 {
     if (results.empty()) {
         return {StoreStatus::NothingToStore, {}};

@@ -100,7 +100,8 @@ void removeStaleScratchFiles(const std::string& folder)
 }
 
 ScratchFile::ScratchFile(std::string target, bool keepTargetMode)
-    : m_target(std::move(target)), m_keepTargetMode(keepTargetMode)
+    : m_target(std::move(target)),
+      m_keepTargetMode(keepTargetMode)
 {
 }
 

@@ -44,7 +44,8 @@ std::string privateTemporaryDirectory();
 // Renders the result to "tmp.pdf" in the private temporary directory for the Result view; a file left
 // there by an earlier display is removed first, so a failed write leaves no stale picture. `path`
 // receives the file's path (empty when the result list is empty or the directory is unavailable).
-StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height, std::string& path);
+StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                              std::string& path);
 
 // Receives one line per temporary or destination path the writers use. Called on the writer's thread.
 using OutputLogFunction = void (*)(const std::string& line);

@@ -39,11 +39,7 @@ struct FreeDeleter {
 
 // Releases a record through its own destroy operation (the image maps carry one), for unique_ptr.
 struct DestroyDeleter {
-    template <typename Record>
-    void operator()(Record* record) const
-    {
-        record->destroy(record);
-    }
+    template <typename Record> void operator()(Record* record) const { record->destroy(record); }
 };
 
 struct RgbMap;

@@ -13,11 +13,11 @@
 
 // Process state codes reported through ProcessStateCallback.
 enum TraceProcessState : int32_t {
-    kStateWaitFinished = 0,   // a wait for a worker has finished (controlling thread)
-    kStatePreviewBegins = 1,  // preview worker
-    kStatePreviewEnds = 2,    // preview worker, completed or cancelled
-    kStateTraceBegins = 3,    // trace worker
-    kStateTraceEnds = 4,      // trace worker, completed or cancelled
+    kStateWaitFinished = 0,  // a wait for a worker has finished (controlling thread)
+    kStatePreviewBegins = 1, // preview worker
+    kStatePreviewEnds = 2,   // preview worker, completed or cancelled
+    kStateTraceBegins = 3,   // trace worker
+    kStateTraceEnds = 4,     // trace worker, completed or cancelled
 };
 
 // Modes of m_traceType.
@@ -41,9 +41,8 @@ typedef TraceImageEngine* TraceImageEngineHandle;
 // Creates an engine without image and without workers; starts and reports nothing.
 // Returns null when memory runs out.
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
-                                              int32_t colorModeSmoothPara, int32_t colorModeColorNumber,
-                                              bool scanStack, PreviewCallback previewCallback,
-                                              ResultCallback resultCallback,
+                                              int32_t colorModeSmoothPara, int32_t colorModeColorNumber, bool scanStack,
+                                              PreviewCallback previewCallback, ResultCallback resultCallback,
                                               ProcessStateCallback processStateCallback);
 
 // Cancels and joins both workers (state 0 is reported twice), then releases the engine.
@@ -61,8 +60,7 @@ bool setTraceImage(TraceImageEngineHandle handle, TraceImage image);
 // spare core while it decodes the image, instead of the preview waiting for the system to hand out
 // fresh pages. Stops after the part under way once stop (may be null) is set, for a caller whose
 // image is decoded before the memory is ready. Does nothing for sizes outside the limit or other modes.
-void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height,
-                             const std::atomic<bool>* stop = nullptr);
+void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, const std::atomic<bool>* stop = nullptr);
 
 // Parameter setters: with an image present they cancel and join the preview, store the value and
 // restart the preview; before the first image they only store the value.

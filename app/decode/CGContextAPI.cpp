@@ -80,12 +80,11 @@ bool acceptSize(double width, double height, const QString& path, DecodedImage& 
         setError(error, path, QStringLiteral("too small (%1 × %2, below 1 × 1)").arg(w).arg(h), QString());
         return false;
     }
-    if (w > double(kMaxImagePixels) || h > double(kMaxImagePixels)
-        || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
-        setError(error, path,
-                 QStringLiteral("too large (%1 × %2 is over the limit of 536,870,911 pixels)")
-                     .arg(qint64(w)).arg(qint64(h)),
-                 QString());
+    if (w > double(kMaxImagePixels) || h > double(kMaxImagePixels) || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
+        setError(
+            error, path,
+            QStringLiteral("too large (%1 × %2 is over the limit of 536,870,911 pixels)").arg(qint64(w)).arg(qint64(h)),
+            QString());
         return false;
     }
     out.fWidth = width;
@@ -128,7 +127,10 @@ bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError
 // point, as in the files the SVG writer produces, so a written SVG comes back at its own size.
 double svgLength(QStringView text)
 {
-    static const struct { const char* unit; double points; } kUnits[] = {
+    static const struct {
+        const char* unit;
+        double points;
+    } kUnits[] = {
         {"px", 1.0}, {"pt", 1.0}, {"pc", 12.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4},
     };
     text = text.trimmed();
@@ -179,7 +181,8 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
         return false;
     QImage image(out.nWidth, out.nHeight, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
-        setError(error, path, QStringLiteral("too large for the memory available"), QStringLiteral("QImage allocation"));
+        setError(error, path, QStringLiteral("too large for the memory available"),
+                 QStringLiteral("QImage allocation"));
         return false;
     }
     image.fill(Qt::transparent);
@@ -207,7 +210,8 @@ bool readPdf(const QString& path, DecodedImage& out, DecodeError& error)
         return false;
     QImage image = document.render(0, QSize(out.nWidth, out.nHeight));
     if (image.isNull()) {
-        setError(error, path, QStringLiteral("too large for the memory available"), QStringLiteral("PDF page rendering"));
+        setError(error, path, QStringLiteral("too large for the memory available"),
+                 QStringLiteral("PDF page rendering"));
         return false;
     }
     out.image = std::move(image);

@@ -14,10 +14,10 @@
 
 // A decoded file: its picture and its size.
 struct DecodedImage {
-    QImage image;          // the decoded picture (raster files: as read; SVG/PDF: rendered at the nominal size)
-    double fWidth = 0;     // pixel size, or nominal size in points for files without a pixel grid (untruncated)
+    QImage image;      // the decoded picture (raster files: as read; SVG/PDF: rendered at the nominal size)
+    double fWidth = 0; // pixel size, or nominal size in points for files without a pixel grid (untruncated)
     double fHeight = 0;
-    int32_t nWidth = 0;    // truncated toward zero
+    int32_t nWidth = 0; // truncated toward zero
     int32_t nHeight = 0;
 };
 

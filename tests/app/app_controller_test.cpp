@@ -100,7 +100,7 @@ void deliverFromWorker(const std::vector<TraceResult>& results)
     std::thread worker([&results] { PostVectorizationNotification(results); });
     worker.join();
 }
-}
+} // namespace
 
 class ControllerTest : public QObject {
     Q_OBJECT
@@ -130,12 +130,13 @@ private slots:
                 texts << s.text;
             QCOMPARE(s.busy, s.code == 1 || s.code == 3);
         }
-        QCOMPARE(texts, (QStringList{"Preprocessing...", "Preprocess completed.", "Vectorizing...",
-                                     "Image vectorization completed."}));
+        QCOMPARE(texts,
+                 (QStringList{"Preprocessing...", "Preprocess completed.", "Vectorizing...",
+                              "Image vectorization completed."}));
         const auto at = [&](int code) {
             return *std::find_if(states->begin(), states->end(), [code](const Shown& s) { return s.code == code; });
         };
-        QCOMPARE(at(3).tab, 1);  // the preview was shown before the trace began
+        QCOMPARE(at(3).tab, 1); // the preview was shown before the trace began
         QVERIFY(!c->traceResults().empty());
         QVERIFY(c->resultPDFView()->pdfDocRef() != nullptr);
         QCOMPARE(c->resultPDFView()->pdfDrawRect(), c->originalImageView()->getImageDrawRect());
@@ -146,17 +147,20 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QList<bool> finals;
-        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("updatePreview"), [&finals](const QVariant& v) {
-            finals << v.toMap().value(QStringLiteral("bVector")).toBool();
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            this, QStringLiteral("updatePreview"),
+            [&finals](const QVariant& v) { finals << v.toMap().value(QStringLiteral("bVector")).toBool(); });
         c->matrixAction(1);
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         NotificationCenter::defaultCenter().removeObserver(this);
         QCOMPARE(finals, (QList<bool>{false, true}));
 
         c->startVectorTimer().stop();
-        QVariantMap info{{"data", QByteArray(4 * 4 * 4, '\x7f')}, {"width", 4}, {"height", 4},
-                         {"bVector", false}, {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
+        QVariantMap info{{"data", QByteArray(4 * 4 * 4, '\x7f')},
+                         {"width", 4},
+                         {"height", 4},
+                         {"bVector", false},
+                         {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
         c->updatePreviewOnMainThread(info);
         QCOMPARE(c->previewImageView()->image().size(), QSize(4, 4));
         QCOMPARE(c->resultPDFView()->image().size(), QSize(4, 4));
@@ -177,7 +181,7 @@ private slots:
             QTest::qWait(500);
             c->setNEdgeModeLowThreshold(threshold);
             c->sliderThresholdValueChanged();
-            QVERIFY(!c->startVectorTimer().isActive());  // withdrawn at once
+            QVERIFY(!c->startVectorTimer().isActive()); // withdrawn at once
             QCOMPARE(c->tabView()->currentIndex(), 1);
             QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 10000));
             QCOMPARE(countCode(*states, 3), 0);
@@ -259,10 +263,10 @@ private slots:
         std::vector<unsigned char> pixels(3 * 2 * 4, 0);
         for (size_t i = 0; i < pixels.size(); i += 4)
             pixels[i + 3] = 255;
-        pixels[0] = 255;  // top-left pixel red
+        pixels[0] = 255; // top-left pixel red
         std::thread worker([&pixels] {
             PostPreviewNotification(pixels.data(), 3, 2, false);
-            std::fill(pixels.begin(), pixels.end(), 0x11);  // the engine reuses its buffer at once
+            std::fill(pixels.begin(), pixels.end(), 0x11); // the engine reuses its buffer at once
         });
         worker.join();
         QTRY_COMPARE(c->previewImageView()->image().size(), QSize(3, 2));
@@ -350,7 +354,8 @@ private slots:
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         c->startVectorTimer().stop();
-        const QString tmpPdf = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quillmark/tmp.pdf");
+        const QString tmpPdf
+            = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quillmark/tmp.pdf");
         QFile::remove(tmpPdf);
         QVERIFY(QDir().mkpath(tmpPdf + QStringLiteral("/blocker")));
         const QByteArray printed = captureStdout([&] {
@@ -360,7 +365,7 @@ private slots:
         QDir(tmpPdf).removeRecursively();
         const QByteArray message = QByteArray("`") + tmpPdf.toLocal8Bit() + QByteArray("' needs at least one page!");
         QVERIFY2(printed.contains(message), printed.constData());
-        QVERIFY(!printed.contains(message + '\n'));  // printed without a line feed
+        QVERIFY(!printed.contains(message + '\n')); // printed without a line feed
         QCOMPARE(c->resultPDFView()->pdfDocRef(), nullptr);
         QCOMPARE(c->tabView()->currentIndex(), 2);
         const QImage shot = c->resultPDFView()->grab().toImage();

@@ -67,7 +67,7 @@ QByteArray head(const QString& path, int n)
         return {};
     return f.read(n);
 }
-}
+} // namespace
 
 class ExportTest : public QObject {
     Q_OBJECT
@@ -91,7 +91,7 @@ class ExportTest : public QObject {
     // Opens the export dialog, chooses format and confirms path.
     static void exportTo(RootViewController* c, const QString& format, const QString& path)
     {
-        QFile::remove(path);  // the dialog would ask before replacing it
+        QFile::remove(path); // the dialog would ask before replacing it
         c->exportVector();
         QFileDialog* panel = c->savePanel();
         c->encodingPopUp()->setCurrentText(format);
@@ -126,8 +126,8 @@ private slots:
             QCOMPARE(c->encodingPopUp()->currentText(), QStringLiteral("pdf"));
             QCOMPARE(panel->defaultSuffix(), QStringLiteral("pdf"));
             nameEdit(panel)->setText(QStringLiteral("drawing.pdf"));
-            const QList<QPair<QString, QString>> steps = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"},
-                                                          {"ai", "drawing.ai"}};
+            const QList<QPair<QString, QString>> steps
+                = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"}, {"ai", "drawing.ai"}};
             for (const auto& [format, name] : steps) {
                 c->encodingPopUp()->setCurrentText(format);
                 c->pressPopUpButton();
@@ -144,10 +144,14 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("nameFilter");
-        QTest::newRow("pdf") << 0 << "pdf" << "pdf, svg, ai, dxf (*.pdf *.svg *.ai *.dxf)";
-        QTest::newRow("svg") << 1 << "svg" << "svg, pdf, ai, dxf (*.svg *.pdf *.ai *.dxf)";
-        QTest::newRow("ai") << 2 << "ai" << "ai, pdf, svg, dxf (*.ai *.pdf *.svg *.dxf)";
-        QTest::newRow("dxf") << 3 << "dxf" << "dxf, svg, ai, pdf (*.dxf *.svg *.ai *.pdf)";
+        QTest::newRow("pdf") << 0 << "pdf"
+                             << "pdf, svg, ai, dxf (*.pdf *.svg *.ai *.dxf)";
+        QTest::newRow("svg") << 1 << "svg"
+                             << "svg, pdf, ai, dxf (*.svg *.pdf *.ai *.dxf)";
+        QTest::newRow("ai") << 2 << "ai"
+                            << "ai, pdf, svg, dxf (*.ai *.pdf *.svg *.dxf)";
+        QTest::newRow("dxf") << 3 << "dxf"
+                             << "dxf, svg, ai, pdf (*.dxf *.svg *.ai *.pdf)";
     }
     void dialogShowsTheTypesOfTheChosenFormat()
     {
@@ -182,12 +186,18 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("pdf") << "pdf" << "out.pdf" << QByteArray("%PDF");
-        QTest::newRow("ai holds PDF content") << "ai" << "out.ai" << QByteArray("%PDF");
-        QTest::newRow("svg") << "svg" << "out.svg" << QByteArray("<?xml");
-        QTest::newRow("dxf") << "dxf" << "out.dxf" << QByteArray("999");
-        QTest::newRow("the popup decides, not the name") << "svg" << "named.pdf" << QByteArray("<?xml");
-        QTest::newRow("bare name gets the extension") << "dxf" << "bare" << QByteArray("999");
+        QTest::newRow("pdf") << "pdf"
+                             << "out.pdf" << QByteArray("%PDF");
+        QTest::newRow("ai holds PDF content") << "ai"
+                                              << "out.ai" << QByteArray("%PDF");
+        QTest::newRow("svg") << "svg"
+                             << "out.svg" << QByteArray("<?xml");
+        QTest::newRow("dxf") << "dxf"
+                             << "out.dxf" << QByteArray("999");
+        QTest::newRow("the popup decides, not the name") << "svg"
+                                                         << "named.pdf" << QByteArray("<?xml");
+        QTest::newRow("bare name gets the extension") << "dxf"
+                                                      << "bare" << QByteArray("999");
     }
     void eachFormatWritesItsOwnContent()
     {
@@ -254,7 +264,8 @@ private slots:
         QVERIFY(buttonNamed(box, button));
         buttonNamed(box, button)->click();
         QTRY_VERIFY(!w.controller->alertRateBox());
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmark"), QStringLiteral("Quillmark"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmark"),
+                           QStringLiteral("Quillmark"));
         QVERIFY(settings.contains(QStringLiteral("Rate")));
         QCOMPARE(settings.value(QStringLiteral("Rate")).toBool(), rate);
         QCOMPARE(m_urls.opened.size(), pagesOpened);
@@ -305,7 +316,8 @@ private slots:
         settings.sync();
         TestWindow w = makeTestWindow();
         w.controller->rateApp();
-        QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(QStringLiteral("macappstore://store.example.test/app/id123456789?mt=12"))}));
+        QCOMPARE(m_urls.opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("macappstore://store.example.test/app/id123456789?mt=12"))}));
         QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
     }
 

@@ -63,17 +63,21 @@ private slots:
         w.controller->importBitmap(m_shapes);
         QCOMPARE(w.controller->tabView()->currentIndex(), 0);
         QVERIFY(QTest::qWaitFor([&] { return w.controller->startVectorTimer().isActive(); }, 10000));
-        QCOMPARE(w.controller->tabView()->currentIndex(), 1);  // the preview follows
+        QCOMPARE(w.controller->tabView()->currentIndex(), 1); // the preview follows
     }
 
     void refusedFileChangesNothing_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("text named .png") << "notes.png" << "";
-        QTest::newRow("missing file") << "absent.png" << "";
-        QTest::newRow("empty file") << "empty.png" << "";
-        QTest::newRow("larger than the limit") << "huge.png" << "536";
+        QTest::newRow("text named .png") << "notes.png"
+                                         << "";
+        QTest::newRow("missing file") << "absent.png"
+                                      << "";
+        QTest::newRow("empty file") << "empty.png"
+                                    << "";
+        QTest::newRow("larger than the limit") << "huge.png"
+                                               << "536";
     }
     void refusedFileChangesNothing()
     {
@@ -102,7 +106,7 @@ private slots:
         const QString path = m_dir.filePath(name);
         c->importBitmap(path);
         QTest::qWait(150);
-        QCOMPARE(states.count(), 0);  // the engine was not touched
+        QCOMPARE(states.count(), 0); // the engine was not touched
         QCOMPARE(c->traceImageRecord().pImage, before.pImage);
         QCOMPARE(c->imageInfoLabel()->text(), label);
         QCOMPARE(c->originalImageView()->image(), original);
@@ -171,7 +175,7 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        c->matrixAction(1);  // the colour preview of a large picture takes a while to arrive
+        c->matrixAction(1); // the colour preview of a large picture takes a while to arrive
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         c->startVectorTimer().stop();
         // A final preview of the old image, posted just before the next import, reaches the main

@@ -71,7 +71,7 @@ Run run(const QString& program, const QStringList& arguments)
         return {-1, "did not finish"};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
 }
-}
+} // namespace
 
 class SessionTest : public QObject {
     Q_OBJECT
@@ -93,7 +93,8 @@ class SessionTest : public QObject {
     void checkPictureAt(const QImage& shot, const QRectF& rect)
     {
         const auto at = [&](double x, double y) {
-            return shot.pixel(QPoint(int(rect.x() + x * rect.width() / 300.0), int(rect.y() + y * rect.height() / 200.0)));
+            return shot.pixel(
+                QPoint(int(rect.x() + x * rect.width() / 300.0), int(rect.y() + y * rect.height() / 200.0)));
         };
         QVERIFY2(dark(at(100, 100)), "the block");
         QVERIFY2(dark(at(220, 100)), "the disc");
@@ -125,7 +126,8 @@ class SessionTest : public QObject {
         QVERIFY2(darkNear(220, 140), qPrintable(what + QStringLiteral(": the disc's bottom edge")));
         QVERIFY2(white(shot.pixel(map(100, 100))), qPrintable(what + QStringLiteral(": inside the block")));
         QVERIFY2(white(shot.pixel(map(220, 100))), qPrintable(what + QStringLiteral(": inside the disc")));
-        QVERIFY2(white(shot.pixel(map(20, 20))), qPrintable(what + QStringLiteral(": the white corner of the picture")));
+        QVERIFY2(white(shot.pixel(map(20, 20))),
+                 qPrintable(what + QStringLiteral(": the white corner of the picture")));
         QVERIFY2(white(shot.pixel(map(-20, 100))), qPrintable(what + QStringLiteral(": outside, left")));
     }
 
@@ -180,7 +182,8 @@ private slots:
             return;
 
         const QString base = m_dir.filePath(QStringLiteral("session"));
-        for (const QString& format : {QStringLiteral("pdf"), QStringLiteral("svg"), QStringLiteral("ai"), QStringLiteral("dxf")}) {
+        for (const QString& format :
+             {QStringLiteral("pdf"), QStringLiteral("svg"), QStringLiteral("ai"), QStringLiteral("dxf")}) {
             c->exportVector();
             c->encodingPopUp()->setCurrentText(format);
             c->pressPopUpButton();
@@ -192,18 +195,19 @@ private slots:
         for (const QString& pdf : {base + QStringLiteral(".pdf"), base + QStringLiteral(".ai")}) {
             const Run check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
             QVERIFY2(check.exitCode == 0, check.output.constData());
-            const Run raster = run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                                                 QStringLiteral("72"), QStringLiteral("-singlefile"), pdf, pdf});
+            const Run raster = run(QStringLiteral("pdftoppm"),
+                                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                    QStringLiteral("-singlefile"), pdf, pdf});
             QVERIFY2(raster.exitCode == 0, raster.output.constData());
             const QImage page(pdf + QStringLiteral(".png"));
             QCOMPARE(page.size(), QSize(300, 200));
             checkOutlinesAt(onPaper(page), QRectF(40, 40, 300, 200), pdf);
         }
         const QString svgPng = base + QStringLiteral(".svg.png");
-        const Run svg = run(QStringLiteral("rsvg-convert"), {base + QStringLiteral(".svg"), QStringLiteral("-b"),
-                                                              QStringLiteral("white"), QStringLiteral("-w"),
-                                                              QStringLiteral("300"), QStringLiteral("-h"),
-                                                              QStringLiteral("200"), QStringLiteral("-o"), svgPng});
+        const Run svg
+            = run(QStringLiteral("rsvg-convert"),
+                  {base + QStringLiteral(".svg"), QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-w"),
+                   QStringLiteral("300"), QStringLiteral("-h"), QStringLiteral("200"), QStringLiteral("-o"), svgPng});
         QVERIFY2(svg.exitCode == 0, svg.output.constData());
         const QImage svgImage(svgPng);
         QCOMPARE(svgImage.size(), QSize(300, 200));

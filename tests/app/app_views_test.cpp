@@ -92,7 +92,7 @@ void fireTimer(QTimer& timer)
     timer.stop();
     QMetaObject::invokeMethod(&timer, "timeout");
 }
-}
+} // namespace
 
 class ViewsTest : public QObject {
     Q_OBJECT
@@ -143,9 +143,12 @@ private slots:
         QTest::addColumn<double>("factor");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cursor");
-        QTest::newRow("+5 grows by 10 %") << 5.0 << 1.1 << "110%" << ":/cursor_zoomin.png";
-        QTest::newRow("-5 shrinks by 10 %") << -5.0 << 0.9 << "90%" << ":/cursor_zoomout.png";
-        QTest::newRow("0 keeps the size, zoom-out cursor") << 0.0 << 1.0 << "100%" << ":/cursor_zoomout.png";
+        QTest::newRow("+5 grows by 10 %") << 5.0 << 1.1 << "110%"
+                                          << ":/cursor_zoomin.png";
+        QTest::newRow("-5 shrinks by 10 %") << -5.0 << 0.9 << "90%"
+                                            << ":/cursor_zoomout.png";
+        QTest::newRow("0 keeps the size, zoom-out cursor") << 0.0 << 1.0 << "100%"
+                                                           << ":/cursor_zoomout.png";
     }
     void wheel()
     {
@@ -184,8 +187,8 @@ private slots:
         Stage stage;
         stage.overlay->imageViewHaveImage(true, 400, 300);
         stage.overlay->zoomFullImage();
-        QWheelEvent notch(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent notch(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(stage.overlay, &notch);
         QCOMPARE(stage.zoom->text(), QStringLiteral("115%"));
         QTest::qWait(300);
@@ -229,7 +232,7 @@ private slots:
         QFETCH(QString, text);
         Stage stage;
         stage.overlay->updateZoomRatio(zoom);
-        QCOMPARE(stage.zoom->text(), QString());  // waits for an image
+        QCOMPARE(stage.zoom->text(), QString()); // waits for an image
         stage.overlay->imageViewHaveImage(true, 100, 100);
         stage.overlay->updateZoomRatio(zoom);
         QCOMPARE(stage.zoom->text(), text);
@@ -247,7 +250,7 @@ private slots:
         };
         send(QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton, Qt::LeftButton);
         QCOMPARE(stage.overlay->cursor().shape(), Qt::ClosedHandCursor);
-        QCOMPARE(stage.original->getImageDrawRect(), r);  // nothing moves on press
+        QCOMPARE(stage.original->getImageDrawRect(), r); // nothing moves on press
         send(QEvent::MouseMove, QPointF(106, 97), Qt::NoButton, Qt::LeftButton);
         QVERIFY(!stage.result->isVector());
         send(QEvent::MouseButtonRelease, QPointF(110, 95), Qt::LeftButton, Qt::NoButton);
@@ -334,7 +337,7 @@ private slots:
         view.drawImageInRect(QRectF(0, 0, 100, 50));
         QImage shot = view.grab().toImage();
         QCOMPARE(QColor(shot.pixel(20, 25)), QColor(Qt::blue));
-        QCOMPARE(QColor(shot.pixel(80, 25)), QColor(Qt::white));  // transparency shows the white
+        QCOMPARE(QColor(shot.pixel(80, 25)), QColor(Qt::white)); // transparency shows the white
         view.drawImageInRect(QRectF(100, 120, 100, 50));
         shot = view.grab().toImage();
         QCOMPARE(QColor(shot.pixel(20, 25)), QColor(Qt::white));
@@ -366,8 +369,10 @@ private slots:
         QTest::addColumn<bool>("accepted");
         const QUrl png = QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"));
         QTest::newRow("one png") << QList<QUrl>{png} << true;
-        QTest::newRow("one JPG from a camera") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/IMG_0001.JPG"))} << true;
-        QTest::newRow("mixed case is not listed") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.Png"))} << false;
+        QTest::newRow("one JPG from a camera")
+            << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/IMG_0001.JPG"))} << true;
+        QTest::newRow("mixed case is not listed")
+            << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.Png"))} << false;
         QTest::newRow("two images") << QList<QUrl>{png, QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))} << false;
         QTest::newRow("text file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))} << false;
         QTest::newRow("no extension") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/png"))} << false;
@@ -381,7 +386,7 @@ private slots:
         Stage stage;
         QList<QUrl> posted;
         NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("performDragOperation"),
-                                                         [&posted](const QVariant& url) { posted << url.toUrl(); });
+                                                        [&posted](const QVariant& url) { posted << url.toUrl(); });
         QMimeData mime;
         mime.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -422,7 +427,8 @@ private slots:
                 if (qAlpha(without.pixel(x, y)) > 0)
                     opaque |= QRect(x, y, 1, 1);
         QVERIFY(!opaque.isEmpty());
-        QVERIFY(QRect((400 - hint.width()) / 2, (300 - hint.height()) / 2, hint.width(), hint.height()).contains(opaque));
+        QVERIFY(
+            QRect((400 - hint.width()) / 2, (300 - hint.height()) / 2, hint.width(), hint.height()).contains(opaque));
         stage.overlay->imageViewHaveImage(true, 10, 10);
         const QImage with = overlayPaint(stage.overlay);
         for (int y = 0; y < with.height(); y += 7)

@@ -62,8 +62,8 @@ TEST_P(EveryModeAndFormat, RealReadersAcceptTheFiles)
     QTemporaryDir temporary;
     const std::string dir = temporary.path().toStdString();
     const std::string input = kFixtures + "/" + c.fixture;
-    const ProcessOutput run = runConvertProcess(
-        {"-m", c.mode, input, "-o", "r.pdf", "-o", "r.AI", "-o", "r.svg", "-o", "r.dxf"}, dir);
+    const ProcessOutput run
+        = runConvertProcess({"-m", c.mode, input, "-o", "r.pdf", "-o", "r.AI", "-o", "r.svg", "-o", "r.dxf"}, dir);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::regex summary("(.*) -> r\\.pdf, r\\.AI, r\\.svg, r\\.dxf: (\\d+) layers?, (\\d+) outlines?, "
@@ -88,11 +88,11 @@ TEST_P(EveryModeAndFormat, RealReadersAcceptTheFiles)
     }
     const ProcessOutput page = runProcess("pdftoppm", {"-png", "-singlefile", "r.pdf", "page"}, dir);
     EXPECT_EQ(page.exitStatus, 0) << page.err;
-    const ProcessOutput dxf = runProcess(
-        "/usr/bin/python3",
-        {"-c", "import ezdxf, sys\nd = ezdxf.readfile('r.dxf')\na = d.audit()\n"
-               "sys.exit(1 if a.has_errors or len(d.modelspace()) == 0 else 0)"},
-        dir);
+    const ProcessOutput dxf = runProcess("/usr/bin/python3",
+                                         {"-c",
+                                          "import ezdxf, sys\nd = ezdxf.readfile('r.dxf')\na = d.audit()\n"
+                                          "sys.exit(1 if a.has_errors or len(d.modelspace()) == 0 else 0)"},
+                                         dir);
     EXPECT_EQ(dxf.exitStatus, 0) << dxf.err;
     EXPECT_EQ(fileBytes(dir + "/r.pdf"), fileBytes(dir + "/r.AI"));
 }
@@ -128,8 +128,8 @@ std::vector<TraceResult> traceDirectly(const TraceImage& image, int32_t mode)
 {
     DirectRun run;
     g_direct = &run;
-    TraceImageEngineHandle engine =
-        createTraceImageEngine(mode, 60, 8, 8, true, directPreview, directResult, directState);
+    TraceImageEngineHandle engine
+        = createTraceImageEngine(mode, 60, 8, 8, true, directPreview, directResult, directState);
     setTraceImage(engine, image);
     {
         std::unique_lock lock(run.mutex);
@@ -156,15 +156,16 @@ TEST_P(SameBytes, AsTheWritersGivenTheEnginesList)
     ASSERT_TRUE(readImageFile(QString::fromStdString(input), decoded, error)) << error.logText.toStdString();
     std::vector<unsigned char> buffer(size_t(decoded.nWidth) * decoded.nHeight * 4);
     ASSERT_EQ(GetNSImageData(decoded, decoded.nWidth, decoded.nHeight, buffer.data(), 1), 0);
-    const int32_t mode = std::string(c.mode) == "edge" ? kModeEdge : std::string(c.mode) == "color" ? kModeColor
-                                                                                                     : kModeColorGray;
+    const int32_t mode = std::string(c.mode) == "edge" ? kModeEdge
+        : std::string(c.mode) == "color"               ? kModeColor
+                                                       : kModeColorGray;
     const std::vector<TraceResult> results = traceDirectly({buffer.data(), decoded.nWidth, decoded.nHeight}, mode);
     ASSERT_FALSE(results.empty());
 
     QTemporaryDir temporary;
     const std::string dir = temporary.path().toStdString();
-    const ProcessOutput run =
-        runConvertProcess({"-m", c.mode, input, "-o", "c.svg", "-o", "c.pdf", "-o", "c.dxf", "-o", "c.ai"}, dir);
+    const ProcessOutput run
+        = runConvertProcess({"-m", c.mode, input, "-o", "c.svg", "-o", "c.pdf", "-o", "c.dxf", "-o", "c.ai"}, dir);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const int32_t w = decoded.nWidth, h = decoded.nHeight;
     ASSERT_EQ(exportSVG(results, w, h, dir + "/w.svg").status, StoreStatus::Stored);
@@ -179,7 +180,8 @@ TEST_P(SameBytes, AsTheWritersGivenTheEnginesList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SameBytes,
-                         ::testing::Values(ModeCase{"logo-emblem.png", "edge"}, ModeCase{"photo-ladybird-crop.jpg", "color"},
+                         ::testing::Values(ModeCase{"logo-emblem.png", "edge"},
+                                           ModeCase{"photo-ladybird-crop.jpg", "color"},
                                            ModeCase{"text-scan.png", "gray"}),
                          [](const auto& info) { return caseName(info.param); });
 

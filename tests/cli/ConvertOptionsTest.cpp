@@ -46,28 +46,39 @@ INSTANTIATE_TEST_SUITE_P(
         {"FlagWithValue", {"--quiet=yes", "in.png", "-o", "a.svg"}, "unknown option '--quiet=yes'"},
         {"MissingValue", {"in.png", "-o", "a.svg", "-t"}, "-t needs a value"},
         {"ThresholdZero", {"-t", "0", "in.png", "-o", "a.svg"}, "-t takes a whole number from 1 to 255, not '0'"},
-        {"ThresholdAboveRange", {"--threshold=256", "in.png", "-o", "a.svg"},
+        {"ThresholdAboveRange",
+         {"--threshold=256", "in.png", "-o", "a.svg"},
          "--threshold takes a whole number from 1 to 255, not '256'"},
         {"ThresholdNotANumber", {"-t5x", "in.png", "-o", "a.svg"}, "-t takes a whole number from 1 to 255, not '5x'"},
         {"ColorsZero", {"-c", "0", "in.png", "-o", "a.svg"}, "-c takes a whole number from 1 to 256, not '0'"},
-        {"ColorsAboveRange", {"--colors", "257", "in.png", "-o", "a.svg"},
+        {"ColorsAboveRange",
+         {"--colors", "257", "in.png", "-o", "a.svg"},
          "--colors takes a whole number from 1 to 256, not '257'"},
         {"SmoothAboveRange", {"-s", "31", "in.png", "-o", "a.svg"}, "-s takes a whole number from 1 to 30, not '31'"},
         {"UnknownMode", {"-m", "sketch", "in.png", "-o", "a.svg"}, "--mode takes edge, color or gray, not 'sketch'"},
-        {"UnknownExtension", {"in.png", "-o", "out.png"},
+        {"UnknownExtension",
+         {"in.png", "-o", "out.png"},
          "cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf"},
-        {"NoExtension", {"in.png", "-o", "out.d/file"},
+        {"NoExtension",
+         {"in.png", "-o", "out.d/file"},
          "cannot tell the format of 'out.d/file': use the extension .pdf, .ai, .svg or .dxf"},
         {"UnknownFormat", {"in.png", "-d", "out", "-f", "eps"}, "--format takes pdf, ai, svg or dxf, not 'eps'"},
         {"FolderWithoutFormat", {"in.png", "-d", "out"}, "-d needs -f FORMAT (pdf, ai, svg or dxf)"},
-        {"OutputAndFolder", {"in.png", "-o", "a.svg", "-d", "out", "-f", "svg"},
+        {"OutputAndFolder",
+         {"in.png", "-o", "a.svg", "-d", "out", "-f", "svg"},
          "-o cannot be combined with -d or -f: the extension of each -o file gives its format"},
-        {"OutputWithSeveralInputs", {"a.png", "b.png", "-o", "a.svg"},
+        {"OutputWithSeveralInputs",
+         {"a.png", "b.png", "-o", "a.svg"},
          "-o takes a single input; for several inputs use -d DIR -f FORMAT"},
-        {"SameOutputTwice", {"in.png", "-o", "a.svg", "-o", "./a.svg"}, "'./a.svg' would be written twice or replace an input"},
-        {"SameNameFromTwoFolders", {"one/x.png", "two/x.jpg", "-d", "out", "-f", "dxf"},
+        {"SameOutputTwice",
+         {"in.png", "-o", "a.svg", "-o", "./a.svg"},
+         "'./a.svg' would be written twice or replace an input"},
+        {"SameNameFromTwoFolders",
+         {"one/x.png", "two/x.jpg", "-d", "out", "-f", "dxf"},
          "'out/x.dxf' would be written twice or replace an input"},
-        {"OutputReplacesInput", {"logo.svg", "-o", "logo.svg"}, "'logo.svg' would be written twice or replace an input"},
+        {"OutputReplacesInput",
+         {"logo.svg", "-o", "logo.svg"},
+         "'logo.svg' would be written twice or replace an input"},
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -88,8 +99,8 @@ TEST(ConvertOptions, EverySpellingOfTheOptions)
 {
     ConvertOptions options;
     std::string problem;
-    ASSERT_EQ(parse({"-m", "gray", "-t5", "--colors=16", "--smooth", "30", "--no-stack", "-q", "in.png", "-o",
-                     "A.SVG", "--output=b.Pdf", "-o", "c.ai", "-o", "d.dxf"},
+    ASSERT_EQ(parse({"-m", "gray", "-t5", "--colors=16", "--smooth", "30", "--no-stack", "-q", "in.png", "-o", "A.SVG",
+                     "--output=b.Pdf", "-o", "c.ai", "-o", "d.dxf"},
                     options, problem),
               ParseOutcome::Convert)
         << problem;
@@ -136,7 +147,8 @@ TEST(ExportFormats, NamesExtensionsAndDialogTypesAgree)
     for (const ExportFormat& entry : exportFormats()) {
         SCOPED_TRACE(entry.name);
         std::string upper = entry.name;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
         EXPECT_EQ(outputFormatFromName(upper), entry.format);
         EXPECT_EQ(outputFormatFromPath(std::string("a.b/drawing.") + entry.name), entry.format);
         EXPECT_STREQ(outputFormatExtension(entry.format), entry.name);

@@ -50,11 +50,11 @@ TEST(ConvertStore, UnusableRuntimeFolderFallsBackToTheCacheFolder)
         const fs::path dir = temporary.path().toStdString();
         const std::string runtime = relative ? "relative/runtime" : (dir / "missing").string();
         fs::create_directory(dir / "work");
-        const ProcessOutput run = runProcess(
-            "/usr/bin/env",
-            {"XDG_RUNTIME_DIR=" + runtime, "XDG_CACHE_HOME=" + (dir / "cache").string(), QM_CONVERT_DRIVER, "convert",
-             "-q", kFixtures + "/logo-emblem.png", "-o", "out.svg"},
-            (dir / "work").string());
+        const ProcessOutput run
+            = runProcess("/usr/bin/env",
+                         {"XDG_RUNTIME_DIR=" + runtime, "XDG_CACHE_HOME=" + (dir / "cache").string(), QM_CONVERT_DRIVER,
+                          "convert", "-q", kFixtures + "/logo-emblem.png", "-o", "out.svg"},
+                         (dir / "work").string());
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, "");

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct ProcessOutput {
-    int exitStatus = -1;  // -1 when the program could not be started or did not exit normally
+    int exitStatus = -1; // -1 when the program could not be started or did not exit normally
     std::string out;
     std::string err;
 };

@@ -57,8 +57,9 @@ std::vector<FailureCase> failureCases()
         {"SvgBelowOnePoint", "tiny.svg",
          contents([] { return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0.5\" height=\"20\"/>"); }),
          "too small (0 × 20, below 1 × 1)"},
-        {"SvgOverLimit", "poster.svg",
-         contents([] { return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>"); }),
+        {"SvgOverLimit", "poster.svg", contents([] {
+             return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>");
+         }),
          "too large (30000 × 30000 is over the limit of 536,870,911 pixels)"},
         {"BrokenPdf", "broken.pdf", contents([] { return QByteArray("%PDF-1.4\nnothing else\n"); }), kNotImage},
     };

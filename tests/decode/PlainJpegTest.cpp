@@ -27,8 +27,8 @@ struct JpegSpec {
     Layout layout = Layout::Ycc420;
     bool progressive = false;
     unsigned int restartRows = 0;
-    QByteArray app1;   // written as an APP1 marker when not empty
-    QByteArray app2;   // written as an APP2 marker when not empty
+    QByteArray app1; // written as an APP1 marker when not empty
+    QByteArray app2; // written as an APP2 marker when not empty
     int quality = 85;
 };
 
@@ -40,8 +40,8 @@ std::vector<unsigned char> samples(int width, int height, int components)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < components; ++c)
-                bytes[(size_t(y) * width + x) * components + c] =
-                    static_cast<unsigned char>((x * (3 + c) + y * (5 - c) + int(random() % 40)) & 0xFF);
+                bytes[(size_t(y) * width + x) * components + c]
+                    = static_cast<unsigned char>((x * (3 + c) + y * (5 - c) + int(random() % 40)) & 0xFF);
     return bytes;
 }
 
@@ -116,7 +116,7 @@ QByteArray exifWithOrientation(int orientation, bool bigEndian)
     put(1, 4);
     put(uint32_t(orientation), 2);
     put(0, 2);
-    put(0, 4);      // no next directory
+    put(0, 4); // no next directory
     return data;
 }
 
@@ -183,13 +183,33 @@ std::vector<JpegCase> jpegCases()
     };
     return {
         {"Baseline420", {}, true},
-        {"OddSizeCutsBlocks", spec([](JpegSpec& s) { s.width = 37; s.height = 23; }), true},
-        {"OnePixel", spec([](JpegSpec& s) { s.width = 1; s.height = 1; }), true},
-        {"OneRow", spec([](JpegSpec& s) { s.width = 301; s.height = 1; }), true},
+        {"OddSizeCutsBlocks", spec([](JpegSpec& s) {
+             s.width = 37;
+             s.height = 23;
+         }),
+         true},
+        {"OnePixel", spec([](JpegSpec& s) {
+             s.width = 1;
+             s.height = 1;
+         }),
+         true},
+        {"OneRow", spec([](JpegSpec& s) {
+             s.width = 301;
+             s.height = 1;
+         }),
+         true},
         {"Subsampled422", spec([](JpegSpec& s) { s.layout = Layout::Ycc422; }), true},
         {"FullColour444", spec([](JpegSpec& s) { s.layout = Layout::Ycc444; }), true},
-        {"FourRowsPerBlockRow", spec([](JpegSpec& s) { s.layout = Layout::Ycc411Vertical; s.height = 70; }), true},
-        {"Progressive", spec([](JpegSpec& s) { s.progressive = true; s.width = 90; }), true},
+        {"FourRowsPerBlockRow", spec([](JpegSpec& s) {
+             s.layout = Layout::Ycc411Vertical;
+             s.height = 70;
+         }),
+         true},
+        {"Progressive", spec([](JpegSpec& s) {
+             s.progressive = true;
+             s.width = 90;
+         }),
+         true},
         {"RestartMarkers", spec([](JpegSpec& s) { s.restartRows = 1; }), true},
         {"LowQuality", spec([](JpegSpec& s) { s.quality = 20; }), true},
         {"ExifUpright", spec([](JpegSpec& s) { s.app1 = exifWithOrientation(1, false); }), true},

@@ -98,10 +98,10 @@ struct SmoothCase {
 // engine passes (S, colour sigma 2S, space sigma S / 2 for S = 1, 5, 8, 12) and a diameter from the
 // space sigma (d = 0).
 const SmoothCase kCases[] = {
-    {1, 1, 8, 16, 4},   {1, 9, 8, 16, 4},    {7, 1, 8, 16, 4},    {31, 5, 8, 16, 4},  {32, 5, 8, 16, 4},
-    {33, 6, 8, 16, 4},  {48, 3, 8, 16, 4},   {64, 2, 8, 16, 4},   {95, 7, 8, 16, 4},  {130, 9, 8, 16, 4},
-    {40, 6, 1, 2, 0},   {70, 11, 5, 10, 2},  {66, 13, 12, 24, 6}, {37, 8, 0, 16, 3},  {3, 40, 5, 10, 2},
-    {100, 1, 12, 24, 6},
+    {1, 1, 8, 16, 4},    {1, 9, 8, 16, 4},   {7, 1, 8, 16, 4},  {31, 5, 8, 16, 4},
+    {32, 5, 8, 16, 4},   {33, 6, 8, 16, 4},  {48, 3, 8, 16, 4}, {64, 2, 8, 16, 4},
+    {95, 7, 8, 16, 4},   {130, 9, 8, 16, 4}, {40, 6, 1, 2, 0},  {70, 11, 5, 10, 2},
+    {66, 13, 12, 24, 6}, {37, 8, 0, 16, 3},  {3, 40, 5, 10, 2}, {100, 1, 12, 24, 6},
 };
 
 class BilateralSmoothTest : public ::testing::TestWithParam<SmoothCase> {};
@@ -121,8 +121,8 @@ TEST_P(BilateralSmoothTest, EveryByteIsTheLibrarys)
 INSTANTIATE_TEST_SUITE_P(Pictures, BilateralSmoothTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SmoothCase>& info) {
                              const SmoothCase& c = info.param;
-                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "_d" + std::to_string(c.d)
-                                    + "_space" + std::to_string(static_cast<int>(c.sigmaSpace));
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "_d"
+                                 + std::to_string(c.d) + "_space" + std::to_string(static_cast<int>(c.sigmaSpace));
                          });
 
 // A photograph-like picture: a gentle slope in every channel with noise of a few levels.
@@ -133,7 +133,8 @@ cv::Mat slopePicture(int width, int height, uint32_t seed)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < 4; ++c)
-                image.ptr<unsigned char>(y)[4 * x + c] = static_cast<unsigned char>((x * 3 + y * 2 + c * 40 + random() % 5) % 200);
+                image.ptr<unsigned char>(y)[4 * x + c]
+                    = static_cast<unsigned char>((x * 3 + y * 2 + c * 40 + random() % 5) % 200);
         }
     }
     return image;

@@ -254,8 +254,8 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
                 const int x = static_cast<int>(random() % width), y = static_cast<int>(random() % height);
                 const auto shade = static_cast<unsigned char>(40 * (random() % 6));
                 image.fillRect(x, y, std::min(width, x + 1 + static_cast<int>(random() % 9)),
-                               std::min(height, y + 1 + static_cast<int>(random() % 7)),
-                               shade, static_cast<unsigned char>(255 - shade), 90);
+                               std::min(height, y + 1 + static_cast<int>(random() % 7)), shade,
+                               static_cast<unsigned char>(255 - shade), 90);
             }
             preview(image, kModeColor, 6, stack);
             const auto results = trace();

@@ -22,7 +22,7 @@ protected:
         engine = createRecordedEngine(kModeEdge, threshold);
         EXPECT_TRUE(setTraceImage(engine, image.record()));
         EXPECT_TRUE(EngineRecorder::instance().waitFor("2"));
-        cancelTraceImage(engine);  // joins nothing, but orders the test after the worker's writes
+        cancelTraceImage(engine); // joins nothing, but orders the test after the worker's writes
         const auto previews = EngineRecorder::instance().previews();
         EXPECT_EQ(previews.size(), 1u);
         return previews.empty() ? RecordedPreview{} : previews.front();

@@ -52,9 +52,8 @@ std::vector<std::vector<TraceResult>> EngineRecorder::results() const
 bool EngineRecorder::waitFor(const std::string& event, int count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-        return std::count(m_events.begin(), m_events.end(), event) >= count;
-    });
+    return m_changed.wait_for(lock, timeout,
+                              [&] { return std::count(m_events.begin(), m_events.end(), event) >= count; });
 }
 
 bool EngineRecorder::waitForAfter(const std::string& marker, const std::string& event,
@@ -126,7 +125,9 @@ TraceImageEngineHandle createRecordedEngine(int32_t mode, int32_t threshold, int
 }
 
 TestImage::TestImage(int32_t w, int32_t h, unsigned char r, unsigned char g, unsigned char b, unsigned char a)
-    : width(w), height(h), bytes(static_cast<size_t>(w) * h * 4)
+    : width(w),
+      height(h),
+      bytes(static_cast<size_t>(w) * h * 4)
 {
     fillRect(0, 0, w, h, r, g, b, a);
 }

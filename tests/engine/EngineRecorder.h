@@ -63,7 +63,7 @@ struct TestImage {
     std::vector<unsigned char> bytes;
 
     TestImage(int32_t w, int32_t h, unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255);
-    void fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, unsigned char r, unsigned char g,
-                  unsigned char b, unsigned char a = 255);
+    void fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, unsigned char r, unsigned char g, unsigned char b,
+                  unsigned char a = 255);
     TraceImage record() { return TraceImage{bytes.data(), width, height}; }
 };

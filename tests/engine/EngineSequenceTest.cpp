@@ -48,48 +48,53 @@ void waitFinal(TraceImageEngineHandle, TestImage&)
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, EngineSequence,
-    ::testing::Values(
-        SequenceCase{"SetterBeforeAnyImageOnlyStores", kModeEdge,
-                     [](TraceImageEngineHandle e, TestImage&) {
-                         setEdgeModeLowThreshold(e, 90);
-                         setTraceType(e, kModeColor);
-                         setScanStack(e, false);
-                     },
-                     {"0", "0"}},
-        SequenceCase{"CancelWithNothingRunning", kModeEdge,
-                     [](TraceImageEngineHandle e, TestImage&) { cancelTraceImage(e); },
-                     {"0", "0", "0"}},
-        SequenceCase{"NewImageRunsOnePreview", kModeEdge,
-                     [](TraceImageEngineHandle e, TestImage& image) {
-                         ASSERT_TRUE(setTraceImage(e, image.record()));
-                         waitFinal(e, image);
-                     },
-                     {"0", "1", "final", "2", "0", "0"}},
-        SequenceCase{"PreviewThenTrace", kModeEdge,
-                     [](TraceImageEngineHandle e, TestImage& image) {
-                         ASSERT_TRUE(setTraceImage(e, image.record()));
-                         waitFinal(e, image);
-                         cancelTraceImage(e);
-                         startTraceImage(e);
-                         ASSERT_TRUE(EngineRecorder::instance().waitFor("4"));
-                     },
-                     {"0", "1", "final", "2", "0", "0", "3", "result", "4", "0", "0"}},
-        SequenceCase{"UnknownModeReportsStatesOnly", 3,
-                     [](TraceImageEngineHandle e, TestImage& image) {
-                         ASSERT_TRUE(setTraceImage(e, image.record()));
-                         waitFinal(e, image);
-                         startTraceImage(e);
-                         ASSERT_TRUE(EngineRecorder::instance().waitFor("4"));
-                     },
-                     {"0", "1", "2", "0", "3", "4", "0", "0"}},
-        SequenceCase{"RefusedImageChangesNothing", kModeEdge,
-                     [](TraceImageEngineHandle e, TestImage& image) {
-                         EXPECT_FALSE(setTraceImage(e, TraceImage{nullptr, 10, 10}));
-                         EXPECT_FALSE(setTraceImage(e, TraceImage{image.bytes.data(), 0, 10}));
-                         EXPECT_FALSE(setTraceImage(e, TraceImage{image.bytes.data(), 65536, 8192}));
-                         EXPECT_FALSE(setTraceImage(e, TraceImage{image.bytes.data(), -4, -4}));
-                     },
-                     {"0", "0"}}),
+    ::testing::Values(SequenceCase{"SetterBeforeAnyImageOnlyStores",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage&) {
+                                       setEdgeModeLowThreshold(e, 90);
+                                       setTraceType(e, kModeColor);
+                                       setScanStack(e, false);
+                                   },
+                                   {"0", "0"}},
+                      SequenceCase{"CancelWithNothingRunning",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage&) { cancelTraceImage(e); },
+                                   {"0", "0", "0"}},
+                      SequenceCase{"NewImageRunsOnePreview",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage& image) {
+                                       ASSERT_TRUE(setTraceImage(e, image.record()));
+                                       waitFinal(e, image);
+                                   },
+                                   {"0", "1", "final", "2", "0", "0"}},
+                      SequenceCase{"PreviewThenTrace",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage& image) {
+                                       ASSERT_TRUE(setTraceImage(e, image.record()));
+                                       waitFinal(e, image);
+                                       cancelTraceImage(e);
+                                       startTraceImage(e);
+                                       ASSERT_TRUE(EngineRecorder::instance().waitFor("4"));
+                                   },
+                                   {"0", "1", "final", "2", "0", "0", "3", "result", "4", "0", "0"}},
+                      SequenceCase{"UnknownModeReportsStatesOnly",
+                                   3,
+                                   [](TraceImageEngineHandle e, TestImage& image) {
+                                       ASSERT_TRUE(setTraceImage(e, image.record()));
+                                       waitFinal(e, image);
+                                       startTraceImage(e);
+                                       ASSERT_TRUE(EngineRecorder::instance().waitFor("4"));
+                                   },
+                                   {"0", "1", "2", "0", "3", "4", "0", "0"}},
+                      SequenceCase{"RefusedImageChangesNothing",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage& image) {
+                                       EXPECT_FALSE(setTraceImage(e, TraceImage{nullptr, 10, 10}));
+                                       EXPECT_FALSE(setTraceImage(e, TraceImage{image.bytes.data(), 0, 10}));
+                                       EXPECT_FALSE(setTraceImage(e, TraceImage{image.bytes.data(), 65536, 8192}));
+                                       EXPECT_FALSE(setTraceImage(e, TraceImage{image.bytes.data(), -4, -4}));
+                                   },
+                                   {"0", "0"}}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 class EngineThreads : public ::testing::Test {
@@ -180,9 +185,9 @@ TEST_F(EngineThreads, DestroyWhileBothWorkersRunJoinsThemAndCallsNothingAfterwar
     TraceImageEngineHandle engine = createRecordedEngine(kModeColor);
     ASSERT_TRUE(setTraceImage(engine, image.record()));
     ASSERT_TRUE(EngineRecorder::instance().waitFor("2"));
-    setColorModeSmoothPara(engine, 9);  // a new preview runs …
+    setColorModeSmoothPara(engine, 9); // a new preview runs …
     ASSERT_TRUE(EngineRecorder::instance().waitFor("1", 2));
-    destroyTraceImageEngine(engine);     // … and is cancelled here
+    destroyTraceImageEngine(engine); // … and is cancelled here
     EngineRecorder::instance().closeGate();
     const Events events = EngineRecorder::instance().events();
     ASSERT_GE(events.size(), 2u);
@@ -206,12 +211,24 @@ TEST_F(EngineThreads, RapidChangesWhileWorkersRunEndCleanly)
     for (int step = 0; step < 150; ++step) {
         cancelTraceImage(engine);
         switch (random() % 7) {
-        case 0: ASSERT_TRUE(setTraceImage(engine, images[random() % images.size()].record())); break;
-        case 1: setTraceType(engine, modes[random() % 3]); break;
-        case 2: setEdgeModeLowThreshold(engine, 1 + static_cast<int32_t>(random() % 255)); break;
-        case 3: setColorModeSmoothPara(engine, 1 + static_cast<int32_t>(random() % 12)); break;
-        case 4: setColorModeColorNumber(engine, 1 + static_cast<int32_t>(random() % 16)); break;
-        case 5: setScanStack(engine, random() % 2 == 0); break;
+        case 0:
+            ASSERT_TRUE(setTraceImage(engine, images[random() % images.size()].record()));
+            break;
+        case 1:
+            setTraceType(engine, modes[random() % 3]);
+            break;
+        case 2:
+            setEdgeModeLowThreshold(engine, 1 + static_cast<int32_t>(random() % 255));
+            break;
+        case 3:
+            setColorModeSmoothPara(engine, 1 + static_cast<int32_t>(random() % 12));
+            break;
+        case 4:
+            setColorModeColorNumber(engine, 1 + static_cast<int32_t>(random() % 16));
+            break;
+        case 5:
+            setScanStack(engine, random() % 2 == 0);
+            break;
         default:
             // A trace only after the current preview has finished with its final bitmap.
             if (EngineRecorder::instance().waitFor("2", 1, std::chrono::seconds(0))) {

@@ -77,8 +77,8 @@ const Case kCases[] = {
      [](PreviewBuffer& preview) { std::memset(preview.pixelsToOverwrite(), 3, kBytes); }, 3, true},
     {"white filled in for a new image", Start::NewImage, [](PreviewBuffer& preview) { preview.whiteFilled(); }, 255,
      false},
-    {"white filled in over a previous picture", Start::Painted,
-     [](PreviewBuffer& preview) { preview.whiteFilled(); }, 255, true},
+    {"white filled in over a previous picture", Start::Painted, [](PreviewBuffer& preview) { preview.whiteFilled(); },
+     255, true},
 };
 
 TEST(PreviewBuffer, EachWayOfWritingLeavesTheExpectedPicture)

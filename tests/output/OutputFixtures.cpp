@@ -131,8 +131,7 @@ std::vector<TraceResult> stackedSceneResult()
         layer(40, 30, 90,
               {rectangle(10, 10, 40, 30, true), circle(150, 75, 40, true), circle(150, 75, 20, false),
                circle(60, 105, 25, true), circle(60, 105, 12, true)}),
-        layer(200, 60, 50,
-              {circle(150, 75, 55, true), circle(150, 75, 20, false), rectangle(15, 70, 95, 140, true)}),
+        layer(200, 60, 50, {circle(150, 75, 55, true), circle(150, 75, 20, false), rectangle(15, 70, 95, 140, true)}),
         layer(240, 230, 200, {rectangle(0, 0, kSceneWidth, kSceneHeight, true)}),
     };
 }
@@ -179,7 +178,8 @@ std::vector<std::string> folderEntries(const std::string& path)
 }
 
 ScratchFolder::ScratchFolder()
-    : ScratchFolder(std::getenv("TMPDIR") != nullptr && std::getenv("TMPDIR")[0] == '/' ? std::getenv("TMPDIR") : "/tmp")
+    : ScratchFolder(std::getenv("TMPDIR") != nullptr && std::getenv("TMPDIR")[0] == '/' ? std::getenv("TMPDIR")
+                                                                                        : "/tmp")
 {
 }
 

@@ -84,7 +84,8 @@ Raster renderSvg(const std::string& svgPath, const ScratchFolder& folder)
 {
     std::string output;
     std::string png = folder.file("svg.png");
-    EXPECT_EQ(runCommand("rsvg-convert -b white -d 72 -p 72 -o '" + png + "' '" + svgPath + "' 2>&1", output), 0) << output;
+    EXPECT_EQ(runCommand("rsvg-convert -b white -d 72 -p 72 -o '" + png + "' '" + svgPath + "' 2>&1", output), 0)
+        << output;
     return loadPng(png);
 }
 
@@ -92,7 +93,8 @@ Raster renderPdf(const std::string& pdfPath, const ScratchFolder& folder)
 {
     std::string output;
     std::string prefix = folder.file("pdf");
-    EXPECT_EQ(runCommand("pdftoppm -r 72 -png -singlefile '" + pdfPath + "' '" + prefix + "' 2>&1", output), 0) << output;
+    EXPECT_EQ(runCommand("pdftoppm -r 72 -png -singlefile '" + pdfPath + "' '" + prefix + "' 2>&1", output), 0)
+        << output;
     return loadPng(prefix + ".png");
 }
 
@@ -194,14 +196,15 @@ TEST_P(DxfReader, EzdxfAuditsCleanAndReadsVerticesAndBulgesAsWritten)
     StoreResult stored = exportDXF(GetParam().result(), GetParam().width, GetParam().height, path);
     ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
     std::string output;
-    ASSERT_EQ(runCommand("/usr/bin/python3 '" + testDataPath("read_dxf.py") + "' '" + path + "' 2>&1", output), 0) << output;
+    ASSERT_EQ(runCommand("/usr/bin/python3 '" + testDataPath("read_dxf.py") + "' '" + path + "' 2>&1", output), 0)
+        << output;
     EXPECT_EQ(output, expectedDxfReading(readFile(path)));
     EXPECT_NE(output.find("\nvertex"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, DxfReader,
-    testing::Values(DxfCase{"golden_outlines", dxfGoldenResult, 640, 480},
-        DxfCase{"stacked_scene", stackedSceneResult, kSceneWidth, kSceneHeight}),
-    [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
+                         testing::Values(DxfCase{"golden_outlines", dxfGoldenResult, 640, 480},
+                                         DxfCase{"stacked_scene", stackedSceneResult, kSceneWidth, kSceneHeight}),
+                         [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
 
 } // namespace

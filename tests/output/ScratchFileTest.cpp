@@ -65,7 +65,7 @@ TEST_F(ScratchFiles, ScratchFileOfAKilledStoreIsRemovedByTheNextStore)
     struct Row {
         const char* name;
         Exporter exporter;
-        std::string folder;  // where the killed store leaves its scratch file
+        std::string folder; // where the killed store leaves its scratch file
     };
     std::vector<TracePath> paths;
     for (int i = 0; i < 2000; ++i) {
@@ -129,7 +129,8 @@ TEST_F(ScratchFiles, OnlyScratchFilesOfEndedProcessesAreRemoved)
         ASSERT_EQ(mkdir(folderLike.c_str(), 0700), 0);
         ASSERT_EQ(symlink("drawing.svg", linkLike.c_str()), 0);
     }
-    ASSERT_EQ(exportSVG(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/new.svg").status, StoreStatus::Stored);
+    ASSERT_EQ(exportSVG(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/new.svg").status,
+              StoreStatus::Stored);
     for (const std::string& folder : {m_out, m_runtime + "/quillmark"}) {
         for (const Row& row : rows) {
             EXPECT_EQ(fileExists(folder + "/" + row.name), !row.removed) << folder << "/" << row.name;

@@ -33,7 +33,6 @@ protected:
         }
         return contents;
     }
-
 };
 
 TEST_F(StoringInABatch, DestinationsTakeTheirBytesOnlyOnCommit)
@@ -52,11 +51,12 @@ TEST_F(StoringInABatch, DestinationsTakeTheirBytesOnlyOnCommit)
     ASSERT_EQ(committed.status, StoreStatus::Stored) << committed.error;
     EXPECT_TRUE(failedPath.empty());
     const std::vector<unsigned char> pdf = renderResultPdf(result, kSceneWidth, kSceneHeight);
-    EXPECT_EQ(outContents(), (std::vector<std::string>{
-                                 "kept.pdf: " + std::string(pdf.begin(), pdf.end()),
-                                 "kept.svg: " + buildSvgText(result, kSceneWidth, kSceneHeight),
-                                 "new.dxf: " + buildDxfText(result, kSceneWidth, kSceneHeight),
-                             }));
+    EXPECT_EQ(outContents(),
+              (std::vector<std::string>{
+                  "kept.pdf: " + std::string(pdf.begin(), pdf.end()),
+                  "kept.svg: " + buildSvgText(result, kSceneWidth, kSceneHeight),
+                  "new.dxf: " + buildDxfText(result, kSceneWidth, kSceneHeight),
+              }));
 }
 
 // A later store of the batch fails, or the batch is dropped: nothing changes and nothing is left.
@@ -104,9 +104,8 @@ TEST_F(StoringInABatch, StoresOnOtherThreadsAreNotHeldBack)
 {
     StoreBatch batch;
     StoreStatus status = StoreStatus::Failed;
-    std::thread other([&]() {
-        status = exportSVG(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/other.svg").status;
-    });
+    std::thread other(
+        [&]() { status = exportSVG(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/other.svg").status; });
     other.join();
     EXPECT_EQ(status, StoreStatus::Stored);
     EXPECT_TRUE(fileExists(m_out + "/other.svg"));

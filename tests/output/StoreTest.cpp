@@ -56,7 +56,6 @@ protected:
     void TearDown() override { setOutputLogFunction(nullptr); }
 
     std::string privateFile(const std::string& name) const { return m_runtime + "/quillmark/" + name; }
-
 };
 
 class StoringFormat : public Storing, public testing::WithParamInterface<FormatRow> {
@@ -163,9 +162,9 @@ TEST_P(StoringFormat, SecondExportReplacesTheFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StoringFormat,
-    testing::Values(FormatRow{"pdf", exportPDF}, FormatRow{"ai", exportAI}, FormatRow{"svg", exportSVG},
-        FormatRow{"dxf", exportDXF}),
-    [](const testing::TestParamInfo<FormatRow>& info) { return std::string(info.param.name); });
+                         testing::Values(FormatRow{"pdf", exportPDF}, FormatRow{"ai", exportAI},
+                                         FormatRow{"svg", exportSVG}, FormatRow{"dxf", exportDXF}),
+                         [](const testing::TestParamInfo<FormatRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Storing, SvgAndDxfGoThroughTheirTemporaryFile)
 {
@@ -198,10 +197,12 @@ TEST_F(Storing, TemporaryFileAndDestinationOnOneOrTwoFilesystems)
     std::vector<std::string> stored;
     for (bool sameFilesystem : {true, false}) {
         SCOPED_TRACE(sameFilesystem ? "same filesystem" : "runtime folder on another filesystem");
-        std::string runtime = sameFilesystem ? m_folder.file("runtime-" + std::to_string(sameFilesystem)) : memoryFolder.path();
+        std::string runtime
+            = sameFilesystem ? m_folder.file("runtime-" + std::to_string(sameFilesystem)) : memoryFolder.path();
         struct stat runtimeStat, outStat;
-        if (!sameFilesystem && (runtime.empty() || stat(runtime.c_str(), &runtimeStat) != 0
-                                   || stat(m_out.c_str(), &outStat) != 0 || runtimeStat.st_dev == outStat.st_dev)) {
+        if (!sameFilesystem
+            && (runtime.empty() || stat(runtime.c_str(), &runtimeStat) != 0 || stat(m_out.c_str(), &outStat) != 0
+                || runtimeStat.st_dev == outStat.st_dev)) {
             continue; // no second filesystem on this machine
         }
         mkdir(runtime.c_str(), 0700);
@@ -237,8 +238,9 @@ TEST_F(Storing, FolderThatPassesItsGroupOnGivesItToTheExport)
     for (const char* name : {"drawing.dxf", "drawing.svg"}) {
         const std::string path = shared + "/" + name;
         const bool dxf = std::string(name).find(".dxf") != std::string::npos;
-        ASSERT_EQ((dxf ? exportDXF(dxfGoldenResult(), 640, 480, path) : exportSVG(svgGoldenResult(), 12, 10, path)).status,
-                  StoreStatus::Stored);
+        ASSERT_EQ(
+            (dxf ? exportDXF(dxfGoldenResult(), 640, 480, path) : exportSVG(svgGoldenResult(), 12, 10, path)).status,
+            StoreStatus::Stored);
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_gid, otherGroup) << name;
@@ -329,7 +331,8 @@ TEST_F(Storing, NewFileAfterAnExportOverAnotherModeFollowsTheUmask)
     const mode_t previous = umask(022);
     for (const Row& row : {Row{"svg", exportSVG, 0666}, Row{"svg", exportSVG, 0755}, Row{"dxf", exportDXF, 0666},
                            Row{"dxf", exportDXF, 0755}}) {
-        SCOPED_TRACE(std::string(row.name) + " after an export over a file of mode 0" + std::to_string(row.earlierMode));
+        SCOPED_TRACE(std::string(row.name) + " after an export over a file of mode 0"
+                     + std::to_string(row.earlierMode));
         const std::string earlier = m_out + "/earlier-" + std::to_string(row.earlierMode) + "." + row.name;
         const std::string fresh = m_out + "/fresh-" + std::to_string(row.earlierMode) + "." + row.name;
         writeFile(earlier, "old");
@@ -359,7 +362,7 @@ bool mountSmallFolder(const std::string& folder, size_t bytes)
     writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
     writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
     return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-           && mount("none", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+        && mount("none", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
 }
 
 // When the private copy cannot be written, the export still reaches its destination, and the copy an
@@ -374,13 +377,14 @@ TEST_F(Storing, TemporaryCopyThatCannotBeWrittenStillStoresTheDestination)
         const char* temporary;
         std::string (*text)(const std::vector<TraceResult>&, int32_t, int32_t);
     };
-    for (const Row& row : {Row{"svg, a folder at tmp.svg", Blocker::DirectoryInItsPlace, exportSVG, "tmp.svg", buildSvgText},
-                           Row{"dxf, a folder at tmp.dxf", Blocker::DirectoryInItsPlace, exportDXF, "tmp.dxf", buildDxfText},
-                           Row{"svg, a full private folder", Blocker::FullFolder, exportSVG, "tmp.svg", buildSvgText},
-                           Row{"dxf, a full private folder", Blocker::FullFolder, exportDXF, "tmp.dxf", buildDxfText}}) {
+    for (const Row& row :
+         {Row{"svg, a folder at tmp.svg", Blocker::DirectoryInItsPlace, exportSVG, "tmp.svg", buildSvgText},
+          Row{"dxf, a folder at tmp.dxf", Blocker::DirectoryInItsPlace, exportDXF, "tmp.dxf", buildDxfText},
+          Row{"svg, a full private folder", Blocker::FullFolder, exportSVG, "tmp.svg", buildSvgText},
+          Row{"dxf, a full private folder", Blocker::FullFolder, exportDXF, "tmp.dxf", buildDxfText}}) {
         SCOPED_TRACE(row.name);
         const std::string path = m_out + "/drawing-" + std::to_string(static_cast<int>(row.blocker))
-                                 + std::string(row.temporary).substr(3);
+            + std::string(row.temporary).substr(3);
         const std::vector<TraceResult> large = largeResult();
         const std::string runtime = m_folder.file(std::string("runtime-") + row.name);
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
@@ -409,8 +413,8 @@ TEST_F(Storing, TemporaryCopyThatCannotBeWrittenStillStoresTheDestination)
                 return 4;
             }
             const std::vector<std::string> left = folderEntries(runtime + "/quillmark");
-            const bool copyRemoved = row.blocker == Blocker::FullFolder ? left.empty()
-                                                                         : left == std::vector<std::string>{row.temporary};
+            const bool copyRemoved
+                = row.blocker == Blocker::FullFolder ? left.empty() : left == std::vector<std::string>{row.temporary};
             return copyRemoved ? 0 : 5;
         });
         if (code == 77) {

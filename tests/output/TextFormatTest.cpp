@@ -67,7 +67,8 @@ TEST(SvgText, HeaderOfOnePixelImageAndBlackEdgeLayer)
 
 TEST(SvgText, CoordinatesRoundHalvesUpwards)
 {
-    std::string text = buildSvgText({layer(1, 2, 3, {outline({moveTo(2.5f, -2.5f), corner(-0.4f, 7.49f, 1e30f, NAN)})})}, 4, 4);
+    std::string text
+        = buildSvgText({layer(1, 2, 3, {outline({moveTo(2.5f, -2.5f), corner(-0.4f, 7.49f, 1e30f, NAN)})})}, 4, 4);
     EXPECT_NE(text.find("#010203"), std::string::npos);
     EXPECT_NE(text.find("\nM3 -2\n\nL0 7\n\nL-9223372036854775808 -9223372036854775808\n\n"), std::string::npos);
 }
@@ -94,8 +95,8 @@ TEST(DxfText, MoveCurveCornerGivesTheVerticesOfTheConstruction)
 
 TEST(DxfText, PointIsTurnedAgainstImageHeight)
 {
-    std::vector<std::vector<std::string>> v =
-        dxfVertices(buildDxfText({layer(0, 0, 0, {outline({moveTo(10, 0), corner(10, 100, 0, 0)})})}, 100, 100));
+    std::vector<std::vector<std::string>> v
+        = dxfVertices(buildDxfText({layer(0, 0, 0, {outline({moveTo(10, 0), corner(10, 100, 0, 0)})})}, 100, 100));
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(v[0], (std::vector<std::string>{"10.000000", "100.000000", "0.000000"}));
 }
@@ -103,10 +104,24 @@ TEST(DxfText, PointIsTurnedAgainstImageHeight)
 TEST(DxfText, FileStartsAndEndsWithItsFixedGroups)
 {
     std::vector<std::string> lines = textLines(buildDxfText({layer(0, 0, 0, {})}, 640, 480));
-    std::vector<std::string> expected = {"999", "DXF data, created by \"QUILLMARK\" \"VERSION\"", "  0", "SECTION", "  2",
-        "HEADER", "  9", "$ACADVER", "  1", "AC1006", "  9", "$EXTMIN", " 10", "0.000000", " 20", "0.000000", " 30",
-        "0.000000", "  9", "$EXTMAX", " 10", "640.000000", " 20", "480.000000", " 30", "0.000000", "  0", "ENDSEC",
-        "  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"};
+    std::vector<std::string> expected = {"999", "DXF data, created by \"QUILLMARK\" \"VERSION\"",
+                                         "  0", "SECTION",
+                                         "  2", "HEADER",
+                                         "  9", "$ACADVER",
+                                         "  1", "AC1006",
+                                         "  9", "$EXTMIN",
+                                         " 10", "0.000000",
+                                         " 20", "0.000000",
+                                         " 30", "0.000000",
+                                         "  9", "$EXTMAX",
+                                         " 10", "640.000000",
+                                         " 20", "480.000000",
+                                         " 30", "0.000000",
+                                         "  0", "ENDSEC",
+                                         "  0", "SECTION",
+                                         "  2", "ENTITIES",
+                                         "  0", "ENDSEC",
+                                         "  0", "EOF"};
     EXPECT_EQ(lines, expected) << "a layer without outlines writes nothing";
 }
 
@@ -125,11 +140,12 @@ TEST_P(DxfColorNumber, IsTheNearestEntryWithTheLowestNumberOnTies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colors, DxfColorNumber,
-    testing::Values(ColorRow{"black", 0, 0, 0, 0}, ColorRow{"white", 255, 255, 255, 7},
-        ColorRow{"pure_red", 255, 0, 0, 1}, ColorRow{"entry_101", 127, 255, 129, 101},
-        ColorRow{"near_grey_250", 50, 52, 51, 250}, ColorRow{"mid_grey", 128, 128, 128, 8},
-        ColorRow{"near_black", 1, 0, 0, 0}, ColorRow{"beyond_range", 100000, -100000, 7, 1}),
-    [](const testing::TestParamInfo<ColorRow>& info) { return std::string(info.param.name); });
+                         testing::Values(ColorRow{"black", 0, 0, 0, 0}, ColorRow{"white", 255, 255, 255, 7},
+                                         ColorRow{"pure_red", 255, 0, 0, 1}, ColorRow{"entry_101", 127, 255, 129, 101},
+                                         ColorRow{"near_grey_250", 50, 52, 51, 250},
+                                         ColorRow{"mid_grey", 128, 128, 128, 8}, ColorRow{"near_black", 1, 0, 0, 0},
+                                         ColorRow{"beyond_range", 100000, -100000, 7, 1}),
+                         [](const testing::TestParamInfo<ColorRow>& info) { return std::string(info.param.name); });
 
 TEST(DxfPalette, HoldsItsKnownEntries)
 {
@@ -152,13 +168,14 @@ TEST_P(FixedNumber, MatchesPrintfInTheCLocale)
     EXPECT_EQ(std::string(formatFixed6(GetParam().value, text)), cFormat("%f", GetParam().value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FixedNumber,
+INSTANTIATE_TEST_SUITE_P(
+    Values, FixedNumber,
     testing::Values(FixedRow{"zero", 0.0}, FixedRow{"negative_zero", -0.0}, FixedRow{"tiny_negative", -4e-7},
-        FixedRow{"tiny_positive", 4e-7}, FixedRow{"half_micro", 5e-7}, FixedRow{"whole", 640.0},
-        FixedRow{"negative_whole", -480.0}, FixedRow{"fraction", 18.622493125}, FixedRow{"bulge", -0.98984812},
-        FixedRow{"rounds_up", 0.9999996}, FixedRow{"large_whole", 1e15}, FixedRow{"huge", 1.5e300},
-        FixedRow{"max", std::numeric_limits<double>::max()}, FixedRow{"infinity", INFINITY},
-        FixedRow{"negative_infinity", -INFINITY}, FixedRow{"nan", NAN}),
+                    FixedRow{"tiny_positive", 4e-7}, FixedRow{"half_micro", 5e-7}, FixedRow{"whole", 640.0},
+                    FixedRow{"negative_whole", -480.0}, FixedRow{"fraction", 18.622493125},
+                    FixedRow{"bulge", -0.98984812}, FixedRow{"rounds_up", 0.9999996}, FixedRow{"large_whole", 1e15},
+                    FixedRow{"huge", 1.5e300}, FixedRow{"max", std::numeric_limits<double>::max()},
+                    FixedRow{"infinity", INFINITY}, FixedRow{"negative_infinity", -INFINITY}, FixedRow{"nan", NAN}),
     [](const testing::TestParamInfo<FixedRow>& info) { return std::string(info.param.name); });
 
 TEST(TextNumber, IntegersHexAndHalfUpRounding)

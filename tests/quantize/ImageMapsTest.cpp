@@ -14,12 +14,9 @@ struct CompositeCase {
 };
 
 const CompositeCase kCompositeCases[] = {
-    {"transparent_becomes_white", {0, 0, 0, 0}, 0xFFFFFF},
-    {"half_transparent_black", {0, 0, 0, 128}, 0x7F7F7F},
-    {"opaque_keeps_colour", {10, 20, 30, 255}, 0x1E140A},
-    {"opaque_white", {255, 255, 255, 255}, 0xFFFFFF},
-    {"premultiplied_half_red", {100, 0, 0, 100}, 0x9B9BFF},
-    {"colour_above_alpha_wraps", {200, 200, 200, 0}, 0xC7C7C7},
+    {"transparent_becomes_white", {0, 0, 0, 0}, 0xFFFFFF},  {"half_transparent_black", {0, 0, 0, 128}, 0x7F7F7F},
+    {"opaque_keeps_colour", {10, 20, 30, 255}, 0x1E140A},   {"opaque_white", {255, 255, 255, 255}, 0xFFFFFF},
+    {"premultiplied_half_red", {100, 0, 0, 100}, 0x9B9BFF}, {"colour_above_alpha_wraps", {200, 200, 200, 0}, 0xC7C7C7},
 };
 
 class RgbMapFromImageTest : public testing::TestWithParam<CompositeCase> {};

@@ -24,7 +24,7 @@ inline uint32_t colourKey(uint32_t red, uint32_t green, uint32_t blue)
 // Up to `colours` distinct random colours with components up to maxComponent, sorted by key. Each
 // has 1 to maxCount pixels, or with fourfold 4 to the power 0 to maxCount.
 inline std::vector<ColourCount> randomColourCounts(std::mt19937& rng, int32_t colours, uint32_t maxComponent,
-                                            uint32_t maxCount, bool fourfold)
+                                                   uint32_t maxCount, bool fourfold)
 {
     std::uniform_int_distribution<uint32_t> component(0, maxComponent);
     std::uniform_int_distribution<uint32_t> count(fourfold ? 0 : 1, maxCount);

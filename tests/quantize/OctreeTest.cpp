@@ -121,7 +121,6 @@ TEST(NodePool, GivenBackNodesComeBeforeTheRestOfTheNewestBlock)
     Ocnode_def* fromSecondBlock = poolTake(p);
     EXPECT_EQ(p.nblock, 2);
     EXPECT_EQ(fromSecondBlock, static_cast<Ocnode_def*>(p.blocks[1]));
-
 }
 
 TEST(Octree, OneColourIsOneLeafHoldingEveryPixel)
@@ -165,9 +164,9 @@ TEST(Octree, SeveralLeavesAtTheSmallestImportanceGoInOnePass)
     // a, b, c share the cube of width 1 at (0, 0, 0), one pixel each (importance 1 << 2); W is far
     // away with twelve pixels. Reducing four leaves to three removes a, b and c in the same pass, and
     // their cube becomes one leaf: two leaves remain.
-    RgbMapPtr map = rgbMapFromDrawing({"abcWW", "WWWWW", "WWWWW"},
-                                      {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)}, {'c', packRgb(0, 1, 0)},
-                                       {'W', packRgb(255, 255, 255)}});
+    RgbMapPtr map = rgbMapFromDrawing(
+        {"abcWW", "WWWWW", "WWWWW"},
+        {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)}, {'c', packRgb(0, 1, 0)}, {'W', packRgb(255, 255, 255)}});
     pool<Ocnode_def> p;
     Ocnode_def* root = nullptr;
     ASSERT_NE(referenceTreeOfMap(p, map.get(), 3, &root), nullptr);
@@ -189,17 +188,11 @@ TEST(Octree, AnInnerNodeLeftWithOneInnerChildIsReplacedByIt)
     // inner child, which moves up below the root; removing a and b next makes it a leaf whose
     // importance follows its new parent, the root of width 8.
     const std::vector<std::string> drawing = {
-        "aaaaaaaa",
-        "aaaaaaaa",
-        "aaaabbbb",
-        "bbbbbbbb",
-        "bbbbbbbb",
-        "lWWWWWWW",
-        "WWWWWWWW",
-        "WWWWWWWW",
+        "aaaaaaaa", "aaaaaaaa", "aaaabbbb", "bbbbbbbb", "bbbbbbbb", "lWWWWWWW", "WWWWWWWW", "WWWWWWWW",
     };
-    RgbMapPtr map = rgbMapFromDrawing(drawing, {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)},
-                                                {'l', packRgb(0, 0, 4)}, {'W', packRgb(255, 255, 255)}});
+    RgbMapPtr map = rgbMapFromDrawing(
+        drawing,
+        {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)}, {'l', packRgb(0, 0, 4)}, {'W', packRgb(255, 255, 255)}});
     pool<Ocnode_def> p;
     Ocnode_def* three = nullptr;
     ASSERT_NE(referenceTreeOfMap(p, map.get(), 3, &three), nullptr);

@@ -38,12 +38,12 @@ class PaletteOfColoursTest : public testing::TestWithParam<ColourListCase> {};
 
 // Runs check(colours, ncolor) on 40 random lists of the case and colour numbers from one to all of a
 // list's colours; stops at the first failure, naming the seed and colour number.
-template <typename Check>
-void forEachListAndColourNumber(const ColourListCase& c, uint32_t salt, const Check& check)
+template <typename Check> void forEachListAndColourNumber(const ColourListCase& c, uint32_t salt, const Check& check)
 {
     for (uint32_t seed = 0; seed < 40; ++seed) {
         std::mt19937 rng(seed * salt + static_cast<uint32_t>(c.colours));
-        const std::vector<ColourCount> colours = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
+        const std::vector<ColourCount> colours
+            = randomColourCounts(rng, c.colours, c.maxComponent, c.maxCount, c.fourfold);
         const int32_t leaves = static_cast<int32_t>(colours.size());
         for (int32_t ncolor : {1, 2, 3, 8, 16, 64, 256, leaves - 1, leaves}) {
             if (ncolor < 1) {

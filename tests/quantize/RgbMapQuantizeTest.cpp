@@ -65,7 +65,7 @@ struct ExactCase {
     std::vector<std::string> drawing;
     std::map<char, uint32_t> legend;
     int32_t ncolor;
-    std::vector<Colour> palette;  // expected, sorted
+    std::vector<Colour> palette; // expected, sorted
 };
 
 const ExactCase kExactCases[] = {
@@ -81,8 +81,11 @@ const ExactCase kExactCases[] = {
      {{5, 5, 90}, {20, 180, 20}, {200, 10, 10}}},
     {"five_close_colours_exactly_five",
      {"abcde", "edcba"},
-     {{'a', packRgb(100, 100, 100)}, {'b', packRgb(100, 100, 101)}, {'c', packRgb(101, 100, 100)},
-      {'d', packRgb(99, 99, 99)}, {'e', packRgb(100, 101, 101)}},
+     {{'a', packRgb(100, 100, 100)},
+      {'b', packRgb(100, 100, 101)},
+      {'c', packRgb(101, 100, 100)},
+      {'d', packRgb(99, 99, 99)},
+      {'e', packRgb(100, 101, 101)}},
      5,
      {{99, 99, 99}, {100, 100, 100}, {100, 100, 101}, {101, 100, 100}, {100, 101, 101}}},
     // Equal sums keep the order in which the tree yields them: child position blue, green, red.
@@ -117,8 +120,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExactPaletteTest, testing::ValuesIn(kExactCases)
 
 TEST(RgbMapQuantize, OneColourIsTheMeanOfTheWholeImage)
 {
-    RgbMapPtr rgb = rgbMapFromDrawing({"KW", "rb", "rr"}, {{'K', packRgb(0, 0, 0)}, {'W', packRgb(255, 255, 255)},
-                                                           {'r', packRgb(200, 10, 0)}, {'b', packRgb(1, 2, 250)}});
+    RgbMapPtr rgb = rgbMapFromDrawing({"KW", "rb", "rr"},
+                                      {{'K', packRgb(0, 0, 0)},
+                                       {'W', packRgb(255, 255, 255)},
+                                       {'r', packRgb(200, 10, 0)},
+                                       {'b', packRgb(1, 2, 250)}});
     IndexedMapPtr map(rgbMapQuantize(rgb.get(), 1, nullptr));
     ASSERT_TRUE(map);
     ASSERT_EQ(map->ncolor, 1);
@@ -133,9 +139,9 @@ TEST(RgbMapQuantize, OneColourIsTheMeanOfTheWholeImage)
 
 TEST(RgbMapQuantize, LeavesTiedAtTheSmallestImportanceAllGoSoFewerColoursRemain)
 {
-    RgbMapPtr rgb = rgbMapFromDrawing({"abcWW", "WWWWW", "WWWWW"},
-                                      {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)}, {'c', packRgb(0, 1, 0)},
-                                       {'W', packRgb(255, 255, 255)}});
+    RgbMapPtr rgb = rgbMapFromDrawing(
+        {"abcWW", "WWWWW", "WWWWW"},
+        {{'a', packRgb(0, 0, 0)}, {'b', packRgb(0, 0, 1)}, {'c', packRgb(0, 1, 0)}, {'W', packRgb(255, 255, 255)}});
     IndexedMapPtr map(rgbMapQuantize(rgb.get(), 3, nullptr));
     ASSERT_TRUE(map);
     ASSERT_EQ(map->ncolor, 2);
@@ -206,7 +212,7 @@ uint32_t cancellingGetPacked(const RgbMap* map, int32_t x, int32_t y)
 
 struct CancelCase {
     const char* name;
-    int64_t readsBeforeCancel;  // 0: the flag is already set at the call
+    int64_t readsBeforeCancel; // 0: the flag is already set at the call
 };
 
 const CancelCase kCancelCases[] = {
@@ -289,11 +295,8 @@ struct RandomCase {
 };
 
 const RandomCase kRandomCases[] = {
-    {"one_pixel", 1, 1, 1, 255},
-    {"tall_few_colours", 3, 50, 6, 255},
-    {"many_colours", 64, 48, 3000, 255},
-    {"close_colours", 40, 40, 500, 15},
-    {"grey_levels_like", 31, 33, 256, 255},
+    {"one_pixel", 1, 1, 1, 255},        {"tall_few_colours", 3, 50, 6, 255},    {"many_colours", 64, 48, 3000, 255},
+    {"close_colours", 40, 40, 500, 15}, {"grey_levels_like", 31, 33, 256, 255},
 };
 
 class QuantizePropertyTest : public testing::TestWithParam<RandomCase> {};

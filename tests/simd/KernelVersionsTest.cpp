@@ -16,7 +16,7 @@ namespace {
 
 const int32_t kWidths[] = {0, 1, 7, 8, 10, 11, 12, 15, 16, 17, 19, 24, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200};
 constexpr int kRows = 3;
-constexpr int kGap = 3;            // bytes between one row's end and the next row's start
+constexpr int kGap = 3; // bytes between one row's end and the next row's start
 constexpr unsigned char kUnwritten = 0x5A;
 
 enum class Content { kRandom, kZero, kFull, kSmall };
@@ -54,18 +54,19 @@ unsigned char valueOf(Content content, std::mt19937& random)
 }
 
 // kRows rows of `rowElements` elements each, kGap elements apart; the last row ends the vector.
-template <typename T>
-struct Rows {
+template <typename T> struct Rows {
     std::vector<T> data;
     size_t stride = 0;
 
-    Rows(int32_t rowElements, T fill) : data(static_cast<size_t>(rowElements + kGap) * (kRows - 1) + rowElements, fill),
-                                        stride(static_cast<size_t>(rowElements + kGap)) {}
+    Rows(int32_t rowElements, T fill)
+        : data(static_cast<size_t>(rowElements + kGap) * (kRows - 1) + rowElements, fill),
+          stride(static_cast<size_t>(rowElements + kGap))
+    {
+    }
     T* row(int y) { return data.data() + static_cast<size_t>(y) * stride; }
 };
 
-template <typename T>
-Rows<T> filledRows(int32_t rowElements, Content content, uint32_t seed)
+template <typename T> Rows<T> filledRows(int32_t rowElements, Content content, uint32_t seed)
 {
     std::mt19937 random(seed);
     Rows<T> rows(rowElements, T{});
@@ -211,8 +212,7 @@ TEST(KernelVersions, NarrowIndices)
 
 // Both layer-bit kernels over indices of type Index, for palette entries at the ends and inside the
 // range the content has, with and without Stack Scan.
-template <typename Index, typename Kernel>
-void expectSameLayerBits(Kernel vector, Kernel plain)
+template <typename Index, typename Kernel> void expectSameLayerBits(Kernel vector, Kernel plain)
 {
     uint32_t seed = 1;
     for (int32_t width : kWidths) {
@@ -278,8 +278,10 @@ TEST(KernelVersions, KeyMaskRow)
         int rgba[4];
     };
     // The last key's channels are not bytes: the vector version must hand it to the plain one.
-    const Key keys[] = {{"black, transparent", {0, 0, 0, 0}},   {"white, opaque", {255, 255, 255, 255}},
-                        {"mixed", {200, 64, 130, 255}},          {"half transparent", {30, 240, 90, 128}},
+    const Key keys[] = {{"black, transparent", {0, 0, 0, 0}},
+                        {"white, opaque", {255, 255, 255, 255}},
+                        {"mixed", {200, 64, 130, 255}},
+                        {"half transparent", {30, 240, 90, 128}},
                         {"beyond the bytes", {300, -20, 0, 255}}};
     uint32_t seed = 1;
     for (int32_t width : kWidths) {
@@ -316,8 +318,10 @@ TEST(PlainKernels, BitsStartAtTheTopAndLeaveThoseBeyondTheWidth)
         bool scanStack;
         uint64_t topBits; // the five leading bits, first pixel first
     };
-    const Case cases[] = {{"entry 2", 2, false, 0b10100}, {"entry 2, Stack Scan", 2, true, 0b11101},
-                          {"entry 0", 0, false, 0b00001}, {"entry 9", 9, false, 0b00000}};
+    const Case cases[] = {{"entry 2", 2, false, 0b10100},
+                          {"entry 2, Stack Scan", 2, true, 0b11101},
+                          {"entry 0", 0, false, 0b00001},
+                          {"entry 9", 9, false, 0b00000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint64_t expected = c.topBits << 59 | (before & (~uint64_t{0} >> 5));

@@ -38,7 +38,7 @@ TEST(FollowOutlineTest, SinglePixelGoesUpThenClockwise)
         "....",
     });
     std::unique_ptr<OutlinePath, void (*)(OutlinePath*)> outline(followOutline(bitmap.get(), 2, 2, kOutlineShape),
-        freeOutlinePath);
+                                                                 freeOutlinePath);
     ASSERT_TRUE(outline);
     std::vector<OutlinePoint> expected{{2, 2}, {2, 1}, {3, 1}, {3, 2}};
     EXPECT_EQ(pointsOf(outline.get()), expected);
@@ -51,7 +51,7 @@ TEST(FollowOutlineTest, LongOutlineGrowsItsPointArray)
     std::vector<std::string> rows(3, std::string(120, '#'));
     BitmapPtr bitmap = asciiBitmap(rows);
     std::unique_ptr<OutlinePath, void (*)(OutlinePath*)> outline(followOutline(bitmap.get(), 0, 3, kOutlineShape),
-        freeOutlinePath);
+                                                                 freeOutlinePath);
     ASSERT_TRUE(outline);
     EXPECT_EQ(outline->nPoints, 246);
     EXPECT_EQ(outline->nArea, 360);
@@ -119,56 +119,55 @@ TEST_P(DecomposeTest, OutlinesInNestingOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, DecomposeTest,
-    testing::Values(DecomposeCase{"Empty", {"....", "...."}, {}},
-        DecomposeCase{"SpecksAreDropped", {"#.##", "....", "...."}, {}},
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, DecomposeTest,
+    testing::Values(
+        DecomposeCase{"Empty", {"....", "...."}, {}}, DecomposeCase{"SpecksAreDropped", {"#.##", "....", "...."}, {}},
         DecomposeCase{"LOfThreePixels", {"....", ".#..", ".##.", "...."}, {{3, '+', 8}}},
         DecomposeCase{"OnePixelHoleIsDropped", {"###", "#.#", "###"}, {{9, '+', 12}}},
         DecomposeCase{"FrameAndHole", {"#####", "#...#", "#####"}, {{15, '+', 16}, {3, '-', 8}}},
         DecomposeCase{"BlocksTouchingAtACornerJoin", {"##..", "##..", "..##", "..##"}, {{8, '+', 16}}},
-        DecomposeCase{"LowerShapeFirst",
-            {"##......", "##......", ".....###", ".....###"}, {{6, '+', 0}, {4, '+', 0}}},
-        DecomposeCase{"SameLowestRowLeftFirst",
-            {".....###", "###..###", "###..###"}, {{6, '+', 0}, {9, '+', 0}}},
+        DecomposeCase{"LowerShapeFirst", {"##......", "##......", ".....###", ".....###"}, {{6, '+', 0}, {4, '+', 0}}},
+        DecomposeCase{"SameLowestRowLeftFirst", {".....###", "###..###", "###..###"}, {{6, '+', 0}, {9, '+', 0}}},
         DecomposeCase{"BlockInTheBayOfAShapeIsNotInsideIt",
-            {
-                "#.....#...",
-                "#.###.#...",
-                "#.###.#.##",
-                "#.....#.##",
-                "#######...",
-                "#.....#...",
-                "#######...",
-            },
-            {{29, '+', 0}, {5, '-', 0}, {4, '+', 0}, {6, '+', 0}}},
+                      {
+                          "#.....#...",
+                          "#.###.#...",
+                          "#.###.#.##",
+                          "#.....#.##",
+                          "#######...",
+                          "#.....#...",
+                          "#######...",
+                      },
+                      {{29, '+', 0}, {5, '-', 0}, {4, '+', 0}, {6, '+', 0}}},
         DecomposeCase{"NestedRingsAndBlock",
-            {
-                "#############",
-                "#...........#",
-                "#.#######...#",
-                "#.#.....#...#",
-                "#.#.##..#...#",
-                "#.#.##..#...#",
-                "#.#.....#...#",
-                "#.#######...#",
-                "#...........#",
-                "#############",
-            },
-            {{130, '+', 0}, {88, '-', 0}, {42, '+', 0}, {20, '-', 0}, {4, '+', 8}}},
+                      {
+                          "#############",
+                          "#...........#",
+                          "#.#######...#",
+                          "#.#.....#...#",
+                          "#.#.##..#...#",
+                          "#.#.##..#...#",
+                          "#.#.....#...#",
+                          "#.#######...#",
+                          "#...........#",
+                          "#############",
+                      },
+                      {{130, '+', 0}, {88, '-', 0}, {42, '+', 0}, {20, '-', 0}, {4, '+', 8}}},
         DecomposeCase{"ShapeBesideInnerRingComesBeforeTheBlock",
-            {
-                "#############",
-                "#...........#",
-                "#.#######.#.#",
-                "#.#.....#.#.#",
-                "#.#.##..#.#.#",
-                "#.#.##..#...#",
-                "#.#.....#...#",
-                "#.#######...#",
-                "#...........#",
-                "#############",
-            },
-            {{130, '+', 0}, {88, '-', 0}, {42, '+', 0}, {20, '-', 0}, {3, '+', 8}, {4, '+', 8}}}),
+                      {
+                          "#############",
+                          "#...........#",
+                          "#.#######.#.#",
+                          "#.#.....#.#.#",
+                          "#.#.##..#.#.#",
+                          "#.#.##..#...#",
+                          "#.#.....#...#",
+                          "#.#######...#",
+                          "#...........#",
+                          "#############",
+                      },
+                      {{130, '+', 0}, {88, '-', 0}, {42, '+', 0}, {20, '-', 0}, {3, '+', 8}, {4, '+', 8}}}),
     [](const testing::TestParamInfo<DecomposeCase>& info) { return std::string(info.param.name); });
 
 TEST(DecomposeOutlinesTest, LeavesTheBitmapUnchangedExceptExcessBits)

@@ -46,12 +46,18 @@ TEST_P(BestPolygonTest, FewestVerticesStartingAtPointZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BestPolygonTest,
-    testing::Values(PolygonCase{"Block4x4", {"......", ".####.", ".####.", ".####.", ".####.", "......"}, 16,
-                        {0, 4, 8, 12}, {{1, 5}, {1, 1}, {5, 1}, {5, 5}}},
-        PolygonCase{"Line10x1", {"............", "..##########", "............"}, 22, {0, 6, 12},
-            {{2, 2}, {7, 1}, {12, 2}}},
-        PolygonCase{"Bar1x3", {"...", ".#.", ".#.", ".#."}, 8, {0, 3, 6}, {}}),
-    [](const testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.name); });
+                         testing::Values(PolygonCase{"Block4x4",
+                                                     {"......", ".####.", ".####.", ".####.", ".####.", "......"},
+                                                     16,
+                                                     {0, 4, 8, 12},
+                                                     {{1, 5}, {1, 1}, {5, 1}, {5, 5}}},
+                                         PolygonCase{"Line10x1",
+                                                     {"............", "..##########", "............"},
+                                                     22,
+                                                     {0, 6, 12},
+                                                     {{2, 2}, {7, 1}, {12, 2}}},
+                                         PolygonCase{"Bar1x3", {"...", ".#.", ".#.", ".#."}, 8, {0, 3, 6}, {}}),
+                         [](const testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.name); });
 
 // The optimal polygon as the plain scan finds it: for every j, each point from j − 1 down to the first
 // whose edge to j is not admissible, the fewest edges first and the smallest penalty among those,

@@ -75,9 +75,9 @@ TEST_P(SquareBlockTest, CornerThresholdDecidesTheKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SquareBlockTest,
-    testing::Values(BlockCase{"Block8x8AlphaExactlyOneIsACurve", 8, kSegmentCurve},
-        BlockCase{"Block9x9IsCorners", 9, kSegmentCorner}),
-    [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
+                         testing::Values(BlockCase{"Block8x8AlphaExactlyOneIsACurve", 8, kSegmentCurve},
+                                         BlockCase{"Block9x9IsCorners", 9, kSegmentCorner}),
+                         [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST(OutlineCurvesTest, DiscOfEightCurvesMergesIntoFive)
 {
@@ -233,8 +233,9 @@ TEST(CurveStagesTest, AllocationFailuresReportFailure)
         setTracerAllocationFailure(allowed);
         bool done = optimizeCurve(outline, 0.2);
         setTracerAllocationFailure(-1);
-        for (void** array : {reinterpret_cast<void**>(&outline->pConvexity), reinterpret_cast<void**>(&outline->pAreaSums),
-                 reinterpret_cast<void**>(&outline->pOptSegments)}) {
+        for (void** array :
+             {reinterpret_cast<void**>(&outline->pConvexity), reinterpret_cast<void**>(&outline->pAreaSums),
+              reinterpret_cast<void**>(&outline->pOptSegments)}) {
             tracerFree(*array);
             *array = nullptr;
         }

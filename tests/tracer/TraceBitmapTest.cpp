@@ -29,13 +29,14 @@ TEST_P(MaskKeyTest, PixelIsSetByColourDistanceAndAlpha)
     EXPECT_EQ(bitmapPixelIsSet(bitmap.get(), 0, 0), c.set);
 }
 
-INSTANTIATE_TEST_SUITE_P(Distances, MaskKeyTest,
+INSTANTIATE_TEST_SUITE_P(
+    Distances, MaskKeyTest,
     testing::Values(KeyCase{"Distance128IsSet", {64, 64, 0, 255}, {0, 0, 0, 255}, true},
-        KeyCase{"Distance129IsNotSet", {43, 43, 43, 255}, {0, 0, 0, 255}, false},
-        KeyCase{"HalfTransparentBlackIsSet", {0, 0, 0, 128}, {0, 0, 0, 255}, true},
-        KeyCase{"WhiteIsNotSet", {255, 255, 255, 255}, {0, 0, 0, 255}, false},
-        KeyCase{"TransparentNeverSetEvenWhenMatchingKey", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
-        KeyCase{"OtherKeyColour", {200, 10, 10, 255}, {255, 0, 0, 255}, true}),
+                    KeyCase{"Distance129IsNotSet", {43, 43, 43, 255}, {0, 0, 0, 255}, false},
+                    KeyCase{"HalfTransparentBlackIsSet", {0, 0, 0, 128}, {0, 0, 0, 255}, true},
+                    KeyCase{"WhiteIsNotSet", {255, 255, 255, 255}, {0, 0, 0, 255}, false},
+                    KeyCase{"TransparentNeverSetEvenWhenMatchingKey", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
+                    KeyCase{"OtherKeyColour", {200, 10, 10, 255}, {255, 0, 0, 255}, true}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // Pixels scattered around each key, many at the distance limit, some transparent: every bit follows the
@@ -47,27 +48,27 @@ TEST(MaskFromRgbaTest, EveryBitFollowsTheDistanceRule)
     std::srand(7);
     for (const auto& key : keys) {
         for (const int width : {1, 3, 4, 5, 17, 63, 64, 65, 70, 131})
-        for (const int height : {1, 3, 8}) {
-            std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-            for (size_t i = 0; i < pixels.size(); ++i) {
-                const int value = key[i % 4] + std::rand() % 81 - 40;
-                pixels[i] = static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
-                if (i % 4 == 3 && std::rand() % 9 == 0)
-                    pixels[i] = 0;
-            }
-            BitmapPtr bitmap(maskFromRgba(pixels.data(), width, height, key[0], key[1], key[2], key[3], nullptr));
-            ASSERT_TRUE(bitmap);
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-                    const int distance = std::abs(p[0] - key[0]) + std::abs(p[1] - key[1]) + std::abs(p[2] - key[2])
-                        + std::abs(p[3] - key[3]);
-                    ASSERT_EQ(bitmapPixelIsSet(bitmap.get(), x, y), distance <= 128 && p[3] != 0)
-                        << "key " << key[0] << "," << key[1] << "," << key[2] << "," << key[3] << " size " << width
-                        << " x " << height << " pixel " << x << "," << y;
+            for (const int height : {1, 3, 8}) {
+                std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+                for (size_t i = 0; i < pixels.size(); ++i) {
+                    const int value = key[i % 4] + std::rand() % 81 - 40;
+                    pixels[i] = static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
+                    if (i % 4 == 3 && std::rand() % 9 == 0)
+                        pixels[i] = 0;
+                }
+                BitmapPtr bitmap(maskFromRgba(pixels.data(), width, height, key[0], key[1], key[2], key[3], nullptr));
+                ASSERT_TRUE(bitmap);
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                        const int distance = std::abs(p[0] - key[0]) + std::abs(p[1] - key[1]) + std::abs(p[2] - key[2])
+                            + std::abs(p[3] - key[3]);
+                        ASSERT_EQ(bitmapPixelIsSet(bitmap.get(), x, y), distance <= 128 && p[3] != 0)
+                            << "key " << key[0] << "," << key[1] << "," << key[2] << "," << key[3] << " size " << width
+                            << " x " << height << " pixel " << x << "," << y;
+                    }
                 }
             }
-        }
     }
 }
 
@@ -190,10 +191,12 @@ TEST_P(InvertToColumnTest, InvertsExactlyTheStretchInOneRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stretches, InvertToColumnTest,
-    testing::Values(InvertCase{"LeftOfReference", 70, 128, 70, 128}, InvertCase{"RightOfReference", 130, 64, 64, 130},
-        InvertCase{"WordAligned", 128, 0, 0, 128}, InvertCase{"AtReference", 64, 64, 0, 0},
-        InvertCase{"InsideReferenceWord", 3, 0, 0, 3}),
-    [](const testing::TestParamInfo<InvertCase>& info) { return std::string(info.param.name); });
+                         testing::Values(InvertCase{"LeftOfReference", 70, 128, 70, 128},
+                                         InvertCase{"RightOfReference", 130, 64, 64, 130},
+                                         InvertCase{"WordAligned", 128, 0, 0, 128},
+                                         InvertCase{"AtReference", 64, 64, 0, 0},
+                                         InvertCase{"InsideReferenceWord", 3, 0, 0, 3}),
+                         [](const testing::TestParamInfo<InvertCase>& info) { return std::string(info.param.name); });
 
 TEST(TraceBitmapTest, ClearBoxClearsWholeWordsOfItsRows)
 {

@@ -41,13 +41,14 @@ TEST(TraceMaskToPathsTest, BlackRectangle20x10GivesFiveCurves)
     ASSERT_TRUE(traceMaskToPaths(mask.image(), paths, nullptr));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].nIndex, 1);
-    expectCurves(paths[0], {
-                               {1, 1, {0, 5}, {0, 0}, {0, 0}},
-                               {2, 2, {0, 0}, {10, 0}, {0, 0}},
-                               {3, 2, {20, 0}, {20, 5}, {0, 0}},
-                               {4, 2, {20, 10}, {10, 10}, {0, 0}},
-                               {5, 2, {0, 10}, {0, 5}, {0, 0}},
-                           });
+    expectCurves(paths[0],
+                 {
+                     {1, 1, {0, 5}, {0, 0}, {0, 0}},
+                     {2, 2, {0, 0}, {10, 0}, {0, 0}},
+                     {3, 2, {20, 0}, {20, 5}, {0, 0}},
+                     {4, 2, {20, 10}, {10, 10}, {0, 0}},
+                     {5, 2, {0, 10}, {0, 5}, {0, 0}},
+                 });
 }
 
 struct EmptyCase {
@@ -78,11 +79,12 @@ TEST_P(NothingTracedTest, ReturnsTrueAndAppendsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, NothingTracedTest,
-    testing::Values(EmptyCase{"White", {255, 255, 255, 255}, 30, 20, -1},
-        EmptyCase{"Transparent", {0, 0, 0, 0}, 30, 20, -1},
-        EmptyCase{"SingleBlackPixel", {255, 255, 255, 255}, 30, 20, 95},
-        EmptyCase{"ZeroWidth", {0, 0, 0, 255}, 0, 20, -1}, EmptyCase{"ZeroHeight", {0, 0, 0, 255}, 30, 0, -1}),
-    [](const testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+                         testing::Values(EmptyCase{"White", {255, 255, 255, 255}, 30, 20, -1},
+                                         EmptyCase{"Transparent", {0, 0, 0, 0}, 30, 20, -1},
+                                         EmptyCase{"SingleBlackPixel", {255, 255, 255, 255}, 30, 20, 95},
+                                         EmptyCase{"ZeroWidth", {0, 0, 0, 255}, 0, 20, -1},
+                                         EmptyCase{"ZeroHeight", {0, 0, 0, 255}, 30, 0, -1}),
+                         [](const testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
 
 TEST(TraceMaskToPathsTest, RingGivesShapeThenReversedHole)
 {
@@ -161,9 +163,11 @@ TEST_P(UnusableImageTest, ReturnsFalse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, UnusableImageTest,
-    testing::Values(BadImageCase{"NoPixels", false, 4, 4}, BadImageCase{"NegativeWidth", true, -1, 4},
-        BadImageCase{"NegativeHeight", true, 4, -3}, BadImageCase{"TooLarge", true, 65536, 32768}),
-    [](const testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
+                         testing::Values(BadImageCase{"NoPixels", false, 4, 4},
+                                         BadImageCase{"NegativeWidth", true, -1, 4},
+                                         BadImageCase{"NegativeHeight", true, 4, -3},
+                                         BadImageCase{"TooLarge", true, 65536, 32768}),
+                         [](const testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
 struct ResultFree {
     void operator()(OutlineResult* result) const { freeOutlineResult(result); }

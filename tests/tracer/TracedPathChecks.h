@@ -20,7 +20,7 @@ inline void flattenCubic(std::vector<AreaPoint>& polygon, AreaPoint current, Are
         double t = step / 16.0;
         double s = 1 - t;
         polygon.push_back({s * s * s * current.x + 3 * s * s * t * c1.x + 3 * s * t * t * c2.x + t * t * t * end.x,
-            s * s * s * current.y + 3 * s * s * t * c1.y + 3 * s * t * t * c2.y + t * t * t * end.y});
+                           s * s * s * current.y + 3 * s * s * t * c1.y + 3 * s * t * t * c2.y + t * t * t * end.y});
     }
 }
 
@@ -48,7 +48,7 @@ inline double outlineSegmentArea(const OutlinePath* outline)
             polygon.push_back(end);
         } else {
             flattenCubic(polygon, current, {seg[i].ptControl1.x, seg[i].ptControl1.y},
-                {seg[i].ptControl2.x, seg[i].ptControl2.y}, end);
+                         {seg[i].ptControl2.x, seg[i].ptControl2.y}, end);
         }
         current = end;
     }
@@ -122,27 +122,37 @@ inline std::string checkTracedPathStructure(const std::vector<TracePath>& paths,
     for (size_t p = 0; p < paths.size(); ++p) {
         const TracePath& path = paths[p];
         const std::string where = "path " + std::to_string(p + 1) + ": ";
-        if (path.nIndex != static_cast<int>(p) + 1) return where + "numbered " + std::to_string(path.nIndex);
-        if (path.curves.size() < 2) return where + "fewer than two curves";
-        if (path.curves[0].nType != 1) return where + "does not start with a type-1 curve";
+        if (path.nIndex != static_cast<int>(p) + 1)
+            return where + "numbered " + std::to_string(path.nIndex);
+        if (path.curves.size() < 2)
+            return where + "fewer than two curves";
+        if (path.curves[0].nType != 1)
+            return where + "does not start with a type-1 curve";
         for (size_t c = 0; c < path.curves.size(); ++c) {
             const TraceCurve& curve = path.curves[c];
-            if (curve.nIndex != static_cast<int>(c) + 1) return where + "curve numbering has a gap";
-            if (c > 0 && curve.nType != 2 && curve.nType != 3) return where + "curve of type " + std::to_string(curve.nType);
+            if (curve.nIndex != static_cast<int>(c) + 1)
+                return where + "curve numbering has a gap";
+            if (c > 0 && curve.nType != 2 && curve.nType != 3)
+                return where + "curve of type " + std::to_string(curve.nType);
             for (TracePoint q : {curve.pt1, curve.pt2, curve.pt3}) {
-                if (!whole(q.x) || !whole(q.y)) return where + "coordinate not a whole number";
+                if (!whole(q.x) || !whole(q.y))
+                    return where + "coordinate not a whole number";
             }
             bool onCurveInside = curve.nType == 1 ? inside(curve.pt1)
                 : curve.nType == 2                ? inside(curve.pt1) && inside(curve.pt2)
                                                   : inside(curve.pt3);
-            if (!onCurveInside) return where + "start, corner or end point outside the mask";
-            const bool unusedZero = curve.nType == 1 ? (curve.pt2.x == 0 && curve.pt2.y == 0 && curve.pt3.x == 0 && curve.pt3.y == 0)
-                : curve.nType == 2                   ? (curve.pt3.x == 0 && curve.pt3.y == 0)
-                                                     : true;
-            if (!unusedZero) return where + "unused point not zero";
+            if (!onCurveInside)
+                return where + "start, corner or end point outside the mask";
+            const bool unusedZero = curve.nType == 1
+                ? (curve.pt2.x == 0 && curve.pt2.y == 0 && curve.pt3.x == 0 && curve.pt3.y == 0)
+                : curve.nType == 2 ? (curve.pt3.x == 0 && curve.pt3.y == 0)
+                                   : true;
+            if (!unusedZero)
+                return where + "unused point not zero";
         }
         TracePoint end = tracedPathEnd(path);
-        if (end.x != path.curves[0].pt1.x || end.y != path.curves[0].pt1.y) return where + "not closed";
+        if (end.x != path.curves[0].pt1.x || end.y != path.curves[0].pt1.y)
+            return where + "not closed";
     }
     return {};
 }

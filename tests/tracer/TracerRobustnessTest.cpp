@@ -26,7 +26,8 @@ AsciiMask randomMask(uint32_t seed, int width, int height)
         char fill = blob % 5 == 4 ? '.' : '#';
         for (int y = cy - r; y <= cy + r; ++y) {
             for (int x = cx - r; x <= cx + r; ++x) {
-                if (x >= 0 && y >= 0 && x < width && y < height && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + 1) {
+                if (x >= 0 && y >= 0 && x < width && y < height
+                    && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + 1) {
                     rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = fill;
                 }
             }
@@ -40,9 +41,11 @@ AsciiMask randomMask(uint32_t seed, int width, int height)
 
 bool samePaths(const std::vector<TracePath>& a, const std::vector<TracePath>& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t p = 0; p < a.size(); ++p) {
-        if (a[p].nIndex != b[p].nIndex || a[p].curves.size() != b[p].curves.size()) return false;
+        if (a[p].nIndex != b[p].nIndex || a[p].curves.size() != b[p].curves.size())
+            return false;
         for (size_t c = 0; c < a[p].curves.size(); ++c) {
             const TraceCurve& x = a[p].curves[c];
             const TraceCurve& y = b[p].curves[c];

@@ -14,15 +14,15 @@
 struct IndexedMap;
 
 struct TraceImageEngine {
-    TraceImage m_traceImage;               // borrowed source image
+    TraceImage m_traceImage; // borrowed source image
     int32_t m_traceType = kTraceTypeDefault;
     int32_t m_nEdgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
     int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     int32_t m_nColorModeColorNumber = kColorModeColorNumber.defaultValue;
     bool m_bScanStack = kScanStackDefault;
 
-    pthread_t m_thrIdPreview = 0;          // 0: no preview worker waiting to be joined
-    pthread_t m_thrIdTraceImage = 0;       // 0: no trace worker waiting to be joined
+    pthread_t m_thrIdPreview = 0;    // 0: no preview worker waiting to be joined
+    pthread_t m_thrIdTraceImage = 0; // 0: no trace worker waiting to be joined
     std::atomic<bool> m_bCancelPreview{false};
     std::atomic<bool> m_bCancelTraceImage{false};
 
@@ -30,8 +30,8 @@ struct TraceImageEngine {
     ResultCallback m_resultCallback = nullptr;
     ProcessStateCallback m_processStateCallback = nullptr;
 
-    PreviewBuffer m_preview;               // same size as the source image; white for a new image
-    IndexedMap* m_iMap = nullptr;          // owned; index map of the last colour quantization
+    PreviewBuffer m_preview;      // same size as the source image; white for a new image
+    IndexedMap* m_iMap = nullptr; // owned; index map of the last colour quantization
     // Owned (block cache); the indices of m_pIndexBytesMap as one byte per pixel, made while the
     // quantized picture is painted, for the colour layers' bitmaps.
     unsigned char* m_pIndexBytes = nullptr;

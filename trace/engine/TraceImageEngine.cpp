@@ -65,8 +65,8 @@ void* traceThreadMain(void* argument)
 }
 
 // Clears the worker's cancel flag and starts its thread; a thread that cannot be created is fatal.
-void startWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& thread,
-                 void* (*threadMain)(void*), const char* assertion)
+void startWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& thread, void* (*threadMain)(void*),
+                 const char* assertion)
 {
     cancel.store(false);
     thread = 0;
@@ -92,8 +92,7 @@ void waitWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& 
 
 void previewWithThread(TraceImageEngine* engine)
 {
-    startWorker(engine, engine->m_bCancelPreview, engine->m_thrIdPreview, previewThreadMain,
-                "m_thrIdPreview != 0");
+    startWorker(engine, engine->m_bCancelPreview, engine->m_thrIdPreview, previewThreadMain, "m_thrIdPreview != 0");
 }
 
 void traceImageWithThread(TraceImageEngine* engine)
@@ -113,8 +112,7 @@ void waitTraceImageThreadFinished(TraceImageEngine* engine)
 }
 
 // Every parameter setter: with an image, restart the preview around the change; before it, only store.
-template <typename Value>
-void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Value value)
+template <typename Value> void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Value value)
 {
     if (engine->m_traceImage.pImage == nullptr) {
         engine->*field = value;
@@ -143,9 +141,8 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
 }
 
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
-                                              int32_t colorModeSmoothPara, int32_t colorModeColorNumber,
-                                              bool scanStack, PreviewCallback previewCallback,
-                                              ResultCallback resultCallback,
+                                              int32_t colorModeSmoothPara, int32_t colorModeColorNumber, bool scanStack,
+                                              PreviewCallback previewCallback, ResultCallback resultCallback,
                                               ProcessStateCallback processStateCallback)
 {
     auto* engine = new (std::nothrow) TraceImageEngine;

@@ -85,8 +85,7 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
 
 // Steps up to the intermediate preview: the smoothed picture in `picture` and its map seen on white
 // in `map`, which stays null when its memory cannot be had. False when cancelled.
-bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map,
-                  const std::atomic<bool>& cancel)
+bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map, const std::atomic<bool>& cancel)
 {
     const TraceImage& source = engine->m_traceImage;
     const cv::Mat sourceMat(source.nHeight, source.nWidth, CV_8UC4, source.pImage,

@@ -158,7 +158,7 @@ bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, 
         ownBytes = indexBytes(map, cancel);
     if (isCancelled(cancel))
         return false;
-    LayerQueue queue{map, {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()}, scanStack, preview.pImage, cancel,
+    LayerQueue queue{map,    {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()}, scanStack, preview.pImage, cancel,
                      results};
     std::thread second;
     if (map->ncolor > 1) {
@@ -215,8 +215,8 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         TraceImage preview = engine->m_preview.image();
         preview.pImage = engine->m_preview.pixelsToOverwrite();
         // The preview made the index bytes along with the quantized picture, unless it stopped first.
-        const unsigned char* madeIndexBytes =
-            engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
+        const unsigned char* madeIndexBytes
+            = engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
         if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, preview, cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {

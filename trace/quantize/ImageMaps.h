@@ -21,8 +21,10 @@ struct RgbMap {
     uint32_t (*getPacked)(const RgbMap* map, int32_t x, int32_t y);
     // Releases the pixel buffer, the row table and the record.
     void (*destroy)(RgbMap* map);
-    int32_t width; int32_t height;
-    unsigned char* pixels; unsigned char** rows;
+    int32_t width;
+    int32_t height;
+    unsigned char* pixels;
+    unsigned char** rows;
 };
 
 struct IndexedMap {
@@ -34,9 +36,12 @@ struct IndexedMap {
     uint32_t (*getPacked)(const IndexedMap* map, int32_t x, int32_t y);
     // Releases the pixel buffer, the row table and the record.
     void (*destroy)(IndexedMap* map);
-    int32_t width; int32_t height;
-    int32_t* pixels; int32_t** rows;
-    int32_t ncolor; unsigned char palette[256][3];
+    int32_t width;
+    int32_t height;
+    int32_t* pixels;
+    int32_t** rows;
+    int32_t ncolor;
+    unsigned char palette[256][3];
 };
 
 // True when width and height are at least 1 and width * height * bytesPerPixel fits a signed

@@ -20,8 +20,7 @@ int32_t indexedMapGetIndex(const IndexedMap* map, int32_t x, int32_t y)
 uint32_t indexedMapGetPacked(const IndexedMap* map, int32_t x, int32_t y)
 {
     const unsigned char* c = map->palette[map->rows[y][x] & 0xFF];
-    return static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8)
-        | (static_cast<uint32_t>(c[2]) << 16);
+    return static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8) | (static_cast<uint32_t>(c[2]) << 16);
 }
 
 void indexedMapDestroy(IndexedMap* map)

@@ -11,16 +11,14 @@
 #include <memory>
 
 // A single block of rowLength × height elements and a table whose entry y points at row y.
-template <typename Element>
-struct MapRows {
+template <typename Element> struct MapRows {
     std::unique_ptr<Element, BlockCacheDeleter> pixels;
     std::unique_ptr<Element*, FreeDeleter> rows;
 };
 
 // Allocates the buffer (from the block cache) and fills the row table; false (nothing kept) when memory runs out. The
 // caller has checked that the sizes fit.
-template <typename Element>
-bool allocateMapRows(size_t rowLength, int32_t height, MapRows<Element>& out)
+template <typename Element> bool allocateMapRows(size_t rowLength, int32_t height, MapRows<Element>& out)
 {
     const size_t rowCount = static_cast<size_t>(height);
     out.pixels.reset(static_cast<Element*>(blockCacheTake(sizeof(Element) * rowLength * rowCount)));

@@ -16,7 +16,7 @@ struct NearestColorCache {
 
     const unsigned char (*palette)[3];
     int32_t count;
-    std::unique_ptr<uint32_t[]> colours;   // colour of each slot; an empty slot holds kEmpty
+    std::unique_ptr<uint32_t[]> colours; // colour of each slot; an empty slot holds kEmpty
     std::unique_ptr<unsigned char[]> indices;
 
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;

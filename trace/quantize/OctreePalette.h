@@ -60,5 +60,6 @@ inline uint32_t colourOfKey(uint32_t key)
             }
         }
     } keyBytes;
-    return keyBytes.colour[0][key & 0xFF] | keyBytes.colour[1][(key >> 8) & 0xFF] | keyBytes.colour[2][(key >> 16) & 0xFF];
+    return keyBytes.colour[0][key & 0xFF] | keyBytes.colour[1][(key >> 8) & 0xFF]
+        | keyBytes.colour[2][(key >> 16) & 0xFF];
 }

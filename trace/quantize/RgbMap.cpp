@@ -27,8 +27,7 @@ void rgbMapSetPacked(RgbMap* map, int32_t x, int32_t y, uint32_t value)
 uint32_t rgbMapGetPacked(const RgbMap* map, int32_t x, int32_t y)
 {
     const unsigned char* p = map->rows[y] + static_cast<ptrdiff_t>(x) * 3;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
 }
 
 void rgbMapDestroy(RgbMap* map)

@@ -25,8 +25,7 @@
 
 namespace {
 
-template <typename T>
-using Array = std::vector<T, BlockCacheAllocator<T>>;
+template <typename T> using Array = std::vector<T, BlockCacheAllocator<T>>;
 
 constexpr int32_t kNone = -1;
 
@@ -47,9 +46,9 @@ struct CompactTree {
     Array<int32_t> childXor; // exclusive or of the children's numbers
     Array<int32_t> begin;    // by inner node, counted from the first inner node
     Array<int32_t> end;
-    Array<uint8_t> width;    // 0 for leaves
-    Array<uint8_t> nchild;   // 0 for leaves
-    Array<uint8_t> gone;     // given back: removed, absorbed or collapsed
+    Array<uint8_t> width;         // 0 for leaves
+    Array<uint8_t> nchild;        // 0 for leaves
+    Array<uint8_t> gone;          // given back: removed, absorbed or collapsed
     Array<uint64_t> weightBefore; // pixels of the colours before each colour, and of all at the end
 
     bool isInner(int32_t node) const { return node >= colours; }

@@ -27,9 +27,8 @@ void indexedMapSetSortedPalette(IndexedMap* map, const unsigned char (*entries)[
     for (int32_t i = 0; i < count; ++i) {
         order[i] = i;
     }
-    std::stable_sort(order, order + count, [entries](int32_t a, int32_t b) {
-        return colourSum(entries[a]) < colourSum(entries[b]);
-    });
+    std::stable_sort(order, order + count,
+                     [entries](int32_t a, int32_t b) { return colourSum(entries[a]) < colourSum(entries[b]); });
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t c = 0; c < 3; ++c) {
             map->palette[i][c] = entries[order[i]][c];
@@ -64,7 +63,8 @@ void indexedMapAssignNearest(IndexedMap* map, const RgbMap* rgbmap)
 bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, const std::vector<ColourCount>& colours)
 {
     // Only the entries of the map's colours are written and read.
-    std::unique_ptr<unsigned char, BlockCacheDeleter> table(static_cast<unsigned char*>(blockCacheTake(size_t{1} << 24)));
+    std::unique_ptr<unsigned char, BlockCacheDeleter> table(
+        static_cast<unsigned char*>(blockCacheTake(size_t{1} << 24)));
     unsigned char* const nearest = table.get();
     if (!nearest) {
         return false;
@@ -93,7 +93,8 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
                     readAhead(pixel);
                     writeAhead(index + x);
                 }
-                index[x] = nearest[pixel[0] | static_cast<uint32_t>(pixel[1]) << 8 | static_cast<uint32_t>(pixel[2]) << 16];
+                index[x]
+                    = nearest[pixel[0] | static_cast<uint32_t>(pixel[1]) << 8 | static_cast<uint32_t>(pixel[2]) << 16];
             }
         }
         return true;

@@ -39,21 +39,13 @@ size_t blockCacheKeptBytes();
 bool blockCacheKeepsPages();
 
 // The standard library's allocator interface over the cache, for large vectors of temporaries.
-template <typename T>
-struct BlockCacheAllocator {
+template <typename T> struct BlockCacheAllocator {
     using value_type = T;
     BlockCacheAllocator() = default;
-    template <typename U>
-    BlockCacheAllocator(const BlockCacheAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> BlockCacheAllocator(const BlockCacheAllocator<U>&) noexcept {}
     T* allocate(size_t count);
     void deallocate(T* block, size_t) noexcept { blockCacheGive(block); }
-    template <typename U>
-    bool operator==(const BlockCacheAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const BlockCacheAllocator<U>&) const noexcept { return true; }
 };
 
 // Frees through blockCacheGive, for unique_ptr.
@@ -63,8 +55,7 @@ struct BlockCacheDeleter {
 
 #include <new>
 
-template <typename T>
-T* BlockCacheAllocator<T>::allocate(size_t count)
+template <typename T> T* BlockCacheAllocator<T>::allocate(size_t count)
 {
     if (count > static_cast<size_t>(-1) / sizeof(T))
         throw std::bad_alloc();

@@ -34,7 +34,10 @@ bool populatePages(uintptr_t at, size_t length)
 } // namespace
 
 MemoryWarmer::MemoryWarmer(Kind kind, uintptr_t start, size_t length, size_t part)
-    : m_kind(kind), m_start(start), m_length(length), m_part(part)
+    : m_kind(kind),
+      m_start(start),
+      m_length(length),
+      m_part(part)
 {
 }
 

@@ -26,7 +26,8 @@ PreviewBuffer::~PreviewBuffer()
 }
 
 PreviewBuffer::PreviewBuffer(PreviewBuffer&& other) noexcept
-    : m_image(std::exchange(other.m_image, TraceImage{})), m_bPreviewIsWhite(std::exchange(other.m_bPreviewIsWhite, false))
+    : m_image(std::exchange(other.m_image, TraceImage{})),
+      m_bPreviewIsWhite(std::exchange(other.m_bPreviewIsWhite, false))
 {
 }
 
@@ -46,8 +47,8 @@ PreviewBuffer PreviewBuffer::white(int32_t width, int32_t height)
     // From the C library, not from memory kept for the preview's temporaries: its pages are only handed
     // out where its white is filled in or painted over. Given back with blockCacheGive, as buffers that
     // take its place may come from the block cache.
-    auto* pixels = static_cast<unsigned char*>(
-        std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
+    auto* pixels
+        = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
     if (pixels) {
         preview.m_image = TraceImage{pixels, width, height};
         preview.m_bPreviewIsWhite = true;
@@ -98,7 +99,9 @@ void PreviewBuffer::replaceWith(unsigned char* pixels, int32_t width, int32_t he
 }
 
 PreviewOutput::PreviewOutput(PreviewBuffer& preview, int32_t width, int32_t height)
-    : m_preview(preview), m_width(width), m_height(height)
+    : m_preview(preview),
+      m_width(width),
+      m_height(height)
 {
     const TraceImage& image = preview.image();
     m_intoWhite = preview.m_bPreviewIsWhite && image.nWidth == width && image.nHeight == height;
@@ -106,8 +109,8 @@ PreviewOutput::PreviewOutput(PreviewBuffer& preview, int32_t width, int32_t heig
         m_pixels = preview.pixelsToOverwrite();
         return;
     }
-    m_pixels = static_cast<unsigned char*>(
-        blockCacheTake(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
+    m_pixels
+        = static_cast<unsigned char*>(blockCacheTake(static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
 }
 
 PreviewOutput::~PreviewOutput()

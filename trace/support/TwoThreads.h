@@ -10,8 +10,7 @@
 // Runs half(1) on a second thread and half(0) on the calling thread, and returns when both are
 // done. When no thread can be started, runs both halves on the calling thread, one after the other.
 // half must not throw. Any thread.
-template <typename Half>
-void runInTwoHalves(const Half& half)
+template <typename Half> void runInTwoHalves(const Half& half)
 {
     std::thread second;
     try {
@@ -30,8 +29,7 @@ void runInTwoHalves(const Half& half)
 // Runs part(first, end) over [0, count / 2) and [count / 2, count), the second half on a second thread
 // when one can be had, and returns true when both parts returned true (false is a cancel request).
 // part must not throw. Any thread.
-template <typename Index, typename Part>
-bool splitInTwoHalves(Index count, const Part& part)
+template <typename Index, typename Part> bool splitInTwoHalves(Index count, const Part& part)
 {
     const Index middle = count / 2;
     bool completed[2] = {false, false};
@@ -57,8 +55,7 @@ public:
     SideJob(const SideJob&) = delete;
     SideJob& operator=(const SideJob&) = delete;
 
-    template <typename Job>
-    void start(Job job)
+    template <typename Job> void start(Job job)
     {
         try {
             m_thread = std::thread([this, job] { job(m_stop); });

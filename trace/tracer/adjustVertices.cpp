@@ -106,10 +106,14 @@ void fitLine(const OutlinePath* outline, int64_t i, int64_t j, OutlineDPoint& ce
 {
     const int64_t n = outline->nPoints;
     int64_t r = 0;
-    for (; j >= n; j -= n) ++r;
-    for (; i >= n; i -= n) --r;
-    for (; j < 0; j += n) --r;
-    for (; i < 0; i += n) ++r;
+    for (; j >= n; j -= n)
+        ++r;
+    for (; i >= n; i -= n)
+        --r;
+    for (; j < 0; j += n)
+        --r;
+    for (; i < 0; i += n)
+        ++r;
     const double sx = static_cast<double>(outline->pSumX[j + 1] - outline->pSumX[i] + r * outline->pSumX[n]);
     const double sy = static_cast<double>(outline->pSumY[j + 1] - outline->pSumY[i] + r * outline->pSumY[n]);
     const double sxx = static_cast<double>(outline->pSumXX[j + 1] - outline->pSumXX[i] + r * outline->pSumXX[n]);
@@ -169,7 +173,7 @@ bool adjustVertices(OutlinePath* outline)
     for (int32_t i = 0; i < m; ++i) {
         const OutlinePoint& corner = outline->pPoints[outline->pPolygon[i]];
         const OutlineDPoint s{static_cast<double>(corner.x - outline->nOriginX),
-            static_cast<double>(corner.y - outline->nOriginY)};
+                              static_cast<double>(corner.y - outline->nOriginY)};
         QuadForm q;
         const int32_t before = static_cast<int32_t>(tracerMod(i - 1, m));
         for (int r = 0; r < 3; ++r) {

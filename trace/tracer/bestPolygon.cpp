@@ -7,7 +7,6 @@
 
 namespace {
 
-
 } // namespace
 
 double segmentPenalty(const OutlinePath* outline, int32_t i, int32_t j)

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 struct IntPoint {
     int64_t x;
     int64_t y;

@@ -11,7 +11,7 @@ namespace {
 
 // Writes the bits of rows [first, end); false when cancelled (tested after every row).
 bool maskRows(const unsigned char* pixels, TraceBitmap* bitmap, int32_t first, int32_t end, const int key[4],
-    const std::atomic<bool>* cancel)
+              const std::atomic<bool>* cancel)
 {
     const Kernels& kernel = kernels();
     const size_t rowBytes = static_cast<size_t>(bitmap->nWidth) * 4;
@@ -27,8 +27,8 @@ bool maskRows(const unsigned char* pixels, TraceBitmap* bitmap, int32_t first, i
 
 } // namespace
 
-TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
-    int blue, int alpha, const std::atomic<bool>* cancel)
+TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t height, int red, int green, int blue,
+                          int alpha, const std::atomic<bool>* cancel)
 {
     BitmapOwner bitmap(newBitmap(width, height));
     if (!bitmap) {
@@ -36,8 +36,7 @@ TraceBitmap* maskFromRgba(const unsigned char* pixels, int32_t width, int32_t he
     }
     const int key[4] = {red, green, blue, alpha};
     // The upper and lower halves of the rows on two threads; each writes only the words of its rows.
-    const bool completed = splitInTwoHalves(height, [&](int32_t first, int32_t end) {
-        return maskRows(pixels, bitmap.get(), first, end, key, cancel);
-    });
+    const bool completed = splitInTwoHalves(
+        height, [&](int32_t first, int32_t end) { return maskRows(pixels, bitmap.get(), first, end, key, cancel); });
     return completed ? bitmap.release() : nullptr;
 }

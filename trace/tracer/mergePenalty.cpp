@@ -30,7 +30,7 @@ bool stretchIsMergeable(const OutlinePath* outline, int32_t i, int32_t j, int co
 // The curve must pass within the tolerance of every polygon edge it replaces. Adds the squared
 // distances to the penalty.
 bool edgesFit(const OutlinePath* outline, int32_t i, int32_t j, const OutlineDPoint bezier[4], double tolerance,
-    double& penalty)
+              double& penalty)
 {
     const int32_t m = outline->nVertices;
     const OutlineSegment* seg = outline->pSegments;
@@ -63,7 +63,7 @@ bool edgesFit(const OutlinePath* outline, int32_t i, int32_t j, const OutlineDPo
 // The curve must not cut the replaced segments' corners by more than the tolerance. Adds the squared
 // shortfalls to the penalty.
 bool cornersFit(const OutlinePath* outline, int32_t i, int32_t j, const OutlineDPoint bezier[4], double tolerance,
-    double& penalty)
+                double& penalty)
 {
     const int32_t m = outline->nVertices;
     const OutlineSegment* seg = outline->pSegments;
@@ -135,7 +135,8 @@ bool mergePenalty(const OutlinePath* outline, int32_t i, int32_t j, double toler
     const double alpha = 2 - std::sqrt(4 - (area / a) / 0.3);
     const OutlineDPoint bezier[4] = {p0, pointBetween(p0, p1, t * alpha), pointBetween(p3, p2, s * alpha), p3};
     double penalty = 0;
-    if (!edgesFit(outline, i, j, bezier, tolerance, penalty) || !cornersFit(outline, i, j, bezier, tolerance, penalty)) {
+    if (!edgesFit(outline, i, j, bezier, tolerance, penalty)
+        || !cornersFit(outline, i, j, bezier, tolerance, penalty)) {
         return false;
     }
     merge.dPenalty = penalty;
@@ -148,7 +149,7 @@ bool mergePenalty(const OutlinePath* outline, int32_t i, int32_t j, double toler
 }
 
 double bezierTangent(OutlineDPoint p0, OutlineDPoint p1, OutlineDPoint p2, OutlineDPoint p3, OutlineDPoint q0,
-    OutlineDPoint q1)
+                     OutlineDPoint q1)
 {
     const OutlineDPoint q = q1 - q0;
     const double g0 = crossProduct(p1 - p0, q);

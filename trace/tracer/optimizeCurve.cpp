@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // 0.3·alpha·(4 − alpha) is the area factor of a curve with that alpha.
 constexpr double kCurveAreaFactor = 0.3;
 
@@ -48,7 +47,7 @@ void computeAreaSums(OutlinePath* outline)
 // The fewest segments, then the smallest penalty; the scan for each end stops at the first failing
 // merge. Fills prev, len and the merge records of each end j.
 void chooseMerges(const OutlinePath* outline, double tolerance, int32_t* prev, double* pen, int32_t* len,
-    CurveMerge* records)
+                  CurveMerge* records)
 {
     const int32_t m = outline->nVertices;
     prev[0] = -1;

@@ -40,7 +40,7 @@ bool mergePenalty(const OutlinePath* outline, int32_t i, int32_t j, double toler
 
 // The parameter in 0 … 1 where the Bézier curve p0 … p3 runs parallel to q0→q1, or −1.
 double bezierTangent(OutlineDPoint p0, OutlineDPoint p1, OutlineDPoint p2, OutlineDPoint p3, OutlineDPoint q0,
-    OutlineDPoint q1);
+                     OutlineDPoint q1);
 
 // The point of the Bézier curve p0 … p3 at parameter t.
 OutlineDPoint bezierPoint(OutlineDPoint p0, OutlineDPoint p1, OutlineDPoint p2, OutlineDPoint p3, double t);

@@ -78,7 +78,8 @@ bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, co
         return false;
     }
     try {
-        return appendPaths(traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel), paths, cancel);
+        return appendPaths(traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel), paths,
+                           cancel);
     } catch (const std::bad_alloc&) {
         return false;
     }

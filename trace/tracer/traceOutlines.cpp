@@ -14,9 +14,8 @@ namespace {
 // Runs every stage after decomposition on one outline, testing the cancel flag between stages.
 bool processOutline(OutlinePath* outline, const TraceParams& params, const std::atomic<bool>* cancel)
 {
-    return computeSums(outline) && !isCancelled(cancel) && computeLongest(outline)
-        && !isCancelled(cancel) && bestPolygon(outline) && !isCancelled(cancel)
-        && adjustVertices(outline) && !isCancelled(cancel)
+    return computeSums(outline) && !isCancelled(cancel) && computeLongest(outline) && !isCancelled(cancel)
+        && bestPolygon(outline) && !isCancelled(cancel) && adjustVertices(outline) && !isCancelled(cancel)
         && (smoothOutline(outline, params.dCornerThreshold), !isCancelled(cancel))
         && optimizeCurve(outline, params.dCurveTolerance);
 }
@@ -44,8 +43,8 @@ OutlineIntPoint truncatePoint(OutlineDPoint p)
 
 } // namespace
 
-OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
-    int blue, int alpha, const std::atomic<bool>* cancel)
+OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green, int blue,
+                             int alpha, const std::atomic<bool>* cancel)
 {
     return traceBitmapOutlines(maskFromRgba(pixels, width, height, red, green, blue, alpha, cancel), cancel);
 }
@@ -91,7 +90,7 @@ int32_t nextOutline(OutlineResult* result)
 }
 
 int32_t getOutlineSegment(const OutlineResult* result, int32_t index, OutlineIntPoint& a, OutlineIntPoint& b,
-    OutlineIntPoint& c)
+                          OutlineIntPoint& c)
 {
     const OutlinePath* outline = result->pCurrent;
     if (outline == nullptr) {

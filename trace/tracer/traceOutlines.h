@@ -24,8 +24,8 @@ struct OutlineResult {
 // Traces the pixels within colour distance 128 of the key colour in an RGBA buffer. Returns a new
 // result, or null on allocation failure or cancellation with everything released. The cancel flag
 // may be null.
-OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green,
-    int blue, int alpha, const std::atomic<bool>* cancel);
+OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green, int blue,
+                             int alpha, const std::atomic<bool>* cancel);
 
 // Traces the set pixels of bitmap, which it takes over and releases once decomposition is over.
 // Returns a new result, or null on allocation failure or cancellation (also for a null bitmap) with
@@ -48,7 +48,7 @@ struct OutlineIntPoint {
 // below −1 or not below the segment count, −3 for an unknown segment kind. Outputs not named are
 // left untouched.
 int32_t getOutlineSegment(const OutlineResult* result, int32_t index, OutlineIntPoint& a, OutlineIntPoint& b,
-    OutlineIntPoint& c);
+                          OutlineIntPoint& c);
 
 // Releases the outline list and the record; null is accepted.
 void freeOutlineResult(OutlineResult* result);

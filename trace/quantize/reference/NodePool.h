@@ -19,8 +19,7 @@
 #include <new>
 #include <type_traits>
 
-template <typename T>
-struct pool {
+template <typename T> struct pool {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) >= sizeof(void*),
                   "a free element keeps the next free one in its first bytes");
 
@@ -62,8 +61,7 @@ constexpr size_t poolBlockLength(int32_t k)
 
 // Obtains the next block and puts its elements at the head of the free chain, in address order; the
 // chain is empty when a block is added. Throws std::bad_alloc when the block cannot be obtained.
-template <typename T>
-void addblock(pool<T>& p)
+template <typename T> void addblock(pool<T>& p)
 {
     if (p.nblock >= 64) {
         throw std::bad_alloc();
@@ -84,8 +82,7 @@ void addblock(pool<T>& p)
 
 // Takes an element with undefined contents from the free chain, adding a block when it is empty.
 // Throws std::bad_alloc when a needed block cannot be obtained.
-template <typename T>
-T* poolTake(pool<T>& p)
+template <typename T> T* poolTake(pool<T>& p)
 {
     if (p.freeList) {
         void* element = p.freeList;
@@ -101,8 +98,7 @@ T* poolTake(pool<T>& p)
 }
 
 // Gives an element back; it becomes the head of the free chain.
-template <typename T>
-void poolGiveBack(pool<T>& p, T* element)
+template <typename T> void poolGiveBack(pool<T>& p, T* element)
 {
     std::memcpy(static_cast<void*>(element), &p.freeList, sizeof p.freeList);
     p.freeList = element;

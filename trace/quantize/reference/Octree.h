@@ -19,18 +19,18 @@
 #include <cstdint>
 
 struct Ocnode_def {
-    Ocnode_def* parent;      // none for a root
-    Ocnode_def** ref;        // the slot that holds this node
+    Ocnode_def* parent; // none for a root
+    Ocnode_def** ref;   // the slot that holds this node
     Ocnode_def* child[8];
-    int32_t nchild;          // occupied child slots; 0 marks a leaf
-    int32_t width;           // low bits dropped from each component (0-8)
-    unsigned char rgb[3];    // the cube's prefix: components shifted right by width
-    uint64_t weight;         // pixels in the subtree
+    int32_t nchild;       // occupied child slots; 0 marks a leaf
+    int32_t width;        // low bits dropped from each component (0-8)
+    unsigned char rgb[3]; // the cube's prefix: components shifted right by width
+    uint64_t weight;      // pixels in the subtree
     uint64_t rsum;
     uint64_t gsum;
     uint64_t bsum;
-    int32_t nleaf;           // leaves in the subtree
-    uint64_t mi;             // pruning importance; 0 means not yet computed
+    int32_t nleaf; // leaves in the subtree
+    uint64_t mi;   // pruning importance; 0 means not yet computed
 };
 
 // Child slot of the colour prefix rgb at bit position shift.
@@ -66,8 +66,7 @@ void ocnodeLeaf(pool<Ocnode_def>& p, Ocnode_def** ref, uint32_t rgb, uint64_t co
 // Merges the subtrees node1 and node2 (either may be none, their cubes may overlap) into one subtree
 // stored in ref under parent (none for a root) and returns its number of leaves. Nodes made
 // redundant go back to the pool. Throws std::bad_alloc when the pool cannot grow.
-int32_t octreeMerge(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* node1,
-                    Ocnode_def* node2);
+int32_t octreeMerge(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* node1, Ocnode_def* node2);
 
 // Builds into ref the tree of `size` colours sorted by key, by halving the list down to single
 // colours and merging on the way back. Returns false when cancel (may be null) was set; the partial

@@ -18,8 +18,8 @@ bool ocnodePrefixInside(const Ocnode_def* inner, const Ocnode_def* outer, int32_
 
 // outer's cube holds inner's (d = outer width - inner width > 0): outer keeps its place and takes
 // inner into the child slot of inner's prefix.
-int32_t ocnodeAbsorb(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* outer,
-                     Ocnode_def* inner, int32_t d)
+int32_t ocnodeAbsorb(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* outer, Ocnode_def* inner,
+                     int32_t d)
 {
     ocnodeLink(outer, ref, parent);
     outer->weight += inner->weight;
@@ -99,8 +99,7 @@ int32_t ocnodeMergeDisjoint(Ocnode_def* n, Ocnode_def* node1, Ocnode_def* node2)
 
 } // namespace
 
-int32_t octreeMerge(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* node1,
-                    Ocnode_def* node2)
+int32_t octreeMerge(pool<Ocnode_def>& p, Ocnode_def* parent, Ocnode_def** ref, Ocnode_def* node1, Ocnode_def* node2)
 {
     CORE_ASSERT(ref, "ref");
     if (!node1 && !node2) {

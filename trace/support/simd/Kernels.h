@@ -27,8 +27,8 @@ struct Kernels {
     // A smoothed RGB row into the picture: each colour byte limited to the source pixel's alpha,
     // then that alpha. With onWhite (may be null): the picture's colour bytes plus 255 − alpha, modulo
     // 256, three bytes a pixel. Writes exactly count pixels to each; reads count pixels from each input.
-    void (*restoreAlphaRow)(const unsigned char* rgb, const unsigned char* source, int32_t count, unsigned char* picture,
-                            unsigned char* onWhite);
+    void (*restoreAlphaRow)(const unsigned char* rgb, const unsigned char* source, int32_t count,
+                            unsigned char* picture, unsigned char* onWhite);
 
     // Palette indices (0 … 255) narrowed to one byte each.
     void (*narrowIndices)(const int32_t* indices, int32_t count, unsigned char* bytes);

@@ -32,7 +32,7 @@ constexpr int kLibraryStep = 32;
 
 struct Neighbourhood {
     int radius = 0;
-    int count = 0;                  // neighbours within the radius, the centre included
+    int count = 0;                   // neighbours within the radius, the centre included
     std::vector<float> colourWeight; // by the sum of the three channels' differences, 0-765
     std::vector<float> spaceWeight;  // by neighbour
     std::vector<int> dy, dx;         // by neighbour
@@ -79,12 +79,12 @@ struct Planes {
 // The first three bytes of each four-byte pixel into three rows, eight pixels a step; returns the
 // number of pixels done (the rest of the row is left).
 __attribute__((target("avx2"))) int splitEightPixelRuns(const unsigned char* pixels, int width, unsigned char* out0,
-                                                         unsigned char* out1, unsigned char* out2)
+                                                        unsigned char* out1, unsigned char* out2)
 {
     // Per 128-bit lane: the lane's four first bytes, then the four second bytes, and so on; then the
     // lanes' groups side by side.
-    const __m256i byChannel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
-                                               0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i byChannel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                               9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m256i lanesTogether = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
@@ -121,7 +121,8 @@ Filled fillPlanes(const cv::Mat& src, int radius, Planes& planes, const std::ato
         for (int py = first; py < end; ++py) {
             if (isCancelled(cancel))
                 return false;
-            const unsigned char* row = src.ptr<unsigned char>(cv::borderInterpolate(py - radius, height, cv::BORDER_DEFAULT));
+            const unsigned char* row
+                = src.ptr<unsigned char>(cv::borderInterpolate(py - radius, height, cv::BORDER_DEFAULT));
             unsigned char* out[3];
             for (int c = 0; c < 3; ++c)
                 out[c] = planes.plane[c] + static_cast<ptrdiff_t>(py) * planes.stride;
@@ -131,7 +132,8 @@ Filled fillPlanes(const cv::Mat& src, int radius, Planes& planes, const std::ato
                     out[c][planes.stride - 1 - x] = row[column[planes.stride - 1 - x] * channels + c];
                 }
             }
-            int x = channels == 4 ? splitEightPixelRuns(row, width, out[0] + radius, out[1] + radius, out[2] + radius) : 0;
+            int x = channels == 4 ? splitEightPixelRuns(row, width, out[0] + radius, out[1] + radius, out[2] + radius)
+                                  : 0;
             for (const unsigned char* pixel = row + x * channels; x < width; ++x, pixel += channels) {
                 for (int c = 0; c < 3; ++c)
                     out[c][radius + x] = pixel[c];
@@ -187,7 +189,8 @@ void smoothEndPixel(const Planes& planes, ptrdiff_t centre, const Neighbourhood&
     for (; k < n.count; ++k) {
         const ptrdiff_t at = centre + offset[k];
         const int v[3] = {plane[0][at], plane[1][at], plane[2][at]};
-        const float w = n.spaceWeight[k] * n.colourWeight[std::abs(v[0] - c0) + std::abs(v[1] - c1) + std::abs(v[2] - c2)];
+        const float w
+            = n.spaceWeight[k] * n.colourWeight[std::abs(v[0] - c0) + std::abs(v[1] - c1) + std::abs(v[2] - c2)];
         wsum += w;
         for (int c = 0; c < 3; ++c)
             sum[c] = std::fma(static_cast<float>(v[c]), w, sum[c]);
@@ -214,15 +217,18 @@ struct EightSums {
 
 // One neighbour's share for eight pixels: w = space weight × colour weight, the weight sum w + sum,
 // each channel's sum value × w + sum in one rounding.
-__attribute__((target("avx2,fma"), always_inline)) inline void addNeighbour(EightSums& sums, const unsigned char* const* plane,
-                                                                             ptrdiff_t at, const __m256i centre[3],
-                                                                             __m256 spaceWeight, const float* colourWeight)
+__attribute__((target("avx2,fma"), always_inline)) inline void addNeighbour(EightSums& sums,
+                                                                            const unsigned char* const* plane,
+                                                                            ptrdiff_t at, const __m256i centre[3],
+                                                                            __m256 spaceWeight,
+                                                                            const float* colourWeight)
 {
     const __m256i v0 = loadEight(plane[0] + at);
     const __m256i v1 = loadEight(plane[1] + at);
     const __m256i v2 = loadEight(plane[2] + at);
-    const __m256i distance = _mm256_add_epi32(
-        _mm256_add_epi32(channelDistance(v0, centre[0]), channelDistance(v1, centre[1])), channelDistance(v2, centre[2]));
+    const __m256i distance
+        = _mm256_add_epi32(_mm256_add_epi32(channelDistance(v0, centre[0]), channelDistance(v1, centre[1])),
+                           channelDistance(v2, centre[2]));
     const __m256 w = _mm256_mul_ps(spaceWeight, _mm256_i32gather_ps(colourWeight, distance, 4));
     sums.w = _mm256_add_ps(w, sums.w);
     sums.s0 = _mm256_fmadd_ps(_mm256_cvtepi32_ps(v0), w, sums.s0);
@@ -232,7 +238,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void addNeighbour(Eigh
 
 // Each channel's sum over the weight sum, rounded to the nearest integer with ties to even.
 __attribute__((target("avx2,fma"), always_inline)) inline void storeEight(const EightSums& sums, int32_t* value0,
-                                                                           int32_t* value1, int32_t* value2)
+                                                                          int32_t* value1, int32_t* value2)
 {
     const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.f), sums.w);
     _mm256_store_si256(reinterpret_cast<__m256i*>(value0), _mm256_cvtps_epi32(_mm256_mul_ps(inverse, sums.s0)));
@@ -242,12 +248,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline void storeEight(const 
 
 // Sixteen pixels of a row's vector part, as two runs of eight.
 __attribute__((target("avx2,fma"))) void smoothSixteen(const Planes& planes, ptrdiff_t centre, const Neighbourhood& n,
-                                                        const ptrdiff_t* offset, unsigned char* out)
+                                                       const ptrdiff_t* offset, unsigned char* out)
 {
     const unsigned char* const* plane = planes.plane;
     const __m256i first[3] = {loadEight(plane[0] + centre), loadEight(plane[1] + centre), loadEight(plane[2] + centre)};
-    const __m256i second[3] = {loadEight(plane[0] + centre + 8), loadEight(plane[1] + centre + 8),
-                               loadEight(plane[2] + centre + 8)};
+    const __m256i second[3]
+        = {loadEight(plane[0] + centre + 8), loadEight(plane[1] + centre + 8), loadEight(plane[2] + centre + 8)};
     EightSums a = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     EightSums b = a;
     const float* colourWeight = n.colourWeight.data();

@@ -14,8 +14,8 @@ inline unsigned insideOfFour(const unsigned char* pixels, __m128i key)
     // |byte − key byte| for every channel, then the four channels of each pixel added up (0 to 1020).
     const __m128i difference = _mm_or_si128(_mm_subs_epu8(four, key), _mm_subs_epu8(key, four));
     const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
-    const __m128i pairs = _mm_add_epi32(_mm_and_si128(difference, lowBytes),
-                                        _mm_and_si128(_mm_srli_epi32(difference, 8), lowBytes));
+    const __m128i pairs
+        = _mm_add_epi32(_mm_and_si128(difference, lowBytes), _mm_and_si128(_mm_srli_epi32(difference, 8), lowBytes));
     const __m128i distance = _mm_add_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), _mm_srli_epi32(pairs, 16));
     const __m128i near = _mm_cmplt_epi32(distance, _mm_set1_epi32(kMaxKeyDistance + 1));
     const __m128i transparent = _mm_cmpeq_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128());
@@ -40,9 +40,9 @@ void keyMaskRowSse2(const unsigned char* pixels, int32_t width, uint64_t* words,
         keyMaskRowPlain(pixels, width, words, key);
         return;
     }
-    const __m128i keyBytes = _mm_set1_epi32(static_cast<int>(
-        static_cast<uint32_t>(key[0]) | static_cast<uint32_t>(key[1]) << 8 | static_cast<uint32_t>(key[2]) << 16
-        | static_cast<uint32_t>(key[3]) << 24));
+    const __m128i keyBytes
+        = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(key[0]) | static_cast<uint32_t>(key[1]) << 8
+                                          | static_cast<uint32_t>(key[2]) << 16 | static_cast<uint32_t>(key[3]) << 24));
     for (int32_t x0 = 0; x0 < width; x0 += 64) {
         const int32_t count = width - x0 < 64 ? width - x0 : 64;
         uint64_t bits = 0;

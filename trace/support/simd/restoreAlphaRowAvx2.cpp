@@ -11,18 +11,19 @@ namespace {
 // Eight pixels into the picture and, with kWithMap, the map.
 template <bool kWithMap>
 __attribute__((target("avx2"))) void restoreAlphaEight(const unsigned char* rgb, const unsigned char* source,
-                                                        unsigned char* picture, unsigned char* onWhite)
+                                                       unsigned char* picture, unsigned char* onWhite)
 {
     // Reads 32 bytes at rgb, of which the eight pixels' 24.
-    const __m256i colourBytes = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgb)), _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
-    const __m256i toFour = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i colourBytes = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgb)),
+                                                            _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
+    const __m256i toFour = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i colour = _mm256_shuffle_epi8(colourBytes, toFour);
     const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
-    const __m256i alphaEverywhere = _mm256_shuffle_epi8(
-        four, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                               3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+    const __m256i alphaEverywhere
+        = _mm256_shuffle_epi8(four,
+                              _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                               7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
     const __m256i alpha = _mm256_and_si256(four, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
     // The fourth byte of colour is 0, so the minimum leaves room for the alpha.
     const __m256i pixels = _mm256_or_si256(_mm256_min_epu8(colour, alphaEverywhere), alpha);
@@ -30,8 +31,8 @@ __attribute__((target("avx2"))) void restoreAlphaEight(const unsigned char* rgb,
     if (kWithMap) {
         const __m256i white = _mm256_xor_si256(alphaEverywhere, _mm256_set1_epi32(-1));
         const __m256i seen = _mm256_add_epi8(pixels, white);
-        const __m256i toThree = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i toThree = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+                                                 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
         const __m256i three = _mm256_shuffle_epi8(seen, toThree);
         const __m128i low = _mm256_castsi256_si128(three);
         const __m128i high = _mm256_extracti128_si256(three, 1);
@@ -48,7 +49,8 @@ __attribute__((target("avx2"))) void restoreAlphaEight(const unsigned char* rgb,
 // The runs of eight pixels; returns the number of pixels done. The last run reads eight bytes past its
 // pixels' colours, which must be the row's.
 template <bool kWithMap>
-__attribute__((target("avx2"))) int32_t restoreAlphaEightPixelRuns(const unsigned char* rgb, const unsigned char* source, int32_t count,
+__attribute__((target("avx2"))) int32_t restoreAlphaEightPixelRuns(const unsigned char* rgb,
+                                                                   const unsigned char* source, int32_t count,
                                                                    unsigned char* picture, unsigned char* onWhite)
 {
     int32_t x = 0;
