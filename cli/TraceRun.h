@@ -2,16 +2,17 @@
 #pragma once
 
 #include "TraceImageEngine.h"
+#include "TraceParameters.h"
 
 #include <string>
 #include <vector>
 
 struct TraceSettings {
-    int32_t traceType = kModeEdge;
-    int32_t edgeModeLowThreshold = 60;
-    int32_t colorModeSmoothPara = 8;
-    int32_t colorModeColorNumber = 8;
-    bool scanStack = true;
+    int32_t traceType = kTraceTypeDefault;
+    int32_t edgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
+    int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
+    int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
+    bool scanStack = kScanStackDefault;
 };
 
 // Creates an engine with the settings, hands it the image (setTraceImage), waits for the final
