@@ -132,26 +132,32 @@ Rows<uint64_t> bitmapRows(int32_t width)
     return Rows<uint64_t>((width + 63) / 64, 0xA5C3'0F96'5A3C'F069ull);
 }
 
+// A kernel that turns a row of `width` elements of type In into outPerPixel bytes per element.
+template <typename In, typename Kernel> void expectSameRowBytes(Kernel vector, Kernel plain, int32_t outPerPixel)
+{
+    uint32_t seed = 1;
+    for (int32_t width : kWidths) {
+        for (Content content : kContents) {
+            SCOPED_TRACE(caseName(width, contentName(content)));
+            auto in = filledRows<In>(width, content, seed++);
+            Rows<unsigned char> expected(outPerPixel * width, kUnwritten);
+            Rows<unsigned char> actual(outPerPixel * width, kUnwritten);
+            for (int y = 0; y < kRows; ++y) {
+                plain(in.row(y), width, expected.row(y));
+                vector(in.row(y), width, actual.row(y));
+            }
+            EXPECT_EQ(actual.data, expected.data);
+        }
+    }
+}
+
 TEST(KernelVersions, InvertGreyIntoRgba)
 {
     const auto vector = kernels().invertGreyIntoRgba;
     const auto plain = plainKernels().invertGreyIntoRgba;
     if (vector == plain)
         GTEST_SKIP() << "no vector version here";
-    uint32_t seed = 1;
-    for (int32_t width : kWidths) {
-        for (Content content : kContents) {
-            SCOPED_TRACE(caseName(width, contentName(content)));
-            auto grey = filledRows<unsigned char>(width, content, seed++);
-            Rows<unsigned char> expected(4 * width, kUnwritten);
-            Rows<unsigned char> actual(4 * width, kUnwritten);
-            for (int y = 0; y < kRows; ++y) {
-                plain(grey.row(y), width, expected.row(y));
-                vector(grey.row(y), width, actual.row(y));
-            }
-            EXPECT_EQ(actual.data, expected.data);
-        }
-    }
+    expectSameRowBytes<unsigned char>(vector, plain, 4);
 }
 
 TEST(KernelVersions, RestoreAlphaRowWithAndWithoutMap)
@@ -194,20 +200,7 @@ TEST(KernelVersions, NarrowIndices)
     const auto plain = plainKernels().narrowIndices;
     if (vector == plain)
         GTEST_SKIP() << "no vector version here";
-    uint32_t seed = 1;
-    for (int32_t width : kWidths) {
-        for (Content content : kContents) {
-            SCOPED_TRACE(caseName(width, contentName(content)));
-            auto indices = filledRows<int32_t>(width, content, seed++);
-            Rows<unsigned char> expected(width, kUnwritten);
-            Rows<unsigned char> actual(width, kUnwritten);
-            for (int y = 0; y < kRows; ++y) {
-                plain(indices.row(y), width, expected.row(y));
-                vector(indices.row(y), width, actual.row(y));
-            }
-            EXPECT_EQ(actual.data, expected.data);
-        }
-    }
+    expectSameRowBytes<int32_t>(vector, plain, 1);
 }
 
 // Both layer-bit kernels over indices of type Index, for palette entries at the ends and inside the
