@@ -21,6 +21,20 @@ inline void writeLeadingBits(uint64_t& word, uint64_t bits, int32_t count)
     word = (word & ~written) | bits;
 }
 
+// The layer bits of indices[first … count), the index at position i in bit 63 − i: set where the index
+// is `index` (with Stack Scan: at most `index`).
+template <typename Index>
+inline uint64_t layerBitsFrom(const Index* indices, int32_t first, int32_t count, int32_t index, bool scanStack)
+{
+    uint64_t bits = 0;
+    for (int32_t i = first; i < count; ++i) {
+        const int32_t value = indices[i];
+        const bool inside = scanStack ? value <= index : value == index;
+        bits |= static_cast<uint64_t>(inside) << (63 - i);
+    }
+    return bits;
+}
+
 #if QM_SIMD_X86
 // SSE2, which every x86-64 processor has.
 void invertGreyIntoRgbaSse2(const unsigned char* grey, int32_t count, unsigned char* rgba);

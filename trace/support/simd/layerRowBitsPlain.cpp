@@ -11,13 +11,7 @@ void layerRowBits(const Index* row, int32_t width, uint64_t* words, int32_t inde
         const int32_t count = width - x0 < 64 ? width - x0 : 64;
         const Index* indices = row + x0;
         readAhead(indices);
-        uint64_t bits = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t value = indices[i];
-            const bool inside = scanStack ? value <= index : value == index;
-            bits |= static_cast<uint64_t>(inside) << (63 - i);
-        }
-        writeLeadingBits(words[x0 / 64], bits, count);
+        writeLeadingBits(words[x0 / 64], layerBitsFrom(indices, 0, count, index, scanStack), count);
     }
 }
 

@@ -27,11 +27,7 @@ void layerRowBits(const Index* row, int32_t width, uint64_t* words, int32_t inde
         int32_t i = 0;
         for (; i + 16 <= count; i += 16)
             bits |= insideOfSixteen(sixteenIndices(indices + i), indexBytes, scanStack) << (48 - i);
-        for (; i < count; ++i) {
-            const int32_t value = indices[i];
-            const bool inside = scanStack ? value <= index : value == index;
-            bits |= static_cast<uint64_t>(inside) << (63 - i);
-        }
+        bits |= layerBitsFrom(indices, i, count, index, scanStack);
         writeLeadingBits(words[x0 / 64], bits, count);
     }
 }
