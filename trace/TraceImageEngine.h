@@ -25,6 +25,7 @@ enum TraceMode : int32_t {
     kModeEdge = 2,
     kModeColor = 4,
     kModeColorGray = 5,
+    kModeBlackWhite = 6,
 };
 
 // Called on the preview worker with a width × height RGBA bitmap, valid only during the call.
@@ -69,6 +70,15 @@ void setEdgeModeLowThreshold(TraceImageEngineHandle handle, int32_t threshold);
 void setColorModeSmoothPara(TraceImageEngineHandle handle, int32_t smoothPara);
 void setColorModeColorNumber(TraceImageEngineHandle handle, int32_t colorNumber);
 void setScanStack(TraceImageEngineHandle handle, bool scanStack);
+
+// Black-and-white mode, kept transparency and removed background, set as the parameters above.
+// The black-and-white cutoff: pixels whose grey is below it are black; 0 is automatic (Otsu's
+// threshold of the picture's grey levels).
+void setBlackWhiteCutoff(TraceImageEngineHandle handle, int32_t cutoff);
+// Colour and black-and-white modes: transparent pixels belong to no layer and take no palette colour.
+void setKeepTransparency(TraceImageEngineHandle handle, bool keepTransparency);
+// Colour modes: the bottom layer, the lightest, is left out of the list.
+void setRemoveBackground(TraceImageEngineHandle handle, bool removeBackground);
 
 // Cancels and joins a running trace (its list is dropped), then starts a new trace of the last preview.
 void startTraceImage(TraceImageEngineHandle handle);

@@ -13,7 +13,7 @@ struct TraceParameterRange {
     int32_t defaultValue;
 };
 
-// Edge mode at start-up; Colour and Colour in grey are the other two modes.
+// Edge mode at start-up; Colour, Colour in grey and black-and-white are the other modes.
 constexpr int32_t kTraceTypeDefault = kModeEdge;
 // The low threshold of Edge mode's edge detection.
 constexpr TraceParameterRange kEdgeModeLowThreshold{1, 255, 60};
@@ -23,3 +23,14 @@ constexpr TraceParameterRange kColorModeSmoothPara{1, 30, 8};
 constexpr TraceParameterRange kColorModeColorNumber{1, 256, 8};
 // Stack Scan: each colour layer also covers the darker colours.
 constexpr bool kScanStackDefault = true;
+
+// Black-and-white mode, kept transparency and removed background.
+// The black-and-white cutoff: a pixel whose grey (0.299 R + 0.587 G + 0.114 B of the picture over
+// white) is below it is black. 0 is automatic: Otsu's threshold of the picture's grey levels.
+constexpr TraceParameterRange kBlackWhiteCutoff{0, 255, 0};
+constexpr int32_t kBlackWhiteCutoffAuto = 0;
+// Keep transparency: pixels whose alpha is below kOpaqueAlphaMinimum belong to no layer.
+constexpr bool kKeepTransparencyDefault = false;
+constexpr int32_t kOpaqueAlphaMinimum = 128;
+// Remove background: the bottom layer of the Colour modes, the one painted first, is not written.
+constexpr bool kRemoveBackgroundDefault = false;

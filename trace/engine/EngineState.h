@@ -20,6 +20,10 @@ struct TraceImageEngine {
     int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     int32_t m_nColorModeColorNumber = kColorModeColorNumber.defaultValue;
     bool m_bScanStack = kScanStackDefault;
+    // Black-and-white mode, kept transparency and removed background.
+    int32_t m_nBlackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
+    bool m_bKeepTransparency = kKeepTransparencyDefault;
+    bool m_bRemoveBackground = kRemoveBackgroundDefault;
 
     pthread_t m_thrIdPreview = 0;    // 0: no preview worker waiting to be joined
     pthread_t m_thrIdTraceImage = 0; // 0: no trace worker waiting to be joined
@@ -36,6 +40,10 @@ struct TraceImageEngine {
     // quantized picture is painted, for the colour layers' bitmaps.
     unsigned char* m_pIndexBytes = nullptr;
     const IndexedMap* m_pIndexBytesMap = nullptr;
+    // With kept transparency, the pixels of m_pOpaquePixelsMap's image that may belong to a layer,
+    // made by the Colour preview for the trace.
+    BitmapOwner m_pOpaquePixels;
+    const IndexedMap* m_pOpaquePixelsMap = nullptr;
 };
 
 // Reports a process state code when a callback is installed.
@@ -44,7 +52,9 @@ void reportProcessState(TraceImageEngine* engine, int32_t state);
 // Preview stages, run on the preview worker.
 void previewWithEdgeMode(TraceImageEngine* engine);
 void previewWithColorMode(TraceImageEngine* engine);
+void previewWithBlackWhiteMode(TraceImageEngine* engine);
 
 // Trace stages, run on the trace worker.
 void traceImageWithEdgeMode(TraceImageEngine* engine);
 void traceImageWithColorMode(TraceImageEngine* engine);
+void traceImageWithBlackWhiteMode(TraceImageEngine* engine);

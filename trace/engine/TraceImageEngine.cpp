@@ -33,6 +33,9 @@ void* previewThreadMain(void* argument)
     case kModeColorGray:
         previewWithColorMode(engine);
         break;
+    case kModeBlackWhite:
+        previewWithBlackWhiteMode(engine);
+        break;
     default:
         break;
     }
@@ -55,6 +58,9 @@ void* traceThreadMain(void* argument)
     case kModeColor:
     case kModeColorGray:
         traceImageWithColorMode(engine);
+        break;
+    case kModeBlackWhite:
+        traceImageWithBlackWhiteMode(engine);
         break;
     default:
         break;
@@ -213,6 +219,21 @@ void setColorModeColorNumber(TraceImageEngineHandle engine, int32_t colorNumber)
 void setScanStack(TraceImageEngineHandle engine, bool scanStack)
 {
     setParameter(engine, &TraceImageEngine::m_bScanStack, scanStack);
+}
+
+void setBlackWhiteCutoff(TraceImageEngineHandle engine, int32_t cutoff)
+{
+    setParameter(engine, &TraceImageEngine::m_nBlackWhiteCutoff, cutoff);
+}
+
+void setKeepTransparency(TraceImageEngineHandle engine, bool keepTransparency)
+{
+    setParameter(engine, &TraceImageEngine::m_bKeepTransparency, keepTransparency);
+}
+
+void setRemoveBackground(TraceImageEngineHandle engine, bool removeBackground)
+{
+    setParameter(engine, &TraceImageEngine::m_bRemoveBackground, removeBackground);
 }
 
 void startTraceImage(TraceImageEngineHandle engine)

@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 
 #include "engine/BilateralSmooth.h"
+#include "engine/OpaquePixels.h"
 
 #include "Core.h"
 #include "quantize/ImageMaps.h"
@@ -24,6 +25,8 @@ void releaseIndexMap(TraceImageEngine* engine)
     blockCacheGive(engine->m_pIndexBytes);
     engine->m_pIndexBytes = nullptr;
     engine->m_pIndexBytesMap = nullptr;
+    engine->m_pOpaquePixels.reset();
+    engine->m_pOpaquePixelsMap = nullptr;
     if (engine->m_iMap) {
         engine->m_iMap->destroy(engine->m_iMap);
         engine->m_iMap = nullptr;
@@ -83,6 +86,19 @@ bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage&
     });
 }
 
+// Kept transparency: the transparent pixels of the quantized picture become fully transparent, and
+// the pixels that may belong to a layer are kept for the trace. False when cancelled or out of memory.
+bool keepTransparency(TraceImageEngine* engine, unsigned char* painted, const std::atomic<bool>& cancel)
+{
+    if (!clearTransparentPixels(engine->m_traceImage, painted, cancel))
+        return false;
+    engine->m_pOpaquePixels = opaquePixelsOf(engine->m_traceImage, cancel);
+    if (!engine->m_pOpaquePixels)
+        return false;
+    engine->m_pOpaquePixelsMap = engine->m_iMap;
+    return true;
+}
+
 // Steps up to the intermediate preview: the smoothed picture in `picture` and its map seen on white
 // in `map`, which stays null when its memory cannot be had. False when cancelled.
 bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map, const std::atomic<bool>& cancel)
@@ -137,7 +153,8 @@ void previewWithColorMode(TraceImageEngine* engine)
     // Without memory for the map the run ends as at a failed quantization: no index map.
     if (!rgbMap)
         return;
-    engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel);
+    const TraceImage* leaveOut = engine->m_bKeepTransparency ? &engine->m_traceImage : nullptr;
+    engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut);
     rgbMap.reset();
     const IndexedMap* map = engine->m_iMap;
     if (!map || isCancelled(cancel))
@@ -156,6 +173,8 @@ void previewWithColorMode(TraceImageEngine* engine)
     if (!paintQuantized(map, engine->m_traceImage, painted, indexBytes, cancel))
         return;
     engine->m_pIndexBytesMap = map;
+    if (engine->m_bKeepTransparency && !keepTransparency(engine, painted.pImage, cancel))
+        return;
     if (!isCancelled(cancel) && engine->m_previewCallback)
         engine->m_previewCallback(painted.pImage, static_cast<uint32_t>(painted.nWidth),
                                   static_cast<uint32_t>(painted.nHeight), true);

@@ -2,6 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "Core.h"
+#include "engine/OpaquePixels.h"
 #include "quantize/ImageMaps.h"
 #include "support/BlockCache.h"
 #include "support/TwoThreads.h"
@@ -58,6 +59,17 @@ void paintLayerMask(const IndexedMap* map, unsigned char* mask, int32_t index, b
     }
 }
 
+// Kept transparency: the pixels of a mask that are not set in `opaque` become opaque white.
+void whitenTransparentPixels(unsigned char* mask, const TraceBitmap* opaque)
+{
+    const uint32_t white = toPixel(255, 255, 255, 255);
+    unsigned char* pixel = mask;
+    for (int32_t y = 0; y < opaque->nHeight; ++y)
+        for (int32_t x = 0; x < opaque->nWidth; ++x, pixel += 4)
+            if (!bitmapPixelIsSet(opaque, x, y))
+                std::memcpy(pixel, &white, sizeof white);
+}
+
 // The palette indices of a map, read from a byte per pixel when that copy could be made (a quarter of
 // the memory traffic for each layer), else from the map's own rows.
 struct LayerIndices {
@@ -66,9 +78,10 @@ struct LayerIndices {
 };
 
 // The tracer's bitmap of palette entry `index`, made from the index map: exactly the pixels that
-// tracing its painted mask (opaque black inside, opaque white elsewhere) would find. Null when the
-// cancel flag is set or memory runs out.
-TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanStack, const std::atomic<bool>& cancel)
+// tracing its painted mask (opaque black inside, opaque white elsewhere) would find, less those not
+// set in `opaque` when it is given. Null when the cancel flag is set or memory runs out.
+TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanStack, const TraceBitmap* opaque,
+                         const std::atomic<bool>& cancel)
 {
     const IndexedMap* map = indices.map;
     TraceBitmap* bitmap = newBitmap(map->width, map->height);
@@ -87,6 +100,8 @@ TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanSt
             return nullptr;
         }
     }
+    if (opaque)
+        keepOpaquePixels(bitmap, opaque);
     return bitmap;
 }
 
@@ -117,8 +132,10 @@ std::unique_ptr<unsigned char, BlockCacheDeleter> indexBytes(const IndexedMap* m
 // so the list is the same whichever thread traced which layer.
 struct LayerQueue {
     const IndexedMap* map;
+    int32_t count; // the layers traced: palette entries 0 … count − 1
     LayerIndices indices;
     bool scanStack;
+    const TraceBitmap* opaque; // with kept transparency, the pixels that may belong to a layer
     unsigned char* preview;
     const std::atomic<bool>& cancel;
     std::vector<TraceResult>& results;
@@ -132,14 +149,17 @@ struct LayerQueue {
     {
         for (;;) {
             const int32_t i = next.fetch_add(1);
-            if (i >= map->ncolor || failed.load() || isCancelled(cancel))
+            if (i >= count || failed.load() || isCancelled(cancel))
                 return;
-            if (i == map->ncolor - 1)
+            if (i == count - 1) {
                 paintLayerMask(map, preview, i, scanStack);
+                if (opaque)
+                    whitenTransparentPixels(preview, opaque);
+            }
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceBitmapToPaths(layerBitmap(indices, i, scanStack, cancel), layer.paths, &cancel))
+                if (!traceBitmapToPaths(layerBitmap(indices, i, scanStack, opaque, cancel), layer.paths, &cancel))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -148,20 +168,28 @@ struct LayerQueue {
     }
 };
 
-// Traces every layer on the calling thread and, when a second thread can be had, on that one too.
-// Leaves in `preview` the mask of the last layer. False when a trace failed or a cancel arrived.
-bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, bool scanStack, TraceImage& preview,
-                    const std::atomic<bool>& cancel, std::vector<TraceResult>& results)
+// Traces the layers of the first results.size() palette entries on the calling thread and, when a
+// second thread can be had, on that one too. Leaves in `preview` the mask of the last layer traced.
+// False when a trace failed or a cancel arrived.
+bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, bool scanStack,
+                    const TraceBitmap* opaque, TraceImage& preview, const std::atomic<bool>& cancel,
+                    std::vector<TraceResult>& results)
 {
     std::unique_ptr<unsigned char, BlockCacheDeleter> ownBytes;
     if (!madeIndexBytes)
         ownBytes = indexBytes(map, cancel);
     if (isCancelled(cancel))
         return false;
-    LayerQueue queue{map,    {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()}, scanStack, preview.pImage, cancel,
+    LayerQueue queue{map,
+                     static_cast<int32_t>(results.size()),
+                     {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()},
+                     scanStack,
+                     opaque,
+                     preview.pImage,
+                     cancel,
                      results};
     std::thread second;
-    if (map->ncolor > 1) {
+    if (queue.count > 1) {
         try {
             second = std::thread([&] { queue.work(); });
         } catch (const std::system_error&) {
@@ -182,7 +210,10 @@ void deliver(TraceImageEngine* engine, const std::vector<TraceResult>& results)
 
 } // namespace
 
-void traceImageWithEdgeMode(TraceImageEngine* engine)
+namespace {
+
+// The black pixels of the preview traced as one black layer.
+void tracePreviewAsBlackLayer(TraceImageEngine* engine)
 {
     CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
     const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
@@ -202,13 +233,29 @@ void traceImageWithEdgeMode(TraceImageEngine* engine)
     }
 }
 
+} // namespace
+
+void traceImageWithEdgeMode(TraceImageEngine* engine)
+{
+    tracePreviewAsBlackLayer(engine);
+}
+
+// The black-and-white preview is the mask of its one black layer, as the Edge preview is.
+void traceImageWithBlackWhiteMode(TraceImageEngine* engine)
+{
+    tracePreviewAsBlackLayer(engine);
+}
+
 void traceImageWithColorMode(TraceImageEngine* engine)
 {
     CORE_ASSERT(engine->m_iMap != nullptr, "m_iMap");
     CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
     const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
     try {
-        std::vector<TraceResult> results(static_cast<size_t>(engine->m_iMap->ncolor));
+        // Without its background the list leaves out the last layer, the one painted first.
+        const int32_t ncolor = engine->m_iMap->ncolor;
+        const bool removed = engine->m_bRemoveBackground && ncolor > 0;
+        std::vector<TraceResult> results(static_cast<size_t>(removed ? ncolor - 1 : ncolor));
         if (isCancelled(cancel))
             return;
         // The last layer's mask is painted over the whole preview.
@@ -217,7 +264,9 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         // The preview made the index bytes along with the quantized picture, unless it stopped first.
         const unsigned char* madeIndexBytes
             = engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
-        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, preview, cancel, results))
+        const TraceBitmap* opaque
+            = engine->m_pOpaquePixelsMap == engine->m_iMap ? engine->m_pOpaquePixels.get() : nullptr;
+        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, opaque, preview, cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
         // Out of memory while assembling the list: the trace delivers nothing.

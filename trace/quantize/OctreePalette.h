@@ -24,8 +24,10 @@ struct ColourCount {
 // second thread warms memory for bytesPerColour bytes per colour found, which the next steps take
 // from the block cache. False when cancelled or the map is empty. Throws std::bad_alloc. Runs on
 // the calling thread, which clears and reads the table in two halves with a second thread.
+// leaveOutTransparentOf (may be null): an RGBA image of the map's size whose transparent pixels
+// (alpha below kOpaqueAlphaMinimum) are not counted; false too when no pixel is left.
 bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, const std::atomic<bool>* cancel,
-                        size_t bytesPerColour);
+                        size_t bytesPerColour, const TraceImage* leaveOutTransparentOf = nullptr);
 
 // The palette that building the tree of `size` colours (in strictly ascending key order), pruning
 // it to at most ncolor leaves and collecting the leaves' mean colours gives, in the same order;

@@ -1,5 +1,6 @@
 #include "quantize/OctreePalette.h"
 #include "Core.h"
+#include "TraceParameters.h"
 #include "support/TwoThreads.h"
 
 #include "support/BlockCache.h"
@@ -37,9 +38,26 @@ struct ColourKeys {
 // How many pixels ahead the counter of a pixel is asked for.
 constexpr int32_t kCountAhead = 8;
 
+// Counts row y of the map, leaving out the pixels that are transparent in `image`; returns the number
+// of colours met for the first time.
+size_t countRowLeavingOutTransparent(const RgbMap* map, int32_t y, const TraceImage& image, const ColourKeys& keys,
+                                     uint32_t* count)
+{
+    const unsigned char* pixel = image.pImage + static_cast<size_t>(y) * static_cast<size_t>(map->width) * 4;
+    size_t distinct = 0;
+    for (int32_t x = 0; x < map->width; ++x, pixel += 4) {
+        if (pixel[3] < kOpaqueAlphaMinimum)
+            continue;
+        const uint32_t rgb = map->getPacked(map, x, y);
+        distinct += count[keys.key(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)]++ == 0;
+    }
+    return distinct;
+}
+
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
-                  const std::atomic<bool>* cancel, MemoryWarmer& memory, size_t bytesPerColour)
+                  const std::atomic<bool>* cancel, MemoryWarmer& memory, size_t bytesPerColour,
+                  const TraceImage* leaveOutTransparentOf)
 {
     constexpr size_t kTableBytes = (size_t{1} << 24) * sizeof(uint32_t);
     std::unique_ptr<uint32_t, BlockCacheDeleter> counts(static_cast<uint32_t*>(blockCacheTake(kTableBytes)));
@@ -59,6 +77,10 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
             return false;
         const size_t wanted = distinct * bytesPerColour;
         memory.want(wanted > kept ? wanted - kept : 0);
+        if (leaveOutTransparentOf) {
+            distinct += countRowLeavingOutTransparent(map, y, *leaveOutTransparentOf, keys, count);
+            continue;
+        }
         if (ownRows) {
             // The row's bytes as getPacked reads them: red, green, blue.
             // The counter of the pixel a few places ahead is asked for while this one is counted.
@@ -105,7 +127,7 @@ bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourC
 } // namespace
 
 bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, const std::atomic<bool>* cancel,
-                        size_t bytesPerColour)
+                        size_t bytesPerColour, const TraceImage* leaveOutTransparentOf)
 {
     static const ColourKeys keys;
     colours.clear();
@@ -114,5 +136,5 @@ bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, co
     const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
     MemoryWarmer memory = MemoryWarmer::forBlockCache(std::min(pixels, size_t{1} << 24) * bytesPerColour);
     memory.warmAhead(0);
-    return countColours(map, keys, colours, cancel, memory, bytesPerColour) && !colours.empty();
+    return countColours(map, keys, colours, cancel, memory, bytesPerColour, leaveOutTransparentOf) && !colours.empty();
 }

@@ -3,6 +3,7 @@
 #include "quantize/NearestColor.h"
 #include "quantize/OctreePalette.h"
 #include "Core.h"
+#include "TraceParameters.h"
 #include "support/TwoThreads.h"
 
 #include "support/BlockCache.h"
@@ -57,10 +58,24 @@ void indexedMapAssignNearest(IndexedMap* map, const RgbMap* rgbmap)
     });
 }
 
+// Row y of the index map when pixels transparent in `image` were left out of the count: the table
+// holds the answers for the counted colours, the cache finds those of the pixels left out.
+void assignNearestRowLeavingOut(IndexedMap* map, const RgbMap* rgbmap, int32_t y, const unsigned char* nearest,
+                                NearestColorCache& cache, const TraceImage& image)
+{
+    const unsigned char* pixel = image.pImage + static_cast<size_t>(y) * static_cast<size_t>(map->width) * 4;
+    for (int32_t x = 0; x < rgbmap->width; ++x, pixel += 4) {
+        const uint32_t rgb = rgbmap->getPacked(rgbmap, x, y) & 0xFFFFFFu;
+        const bool leftOut = pixel[3] < kOpaqueAlphaMinimum;
+        map->setIndex(map, x, y, leftOut ? nearestColorCacheLookup(cache, rgb) : nearest[rgb]);
+    }
+}
+
 // The same through a table of every colour: the nearest entry is found once for each distinct colour
 // of the map, then every pixel reads its colour's answer. Both steps run in two halves. False, with
 // nothing done, when the table's memory cannot be had.
-bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, const std::vector<ColourCount>& colours)
+bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, const std::vector<ColourCount>& colours,
+                                     const TraceImage* leaveOutTransparentOf)
 {
     // Only the entries of the map's colours are written and read.
     std::unique_ptr<unsigned char, BlockCacheDeleter> table(
@@ -77,8 +92,19 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
         return true;
     });
     const bool ownRows = rgbMapHasOwnOperations(rgbmap) && indexedMapHasOwnOperations(map);
+    NearestColorCache caches[2];
+    if (leaveOutTransparentOf) {
+        for (NearestColorCache& cache : caches) {
+            nearestColorCacheInit(cache, map->palette, map->ncolor);
+        }
+    }
     splitInTwoHalves(rgbmap->height, [&](int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
+            if (leaveOutTransparentOf) {
+                assignNearestRowLeavingOut(map, rgbmap, y, nearest, caches[end == rgbmap->height ? 1 : 0],
+                                           *leaveOutTransparentOf);
+                continue;
+            }
             if (!ownRows) {
                 for (int32_t x = 0; x < rgbmap->width; ++x) {
                     map->setIndex(map, x, y, nearest[rgbmap->getPacked(rgbmap, x, y) & 0xFFFFFFu]);
@@ -102,12 +128,30 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
     return true;
 }
 
-IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel)
+// The map of an image whose every pixel is left out: no palette entry, every index 0.
+IndexedMap* indexedMapWithoutPalette(const RgbMap* rgbmap)
+{
+    IndexedMap* map = indexedMapCreate(rgbmap->width, rgbmap->height);
+    if (!map) {
+        return nullptr;
+    }
+    for (int32_t y = 0; y < map->height; ++y) {
+        for (int32_t x = 0; x < map->width; ++x) {
+            map->setIndex(map, x, y, 0);
+        }
+    }
+    return map;
+}
+
+IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel,
+                            const TraceImage* leaveOutTransparentOf)
 {
     std::vector<ColourCount> colours;
     // The palette's memory is warmed while the colours are counted.
-    if (!octreeCountColours(rgbmap, colours, cancel, kOctreePaletteBytesPerColour))
-        return nullptr;
+    if (!octreeCountColours(rgbmap, colours, cancel, kOctreePaletteBytesPerColour, leaveOutTransparentOf)) {
+        const bool everyPixelLeftOut = leaveOutTransparentOf && colours.empty() && !isCancelled(cancel);
+        return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
+    }
     std::unique_ptr<unsigned char[][3]> entries(new (std::nothrow) unsigned char[ncolor][3]);
     if (!entries) {
         return nullptr;
@@ -121,7 +165,7 @@ IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::ato
         return nullptr;
     }
     indexedMapSetSortedPalette(map.get(), entries.get(), count);
-    if (!indexedMapAssignNearestByColour(map.get(), rgbmap, colours)) {
+    if (!indexedMapAssignNearestByColour(map.get(), rgbmap, colours, leaveOutTransparentOf)) {
         indexedMapAssignNearest(map.get(), rgbmap);
     }
     return map.release();
@@ -129,7 +173,8 @@ IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::ato
 
 } // namespace
 
-IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel)
+IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel,
+                           const TraceImage* leaveOutTransparentOf)
 {
     CORE_ASSERT(rgbmap, "rgbmap");
     CORE_ASSERT(ncolor > 0, "ncolor > 0");
@@ -138,7 +183,7 @@ IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atom
         return nullptr;
     }
     try {
-        return quantizeColours(rgbmap, ncolor, cancel);
+        return quantizeColours(rgbmap, ncolor, cancel, leaveOutTransparentOf);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

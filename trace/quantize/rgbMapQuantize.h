@@ -13,4 +13,9 @@
 // built. Returns null when cancelled, when the map is empty or when memory runs out; never throws.
 // Stops the process when rgbmap is null or ncolor lies outside 1-256. Runs on the calling thread
 // (the preview worker).
-IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel);
+// With leaveOutTransparentOf, an RGBA image of the map's size, its transparent pixels (alpha below
+// kOpaqueAlphaMinimum) are not counted: the palette is that of the other pixels alone, and they
+// still get the index of their nearest palette colour. When no pixel is left, the map has no
+// palette entry (ncolor 0) and every index is 0.
+IndexedMap* rgbMapQuantize(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel,
+                           const TraceImage* leaveOutTransparentOf = nullptr);

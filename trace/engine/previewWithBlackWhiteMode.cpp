@@ -1,0 +1,119 @@
+// Black-and-white preview: the picture seen on white reduced to grey; the pixels darker than the
+// cutoff are black, the others white. The picture is the mask of the trace's one black layer.
+#include "engine/EngineState.h"
+
+#include "Core.h"
+#include "engine/OpaquePixels.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The grey of a premultiplied pixel seen on white: 0.299 R + 0.587 G + 0.114 B of (colour + 255 −
+// alpha), each component modulo 256, rounded in the 14-bit fixed point of OpenCV's conversion from
+// RGB to grey, so that both give the same byte.
+unsigned char greyOnWhite(const unsigned char* pixel)
+{
+    const unsigned char white = static_cast<unsigned char>(255 - pixel[3]);
+    const uint32_t red = static_cast<unsigned char>(pixel[0] + white);
+    const uint32_t green = static_cast<unsigned char>(pixel[1] + white);
+    const uint32_t blue = static_cast<unsigned char>(pixel[2] + white);
+    return static_cast<unsigned char>((4899 * red + 9617 * green + 1868 * blue + (1u << 13)) >> 14);
+}
+
+// The grey picture of the source seen on white. False when cancelled (tested after every row).
+bool greyPicture(const TraceImage& source, cv::Mat& grey, const std::atomic<bool>& cancel)
+{
+    grey.create(source.nHeight, source.nWidth, CV_8UC1);
+    const unsigned char* pixel = source.pImage;
+    for (int32_t y = 0; y < source.nHeight; ++y) {
+        unsigned char* out = grey.ptr<unsigned char>(y);
+        for (int32_t x = 0; x < source.nWidth; ++x, pixel += 4)
+            out[x] = greyOnWhite(pixel);
+        if (isCancelled(cancel))
+            return false;
+    }
+    return true;
+}
+
+// Otsu's threshold t of the grey levels, over the pixels that are not transparent when
+// keepTransparency is set. OpenCV's binary threshold keeps the levels above t white, so a pixel at
+// t is black: the cutoff is t + 1.
+int32_t automaticCutoff(const cv::Mat& grey, const TraceImage& source, bool keepTransparency)
+{
+    cv::Mat levels = grey;
+    std::vector<unsigned char> opaque;
+    if (keepTransparency) {
+        const unsigned char* pixel = source.pImage;
+        for (int32_t y = 0; y < grey.rows; ++y)
+            for (int32_t x = 0; x < grey.cols; ++x, pixel += 4)
+                if (!isTransparentAlpha(pixel[3]))
+                    opaque.push_back(grey.at<unsigned char>(y, x));
+        // Without a pixel to trace the cutoff does not matter.
+        if (opaque.empty())
+            return 1;
+        levels = cv::Mat(1, static_cast<int>(opaque.size()), CV_8UC1, opaque.data());
+    }
+    cv::Mat thresholded;
+    const double otsu = cv::threshold(levels, thresholded, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    return static_cast<int32_t>(otsu) + 1;
+}
+
+// Paints the picture: black (0, 0, 0, 255) where the grey is below the cutoff, white elsewhere; with
+// kept transparency the transparent pixels are (0, 0, 0, 0). False when cancelled (after every row).
+bool paintBlackWhite(const cv::Mat& grey, const TraceImage& source, int32_t cutoff, bool keepTransparency,
+                     unsigned char* output, const std::atomic<bool>& cancel)
+{
+    static const unsigned char black[4] = {0, 0, 0, 255};
+    static const unsigned char white[4] = {255, 255, 255, 255};
+    static const unsigned char transparent[4] = {0, 0, 0, 0};
+    const unsigned char* pixel = source.pImage;
+    unsigned char* out = output;
+    for (int32_t y = 0; y < grey.rows; ++y) {
+        const unsigned char* level = grey.ptr<unsigned char>(y);
+        for (int32_t x = 0; x < grey.cols; ++x, pixel += 4, out += 4) {
+            const unsigned char* colour = level[x] < cutoff ? black : white;
+            if (keepTransparency && isTransparentAlpha(pixel[3]))
+                colour = transparent;
+            std::memcpy(out, colour, 4);
+        }
+        if (isCancelled(cancel))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void previewWithBlackWhiteMode(TraceImageEngine* engine)
+{
+    const TraceImage& source = engine->m_traceImage;
+    CORE_ASSERT(source.pImage != nullptr, "m_traceImage.pImage != NULL");
+    const std::atomic<bool>& cancel = engine->m_bCancelPreview;
+    const bool keepTransparency = engine->m_bKeepTransparency;
+
+    cv::Mat grey;
+    if (!greyPicture(source, grey, cancel))
+        return;
+    const int32_t cutoff = engine->m_nBlackWhiteCutoff == kBlackWhiteCutoffAuto
+        ? automaticCutoff(grey, source, keepTransparency)
+        : engine->m_nBlackWhiteCutoff;
+    if (isCancelled(cancel))
+        return;
+
+    // A stop before the end leaves the preview as it was.
+    PreviewOutput output(engine->m_preview, source.nWidth, source.nHeight);
+    if (!output.pixels())
+        return;
+    if (!paintBlackWhite(grey, source, cutoff, keepTransparency, output.pixels(), cancel))
+        return;
+    if (engine->m_previewCallback)
+        engine->m_previewCallback(output.pixels(), static_cast<uint32_t>(source.nWidth),
+                                  static_cast<uint32_t>(source.nHeight), true);
+    if (isCancelled(cancel))
+        return;
+    output.keep();
+}
