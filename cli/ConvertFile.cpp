@@ -159,8 +159,12 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
 
 TraceSettings traceSettingsFrom(const ConvertOptions& options)
 {
-    return {options.traceType, options.edgeModeLowThreshold, options.colorModeSmoothPara, options.colorModeColorNumber,
-            options.scanStack};
+    TraceSettings settings{options.traceType, options.edgeModeLowThreshold, options.colorModeSmoothPara,
+                           options.colorModeColorNumber, options.scanStack};
+    settings.blackWhiteCutoff = options.blackWhiteCutoff;
+    settings.keepTransparency = options.keepTransparency;
+    settings.removeBackground = options.removeBackground;
+    return settings;
 }
 
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,

@@ -60,11 +60,28 @@ bool parseMode(const std::string& text, int32_t& traceType, std::string& problem
         traceType = kModeColor;
     else if (text == "gray" || text == "grey")
         traceType = kModeColorGray;
+    else if (text == "bw")
+        traceType = kModeBlackWhite;
     else {
-        problem = "--mode takes edge, color or gray, not '" + text + "'";
+        problem = "--mode takes edge, color, gray or bw, not '" + text + "'";
         return false;
     }
     return true;
+}
+
+// --cutoff: "auto" or a grey level from 1 up; 0 stands for auto inside the engine.
+bool parseCutoff(const std::string& option, const std::string& text, int32_t& cutoff, std::string& problem)
+{
+    if (text == "auto") {
+        cutoff = kBlackWhiteCutoffAuto;
+        return true;
+    }
+    const TraceParameterRange levels{kBlackWhiteCutoffAuto + 1, kBlackWhiteCutoff.maximum, 0};
+    if (parseNumber(option, text, levels, cutoff, problem))
+        return true;
+    problem = option + " takes auto or a whole number from " + std::to_string(levels.minimum) + " to "
+        + std::to_string(levels.maximum) + ", not '" + text + "'";
+    return false;
 }
 
 enum class OptionKind {
@@ -79,7 +96,10 @@ enum class OptionKind {
     NoStack,
     Quiet,
     Help,
-    Version
+    Version,
+    Cutoff,
+    KeepTransparency,
+    RemoveBackground
 };
 
 struct OptionName {
@@ -90,12 +110,21 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {'m', "mode", OptionKind::Mode, true},       {'t', "threshold", OptionKind::Threshold, true},
-    {'c', "colors", OptionKind::Colors, true},   {'s', "smooth", OptionKind::Smooth, true},
-    {'o', "output", OptionKind::Output, true},   {'d', "output-dir", OptionKind::OutputDir, true},
-    {'f', "format", OptionKind::Format, true},   {0, "stack", OptionKind::Stack, false},
-    {0, "no-stack", OptionKind::NoStack, false}, {'q', "quiet", OptionKind::Quiet, false},
-    {'h', "help", OptionKind::Help, false},      {0, "version", OptionKind::Version, false},
+    {'m', "mode", OptionKind::Mode, true},
+    {'t', "threshold", OptionKind::Threshold, true},
+    {'c', "colors", OptionKind::Colors, true},
+    {'s', "smooth", OptionKind::Smooth, true},
+    {'o', "output", OptionKind::Output, true},
+    {'d', "output-dir", OptionKind::OutputDir, true},
+    {'f', "format", OptionKind::Format, true},
+    {0, "stack", OptionKind::Stack, false},
+    {0, "no-stack", OptionKind::NoStack, false},
+    {'q', "quiet", OptionKind::Quiet, false},
+    {'h', "help", OptionKind::Help, false},
+    {0, "version", OptionKind::Version, false},
+    {0, "cutoff", OptionKind::Cutoff, true},
+    {0, "keep-transparency", OptionKind::KeepTransparency, false},
+    {0, "remove-background", OptionKind::RemoveBackground, false},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -184,6 +213,14 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         return true;
     case OptionKind::Version:
         state.version = true;
+        return true;
+    case OptionKind::Cutoff:
+        return parseCutoff(shown, value, options.blackWhiteCutoff, problem);
+    case OptionKind::KeepTransparency:
+        options.keepTransparency = true;
+        return true;
+    case OptionKind::RemoveBackground:
+        options.removeBackground = true;
         return true;
     }
     return false;
@@ -300,8 +337,10 @@ std::string convertUsageText()
            "\n"
            "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
            "\n"
-           "  -m, --mode edge|color|gray   edge (default): black edge lines; color: one layer per colour;\n"
-           "                               gray: colour layers of the image reduced to grey\n"
+           "  -m, --mode edge|color|gray|bw\n"
+           "                               edge (default): black edge lines; color: one layer per colour;\n"
+           "                               gray: colour layers of the image reduced to grey;\n"
+           "                               bw: one black layer of the pixels darker than the cutoff\n"
            "  -t, --threshold N            edge low threshold, "
         + rangeText(kEdgeModeLowThreshold)
         + "\n"
@@ -315,6 +354,24 @@ std::string convertUsageText()
           "                               (default "
         + (kScanStackDefault ? "on" : "off")
         + ")\n"
+          "      --cutoff N|auto          bw mode: a pixel whose grey (0.299 R + 0.587 G + 0.114 B,\n"
+          "                               over white) is below N is black; "
+        + std::to_string(kBlackWhiteCutoffAuto + 1) + " to " + std::to_string(kBlackWhiteCutoff.maximum)
+        + ", default auto\n"
+          "                               (Otsu's threshold of the grey levels; a pixel at that level\n"
+          "                               is black)\n"
+          "      --keep-transparency      color, gray and bw modes: pixels with alpha below "
+        + std::to_string(kOpaqueAlphaMinimum)
+        + " belong\n"
+          "                               to no layer and take no colour of the palette (default "
+        + (kKeepTransparencyDefault ? "on" : "off")
+        + ";\n"
+          "                               no effect in edge mode)\n"
+          "      --remove-background      color and gray modes: the bottom layer (the lightest, painted\n"
+          "                               first) is not written (default "
+        + (kRemoveBackgroundDefault ? "on" : "off")
+        + "; no effect in edge and bw\n"
+          "                               modes, whose one black layer is the drawing)\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
           "                               may be given several times, with a single INPUT\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"

@@ -19,6 +19,11 @@ struct ConvertOptions {
     int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
     int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     bool scanStack = kScanStackDefault;
+    // Black-and-white mode, kept transparency and removed background.
+    int32_t blackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
+    bool keepTransparency = kKeepTransparencyDefault;
+    bool removeBackground = kRemoveBackgroundDefault;
+
     bool quiet = false;
     std::vector<std::string> inputs;
     std::vector<OutputTarget> outputs; // -o, with one input

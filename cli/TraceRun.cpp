@@ -94,6 +94,10 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
         error = "not enough memory to trace";
         return false;
     }
+    // Before the image, the setters only store their values.
+    setBlackWhiteCutoff(engine.get(), settings.blackWhiteCutoff);
+    setKeepTransparency(engine.get(), settings.keepTransparency);
+    setRemoveBackground(engine.get(), settings.removeBackground);
     if (!setTraceImage(engine.get(), image)) {
         error = "not enough memory to trace an image of this size";
         return false;

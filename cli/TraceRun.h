@@ -13,6 +13,10 @@ struct TraceSettings {
     int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
     bool scanStack = kScanStackDefault;
+    // Black-and-white mode, kept transparency and removed background.
+    int32_t blackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
+    bool keepTransparency = kKeepTransparencyDefault;
+    bool removeBackground = kRemoveBackgroundDefault;
 };
 
 // Creates an engine with the settings, hands it the image (setTraceImage), waits for the final

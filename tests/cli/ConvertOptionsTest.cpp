@@ -1,4 +1,5 @@
 // The command line of `quillmark convert`: what it accepts, and the one-line problem for what it refuses.
+#include "ConvertFile.h"
 #include "ConvertOptions.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
          {"--colors", "257", "in.png", "-o", "a.svg"},
          "--colors takes a whole number from 1 to 256, not '257'"},
         {"SmoothAboveRange", {"-s", "31", "in.png", "-o", "a.svg"}, "-s takes a whole number from 1 to 30, not '31'"},
-        {"UnknownMode", {"-m", "sketch", "in.png", "-o", "a.svg"}, "--mode takes edge, color or gray, not 'sketch'"},
+        {"UnknownMode",
+         {"-m", "sketch", "in.png", "-o", "a.svg"},
+         "--mode takes edge, color, gray or bw, not 'sketch'"},
+        {"CutoffZero",
+         {"-m", "bw", "--cutoff", "0", "in.png", "-o", "a.svg"},
+         "--cutoff takes auto or a whole number from 1 to 255, not '0'"},
+        {"CutoffAboveRange",
+         {"--cutoff=256", "in.png", "-o", "a.svg"},
+         "--cutoff takes auto or a whole number from 1 to 255, not '256'"},
+        {"CutoffWord",
+         {"--cutoff", "otsu", "in.png", "-o", "a.svg"},
+         "--cutoff takes auto or a whole number from 1 to 255, not 'otsu'"},
+        {"CutoffMissing", {"in.png", "-o", "a.svg", "--cutoff"}, "--cutoff needs a value"},
+        {"KeepTransparencyWithValue",
+         {"--keep-transparency=yes", "in.png", "-o", "a.svg"},
+         "unknown option '--keep-transparency=yes'"},
         {"UnknownExtension",
          {"in.png", "-o", "out.png"},
          "cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf"},
@@ -93,6 +109,40 @@ TEST(ConvertOptions, DefaultsAreTheWindowsDefaults)
     EXPECT_EQ(options.colorModeSmoothPara, 8);
     EXPECT_TRUE(options.scanStack);
     EXPECT_FALSE(options.quiet);
+    EXPECT_EQ(options.blackWhiteCutoff, kBlackWhiteCutoffAuto);
+    EXPECT_FALSE(options.keepTransparency);
+    EXPECT_FALSE(options.removeBackground);
+}
+
+// The black-and-white mode and the transparency options, each spelling, reach the trace settings.
+TEST(ConvertOptions, BlackWhiteAndTransparencyOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int32_t cutoff;
+        bool keep;
+        bool remove;
+    };
+    const Case cases[] = {
+        {{"--cutoff", "1"}, 1, false, false},
+        {{"--cutoff=255"}, 255, false, false},
+        {{"--cutoff", "128", "--cutoff", "auto"}, kBlackWhiteCutoffAuto, false, false},
+        {{"--keep-transparency"}, kBlackWhiteCutoffAuto, true, false},
+        {{"--remove-background", "--cutoff", "90", "--keep-transparency"}, 90, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-m", "bw", "in.png", "-o", "a.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ConvertOptions options;
+        std::string problem;
+        ASSERT_EQ(parse(args, options, problem), ParseOutcome::Convert) << problem;
+        EXPECT_EQ(options.traceType, kModeBlackWhite);
+        const TraceSettings settings = traceSettingsFrom(options);
+        EXPECT_EQ(settings.traceType, kModeBlackWhite);
+        EXPECT_EQ(settings.blackWhiteCutoff, c.cutoff);
+        EXPECT_EQ(settings.keepTransparency, c.keep);
+        EXPECT_EQ(settings.removeBackground, c.remove);
+    }
 }
 
 TEST(ConvertOptions, EverySpellingOfTheOptions)
@@ -170,6 +220,9 @@ TEST(ConvertOptions, HelpAndVersionWinOverEverythingElse)
     EXPECT_NE(usage.find("1 to 255"), std::string::npos);
     EXPECT_NE(usage.find("1 to 30"), std::string::npos);
     EXPECT_NE(usage.find("1 to 256"), std::string::npos);
+    for (const char* option : {"edge|color|gray|bw", "--cutoff N|auto", "--keep-transparency", "--remove-background",
+                               "default auto", "alpha below 128", "no effect in edge mode", "no effect in edge and bw"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 } // namespace

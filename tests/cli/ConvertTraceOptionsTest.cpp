@@ -1,0 +1,184 @@
+// Whole conversions with the black-and-white mode and the transparency options, the SVG rendered by a
+// real reader and compared with the picture it was traced from.
+#include "ProcessRun.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// rsvg-convert's picture of an SVG at one pixel per point, over `background` (none: transparent).
+QImage renderSvg(const std::string& dir, const std::string& svg, const char* background = nullptr)
+{
+    std::vector<std::string> args = {svg, "-w", std::to_string(kWidth), "-h", std::to_string(kHeight), "-o", "r.png"};
+    if (background) {
+        args.push_back("-b");
+        args.push_back(background);
+    }
+    const ProcessOutput rendered = runProcess("rsvg-convert", args, dir);
+    EXPECT_EQ(rendered.exitStatus, 0) << rendered.err;
+    return QImage(QString::fromStdString(dir + "/r.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture painted over an opaque colour.
+QImage over(const QImage& picture, const QColor& background)
+{
+    QImage result(picture.size(), QImage::Format_RGB32);
+    result.fill(background);
+    QPainter painter(&result);
+    painter.drawImage(0, 0, picture);
+    return result;
+}
+
+// Mean absolute difference of the colour channels, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    if (a.size() != b.size())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// Black shapes on white, as a scanned drawing: a thick stroke, a ring, a disc and a bar.
+QImage blackOnWhite()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 6));
+    painter.drawLine(10, 100, 70, 20);
+    painter.drawEllipse(QPointF(110, 40), 25, 25);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(20, 20, 20));
+    painter.drawEllipse(QPointF(120, 95), 12, 12);
+    painter.drawRect(20, 108, 60, 6);
+    return image;
+}
+
+// A two-colour logo on a transparent background, with anti-aliased edges.
+QImage transparentLogo()
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 40));
+    painter.drawEllipse(QPointF(60, 60), 45, 40);
+    painter.setBrush(QColor(250, 200, 30));
+    painter.drawRoundedRect(QRectF(85, 30, 60, 60), 12, 12);
+    return image;
+}
+
+std::string save(const QImage& image, const std::string& dir, const char* name)
+{
+    const std::string path = dir + "/" + name;
+    EXPECT_TRUE(image.save(QString::fromStdString(path)));
+    return path;
+}
+
+// The counts of the summary line.
+struct Summary {
+    int layers = -1;
+    int outlines = -1;
+};
+
+Summary summaryOf(const ProcessOutput& run)
+{
+    const std::regex line(".* -> .*: (\\d+) layers?, (\\d+) outlines?, \\d+ segments?, \\d+\\.\\d\\d s\n");
+    std::smatch match;
+    Summary summary;
+    if (std::regex_match(run.out, match, line)) {
+        summary.layers = std::stoi(match[1]);
+        summary.outlines = std::stoi(match[2]);
+    }
+    return summary;
+}
+
+TEST(ConvertBlackWhite, RenderedSvgIsCloseToTheDrawing)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const QImage drawing = blackOnWhite();
+    const std::string input = save(drawing, dir, "drawing.png");
+    const ProcessOutput run = runConvertProcess({"-m", "bw", input, "-o", "bw.svg"}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const Summary summary = summaryOf(run);
+    EXPECT_EQ(summary.layers, 1) << run.out;
+    // The stroke, the ring with its hole, the disc and the bar.
+    EXPECT_EQ(summary.outlines, 5) << run.out;
+    const QImage rendered = renderSvg(dir, "bw.svg", "white");
+    const double difference = meanDifference(rendered, drawing);
+    // What remains is the anti-aliasing along the edges, about 5.
+    EXPECT_LT(difference, 7.0);
+    // The same drawing in Edge mode outlines both sides of each stroke: far from it.
+    const ProcessOutput edge = runConvertProcess({"-m", "edge", input, "-o", "edge.svg"}, dir);
+    ASSERT_EQ(edge.exitStatus, 0) << edge.err;
+    EXPECT_GT(meanDifference(renderSvg(dir, "edge.svg", "white"), drawing), 3 * difference);
+}
+
+// Over a coloured background the kept transparency shows the background around the logo, as the
+// original does; without it the logo sits in a white box.
+TEST(ConvertKeepTransparency, LogoOverAColourLooksLikeTheOriginalOverIt)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const QImage logo = transparentLogo();
+    const std::string input = save(logo, dir, "logo.png");
+    const QColor background(48, 128, 192);
+    const QImage expected = over(logo, background);
+    const ProcessOutput kept = runConvertProcess({"-m", "color", "--keep-transparency", input, "-o", "k.svg"}, dir);
+    ASSERT_EQ(kept.exitStatus, 0) << kept.err;
+    const ProcessOutput plain = runConvertProcess({"-m", "color", input, "-o", "p.svg"}, dir);
+    ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+    const double keptDifference = meanDifference(renderSvg(dir, "k.svg", "#3080c0"), expected);
+    const double plainDifference = meanDifference(renderSvg(dir, "p.svg", "#3080c0"), expected);
+    EXPECT_LT(keptDifference, 4.0);
+    EXPECT_GT(plainDifference, 40.0);
+}
+
+// The summary counts the layers written: one fewer without the background, in every colour mode.
+TEST(ConvertRemoveBackground, SummaryCountsTheLayersWritten)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = save(over(transparentLogo(), QColor(240, 240, 240)), dir, "logo.png");
+    for (const char* mode : {"color", "gray"}) {
+        SCOPED_TRACE(mode);
+        const ProcessOutput full = runConvertProcess({"-m", mode, "-c", "4", input, "-o", "full.svg"}, dir);
+        const ProcessOutput removed
+            = runConvertProcess({"-m", mode, "-c", "4", "--remove-background", input, "-o", "removed.svg"}, dir);
+        ASSERT_EQ(full.exitStatus, 0) << full.err;
+        ASSERT_EQ(removed.exitStatus, 0) << removed.err;
+        const Summary fullSummary = summaryOf(full), removedSummary = summaryOf(removed);
+        ASSERT_GE(fullSummary.layers, 2) << full.out;
+        EXPECT_EQ(removedSummary.layers, fullSummary.layers - 1) << removed.out;
+        EXPECT_LT(removedSummary.outlines, fullSummary.outlines);
+    }
+    const ProcessOutput bw = runConvertProcess({"-m", "bw", "--remove-background", input, "-o", "bw.svg"}, dir);
+    ASSERT_EQ(bw.exitStatus, 0) << bw.err;
+    EXPECT_EQ(summaryOf(bw).layers, 1) << bw.out;
+}
+
+} // namespace
