@@ -34,3 +34,18 @@ constexpr bool kKeepTransparencyDefault = false;
 constexpr int32_t kOpaqueAlphaMinimum = 128;
 // Remove background: the bottom layer of the Colour modes, the one painted first, is not written.
 constexpr bool kRemoveBackgroundDefault = false;
+
+// A real-number parameter: the smallest and largest accepted value and the value at start-up.
+struct TraceParameterRealRange {
+    double minimum;
+    double maximum;
+    double defaultValue;
+};
+
+// Tracing controls, for every mode. Outlines that enclose this many pixels or fewer are dropped.
+constexpr TraceParameterRange kSpeckleLimit{0, 1000, 2};
+// A vertex whose smoothness alpha (0 … 4/3) exceeds the threshold becomes a corner; 0 makes every
+// vertex a corner, so outlines are polygons, and above 4/3 none is.
+constexpr TraceParameterRealRange kCornerThreshold{0.0, 1.34, 1.0};
+// How far, in pixels, a merged curve may stray from the curves it replaces; 0 merges nothing.
+constexpr TraceParameterRealRange kCurveTolerance{0.0, 2.0, 0.2};

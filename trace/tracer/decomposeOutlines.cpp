@@ -23,7 +23,7 @@ void invertOutlineInterior(TraceBitmap* bitmap, const OutlinePath* outline)
     }
 }
 
-int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, OutlineList& first)
+int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, OutlineList& first, int32_t minArea)
 {
     first.reset();
     clearExcessBits(bitmap, cancel);
@@ -45,7 +45,7 @@ int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, Outl
             return -1;
         }
         invertOutlineInterior(work.get(), outline);
-        if (outline->nArea > kMinOutlineArea) {
+        if (outline->nArea > minArea) {
             if (last == nullptr) {
                 list.reset(outline);
             } else {

@@ -4,17 +4,17 @@
 
 #include "tracer/OutlinePath.h"
 #include "tracer/TraceBitmap.h"
+#include "tracer/TraceParams.h"
 
 #include <atomic>
 #include <cstdint>
 
-// Outlines that enclose this many pixels or fewer are dropped.
-constexpr int32_t kMinOutlineArea = 2;
-
 // Decomposes the bitmap (whose excess bits it zeroes; otherwise only read) into the ordered outline
-// list in first (null when there is no outline). Returns 0, or −1 on allocation failure or
+// list in first (null when there is no outline); outlines whose area (the pixels within them, those
+// of their holes included) is minArea or less are dropped. Returns 0, or −1 on allocation failure or
 // cancellation with everything released. The cancel flag may be null. Runs on the calling thread.
-int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, OutlineList& first);
+int decomposeOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel, OutlineList& first,
+                      int32_t minArea = kDefaultTraceParams.nMinArea);
 
 // Follows the boundary starting at corner (x0, y0) upwards, the enclosed pixels on the side of
 // (−dy, dx), ambiguous turns by the minority rule. Returns a new outline with its points, area and

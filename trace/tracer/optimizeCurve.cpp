@@ -57,6 +57,9 @@ void chooseMerges(const OutlinePath* outline, double tolerance, int32_t* prev, d
         prev[j] = j - 1;
         pen[j] = pen[j - 1];
         len[j] = len[j - 1] + 1;
+        if (tolerance <= 0) {
+            continue;
+        }
         for (int32_t i = j - 2; i >= 0; --i) {
             CurveMerge merge;
             if (!mergePenalty(outline, i, j % m, tolerance, merge)) {

@@ -20,8 +20,9 @@ double quadForm(const QuadForm& q, OutlineDPoint w);
 // edges meeting there. False on allocation failure.
 bool adjustVertices(OutlinePath* outline);
 
-// Reverses the vertices of a hole outline, then decides at each vertex between a corner and a
-// curve and fills every other segment field. Cannot fail.
+// Reverses the vertices of a hole outline, then decides at each vertex between a corner (alpha
+// greater than the threshold; every vertex when the threshold is 0) and a curve and fills every
+// other segment field. Cannot fail.
 void smoothOutline(OutlinePath* outline, double cornerThreshold);
 
 // A merge of segments i + 1 … j into one curve from E[i] to E[j], and its cost.
@@ -45,6 +46,7 @@ double bezierTangent(OutlineDPoint p0, OutlineDPoint p1, OutlineDPoint p2, Outli
 // The point of the Bézier curve p0 … p3 at parameter t.
 OutlineDPoint bezierPoint(OutlineDPoint p0, OutlineDPoint p1, OutlineDPoint p2, OutlineDPoint p3, double t);
 
-// Fills pConvexity, pAreaSums and pOptSegments and makes the optimized segments the final ones.
-// False on allocation failure.
+// Fills pConvexity, pAreaSums and pOptSegments and makes the optimized segments the final ones;
+// a tolerance of 0 merges nothing, so the final segments are the smoothed ones. False on allocation
+// failure.
 bool optimizeCurve(OutlinePath* outline, double tolerance);

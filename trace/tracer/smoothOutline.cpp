@@ -41,7 +41,8 @@ void smoothOutline(OutlinePath* outline, double cornerThreshold)
             alpha = (dd > 1 ? 1 - 1 / dd : 0) / 0.75;
         }
         segment.dAlphaRaw = alpha;
-        if (alpha > cornerThreshold) {
+        // A threshold of 0 asks for a polygon, so also a vertex on a straight run (alpha 0) is a corner.
+        if (alpha > cornerThreshold || cornerThreshold <= 0) {
             segment.nKind = kSegmentCorner;
             segment.ptControl2 = vj;
         } else {

@@ -72,27 +72,29 @@ bool appendPaths(OutlineResult* traced, std::vector<TracePath>& paths, const std
 
 } // namespace
 
-bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel,
+                      const TraceParams& params)
 {
     if (isCancelled(cancel) || !imageIsUsable(image)) {
         return false;
     }
     try {
-        return appendPaths(traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel), paths,
-                           cancel);
+        return appendPaths(traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel, params),
+                           paths, cancel);
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel,
+                        const TraceParams& params)
 {
     if (isCancelled(cancel)) {
         freeBitmap(bitmap);
         return false;
     }
     try {
-        return appendPaths(traceBitmapOutlines(bitmap, cancel), paths, cancel);
+        return appendPaths(traceBitmapOutlines(bitmap, cancel, params), paths, cancel);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "TraceResult.h"
 #include "tracer/TraceBitmap.h"
+#include "tracer/TraceParams.h"
 
 #include <atomic>
 #include <vector>
@@ -13,9 +14,12 @@
 // whole pixel-corner numbers, shapes clockwise with y pointing down, holes the other way round.
 // Returns false on cancellation (the flag may be null), on allocation failure and on an image
 // record that describes no valid buffer (negative or too large a size, no pixels); paths appended
-// before a cancellation stay. Never throws. Runs on the calling thread (the trace worker).
-bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel);
+// before a cancellation stay. Never throws. Runs on the calling thread (the trace worker). params
+// holds the speckle limit, the corner threshold and the curve tolerance.
+bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, const std::atomic<bool>* cancel,
+                      const TraceParams& params = kDefaultTraceParams);
 
 // The same for a mask already made into a bitmap, whose set pixels are traced. Takes the bitmap over
 // and releases it (null is accepted and gives false).
-bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel);
+bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, const std::atomic<bool>* cancel,
+                        const TraceParams& params = kDefaultTraceParams);

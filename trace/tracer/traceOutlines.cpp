@@ -44,18 +44,17 @@ OutlineIntPoint truncatePoint(OutlineDPoint p)
 } // namespace
 
 OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green, int blue,
-                             int alpha, const std::atomic<bool>* cancel)
+                             int alpha, const std::atomic<bool>* cancel, const TraceParams& params)
 {
-    return traceBitmapOutlines(maskFromRgba(pixels, width, height, red, green, blue, alpha, cancel), cancel);
+    return traceBitmapOutlines(maskFromRgba(pixels, width, height, red, green, blue, alpha, cancel), cancel, params);
 }
 
-OutlineResult* traceBitmapOutlines(TraceBitmap* taken, const std::atomic<bool>* cancel)
+OutlineResult* traceBitmapOutlines(TraceBitmap* taken, const std::atomic<bool>* cancel, const TraceParams& params)
 {
-    const TraceParams params{kMinOutlineArea, 1.0, 0.2};
     OutlineList list;
     {
         BitmapOwner bitmap(taken);
-        if (!bitmap || decomposeOutlines(bitmap.get(), cancel, list) != 0) {
+        if (!bitmap || decomposeOutlines(bitmap.get(), cancel, list, params.nMinArea) != 0) {
             return nullptr;
         }
     }

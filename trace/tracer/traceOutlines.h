@@ -4,16 +4,10 @@
 
 #include "tracer/OutlinePath.h"
 #include "tracer/TraceBitmap.h"
+#include "tracer/TraceParams.h"
 
 #include <atomic>
 #include <cstdint>
-
-// The fixed tracing parameters.
-struct TraceParams {
-    int32_t nMinArea;
-    double dCornerThreshold;
-    double dCurveTolerance;
-};
 
 // The traced outlines and a reading cursor (null before the first nextOutline).
 struct OutlineResult {
@@ -25,12 +19,14 @@ struct OutlineResult {
 // result, or null on allocation failure or cancellation with everything released. The cancel flag
 // may be null.
 OutlineResult* traceOutlines(const unsigned char* pixels, int32_t width, int32_t height, int red, int green, int blue,
-                             int alpha, const std::atomic<bool>* cancel);
+                             int alpha, const std::atomic<bool>* cancel,
+                             const TraceParams& params = kDefaultTraceParams);
 
 // Traces the set pixels of bitmap, which it takes over and releases once decomposition is over.
 // Returns a new result, or null on allocation failure or cancellation (also for a null bitmap) with
 // everything released. The cancel flag may be null.
-OutlineResult* traceBitmapOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel);
+OutlineResult* traceBitmapOutlines(TraceBitmap* bitmap, const std::atomic<bool>* cancel,
+                                   const TraceParams& params = kDefaultTraceParams);
 
 // Moves the cursor to the next outline (the first one on the first call) and returns its segment
 // count; −1, with the cursor unchanged, when there is no further outline.
