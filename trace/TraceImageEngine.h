@@ -80,6 +80,15 @@ void setKeepTransparency(TraceImageEngineHandle handle, bool keepTransparency);
 // Colour modes: the bottom layer, the lightest, is left out of the list.
 void setRemoveBackground(TraceImageEngineHandle handle, bool removeBackground);
 
+// Tracing controls, for every mode, set like the parameters above; each value is brought into its
+// range in TraceParameters.h (a value that is not a number becomes the default).
+// Outlines that enclose speckleLimit pixels or fewer are dropped.
+void setSpeckleLimit(TraceImageEngineHandle handle, int32_t speckleLimit);
+// A vertex whose alpha is greater than the threshold becomes a corner; 0 makes every vertex one.
+void setCornerThreshold(TraceImageEngineHandle handle, double cornerThreshold);
+// How far a merged curve may stray from the curves it replaces; 0 merges nothing.
+void setCurveTolerance(TraceImageEngineHandle handle, double curveTolerance);
+
 // Cancels and joins a running trace (its list is dropped), then starts a new trace of the last preview.
 void startTraceImage(TraceImageEngineHandle handle);
 // Cancels and joins a running trace; reports state 0 in every case.

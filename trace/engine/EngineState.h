@@ -25,6 +25,11 @@ struct TraceImageEngine {
     bool m_bKeepTransparency = kKeepTransparencyDefault;
     bool m_bRemoveBackground = kRemoveBackgroundDefault;
 
+    // Tracing controls, read by the trace stage.
+    int32_t m_nSpeckleLimit = kSpeckleLimit.defaultValue;
+    double m_dCornerThreshold = kCornerThreshold.defaultValue;
+    double m_dCurveTolerance = kCurveTolerance.defaultValue;
+
     pthread_t m_thrIdPreview = 0;    // 0: no preview worker waiting to be joined
     pthread_t m_thrIdTraceImage = 0; // 0: no trace worker waiting to be joined
     std::atomic<bool> m_bCancelPreview{false};

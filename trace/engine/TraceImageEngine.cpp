@@ -7,6 +7,8 @@
 #include "support/MemoryWarmer.h"
 #include "quantize/ImageMaps.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -234,6 +236,35 @@ void setKeepTransparency(TraceImageEngineHandle engine, bool keepTransparency)
 void setRemoveBackground(TraceImageEngineHandle engine, bool removeBackground)
 {
     setParameter(engine, &TraceImageEngine::m_bRemoveBackground, removeBackground);
+}
+
+namespace {
+
+int32_t inRange(int32_t value, const TraceParameterRange& range)
+{
+    return std::clamp(value, range.minimum, range.maximum);
+}
+
+double inRange(double value, const TraceParameterRealRange& range)
+{
+    return std::isnan(value) ? range.defaultValue : std::clamp(value, range.minimum, range.maximum);
+}
+
+} // namespace
+
+void setSpeckleLimit(TraceImageEngineHandle engine, int32_t speckleLimit)
+{
+    setParameter(engine, &TraceImageEngine::m_nSpeckleLimit, inRange(speckleLimit, kSpeckleLimit));
+}
+
+void setCornerThreshold(TraceImageEngineHandle engine, double cornerThreshold)
+{
+    setParameter(engine, &TraceImageEngine::m_dCornerThreshold, inRange(cornerThreshold, kCornerThreshold));
+}
+
+void setCurveTolerance(TraceImageEngineHandle engine, double curveTolerance)
+{
+    setParameter(engine, &TraceImageEngine::m_dCurveTolerance, inRange(curveTolerance, kCurveTolerance));
 }
 
 void startTraceImage(TraceImageEngineHandle engine)

@@ -136,6 +136,7 @@ struct LayerQueue {
     LayerIndices indices;
     bool scanStack;
     const TraceBitmap* opaque; // with kept transparency, the pixels that may belong to a layer
+    const TraceParams& params;
     unsigned char* preview;
     const std::atomic<bool>& cancel;
     std::vector<TraceResult>& results;
@@ -159,7 +160,8 @@ struct LayerQueue {
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceBitmapToPaths(layerBitmap(indices, i, scanStack, opaque, cancel), layer.paths, &cancel))
+                if (!traceBitmapToPaths(layerBitmap(indices, i, scanStack, opaque, cancel), layer.paths, &cancel,
+                                        params))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -172,8 +174,8 @@ struct LayerQueue {
 // second thread can be had, on that one too. Leaves in `preview` the mask of the last layer traced.
 // False when a trace failed or a cancel arrived.
 bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, bool scanStack,
-                    const TraceBitmap* opaque, TraceImage& preview, const std::atomic<bool>& cancel,
-                    std::vector<TraceResult>& results)
+                    const TraceBitmap* opaque, const TraceParams& params, TraceImage& preview,
+                    const std::atomic<bool>& cancel, std::vector<TraceResult>& results)
 {
     std::unique_ptr<unsigned char, BlockCacheDeleter> ownBytes;
     if (!madeIndexBytes)
@@ -185,6 +187,7 @@ bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, 
                      {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()},
                      scanStack,
                      opaque,
+                     params,
                      preview.pImage,
                      cancel,
                      results};
@@ -200,6 +203,11 @@ bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, 
     if (second.joinable())
         second.join();
     return !queue.failed.load() && !isCancelled(cancel);
+}
+
+TraceParams traceParamsOf(const TraceImageEngine* engine)
+{
+    return {engine->m_nSpeckleLimit, engine->m_dCornerThreshold, engine->m_dCurveTolerance};
 }
 
 void deliver(TraceImageEngine* engine, const std::vector<TraceResult>& results)
@@ -223,7 +231,8 @@ void tracePreviewAsBlackLayer(TraceImageEngine* engine)
             return;
         TraceResult layer = makeLayer(0, 0, 0, 0);
         const TraceImage& preview = engine->m_preview.image();
-        if (!traceMaskToPaths({engine->m_preview.pixels(), preview.nWidth, preview.nHeight}, layer.paths, &cancel))
+        if (!traceMaskToPaths({engine->m_preview.pixels(), preview.nWidth, preview.nHeight}, layer.paths, &cancel,
+                              traceParamsOf(engine)))
             return;
         results.push_back(std::move(layer));
         if (!isCancelled(cancel))
@@ -266,7 +275,8 @@ void traceImageWithColorMode(TraceImageEngine* engine)
             = engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
         const TraceBitmap* opaque
             = engine->m_pOpaquePixelsMap == engine->m_iMap ? engine->m_pOpaquePixels.get() : nullptr;
-        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, opaque, preview, cancel, results))
+        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, opaque, traceParamsOf(engine), preview,
+                           cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
         // Out of memory while assembling the list: the trace delivers nothing.
