@@ -20,6 +20,8 @@ public:
     void endEntry() { m_text.push_back('\n'); }
     // Appends whole entries at once, each already followed by its line feed.
     void appendEntries(std::string_view entries) { m_text.append(entries); }
+    // Inserts text at a byte offset of the text so far.
+    void insert(size_t offset, std::string_view text) { m_text.insert(offset, text); }
 
     const std::string& text() const { return m_text; }
     std::string takeText() { return std::move(m_text); }

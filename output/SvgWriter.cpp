@@ -1,6 +1,7 @@
 // The SVG writer: the document text and its export.
 #include "FileStore.h"
 #include "LineList.h"
+#include "OutlineGroups.h"
 #include "TextNumber.h"
 #include "VectorText.h"
 
@@ -37,31 +38,91 @@ void appendCoordinates(LineList& lines, char command, const TracePoint* points, 
     lines.endEntry();
 }
 
-void appendLayer(LineList& lines, const TraceResult& layer)
+// Some readers refuse an attribute longer than about 10 MB, so no path element's d attribute (the
+// bytes between its quotes) passes this many bytes unless a single shape with its holes does.
+constexpr size_t kPathDataLimit = 8 * 1024 * 1024;
+
+// More bytes than the outline's text can take: a number has at most 20 characters.
+size_t outlineTextBound(const TracePath& path)
+{
+    size_t bytes = 3;
+    for (const TraceCurve& curve : path.curves) {
+        bytes += curve.nType == 3 ? 128 : 88;
+    }
+    return bytes;
+}
+
+size_t layerTextBound(const TraceResult& layer)
+{
+    size_t bytes = 1;
+    for (const TracePath& path : layer.paths) {
+        bytes += outlineTextBound(path);
+    }
+    return bytes;
+}
+
+void appendOutline(LineList& lines, const TracePath& path)
+{
+    for (const TraceCurve& curve : path.curves) {
+        if (curve.nType == 1) {
+            appendCoordinates(lines, 'M', &curve.pt1, 1);
+        } else if (curve.nType == 2) {
+            appendCoordinates(lines, 'L', &curve.pt1, 1);
+            appendCoordinates(lines, 'L', &curve.pt2, 1);
+        } else if (curve.nType == 3) {
+            const TracePoint points[3] = {curve.pt1, curve.pt2, curve.pt3};
+            appendCoordinates(lines, 'C', points, 3);
+        }
+    }
+    lines.append("Z\n");
+}
+
+// "<path fill="#rrggbb" stroke="none" d="" and the line feed that begins the path data.
+std::string pathOpening(const TraceResult& layer)
 {
     // Combined without masking, as unsigned arithmetic, so out-of-range components cannot overflow.
     uint32_t fill = static_cast<uint32_t>(layer.nRed) * 65536u + static_cast<uint32_t>(layer.nGreen) * 256u
         + static_cast<uint32_t>(layer.nBlue);
     NumberText number;
-    lines.appendPart("<path fill=\"#");
-    lines.appendPart(formatHex6(fill, number));
-    lines.appendPart("\" stroke=\"none\" d=\"");
-    lines.endEntry();
+    return "<path fill=\"#" + std::string(formatHex6(fill, number)) + "\" stroke=\"none\" d=\"\n";
+}
+
+constexpr std::string_view kPathClosing = "\"/>\n\n";
+
+// Writes a layer whose path data may pass the limit: whenever it does, the outlines from the last
+// place where a cut is allowed move into a new element of the same fill. Only that tail moves, so the
+// text is built in place.
+void appendLongLayer(LineList& lines, const TraceResult& layer, const std::string& opening)
+{
+    const std::string cut = std::string(kPathClosing) + opening;
+    OutlineGroups groups;
+    size_t dataStart = lines.text().size() - 1; // the path data begins with the opening's line feed
+    size_t groupStart = dataStart;
     for (const TracePath& path : layer.paths) {
-        for (const TraceCurve& curve : path.curves) {
-            if (curve.nType == 1) {
-                appendCoordinates(lines, 'M', &curve.pt1, 1);
-            } else if (curve.nType == 2) {
-                appendCoordinates(lines, 'L', &curve.pt1, 1);
-                appendCoordinates(lines, 'L', &curve.pt2, 1);
-            } else if (curve.nType == 3) {
-                const TracePoint points[3] = {curve.pt1, curve.pt2, curve.pt3};
-                appendCoordinates(lines, 'C', points, 3);
-            }
+        if (groups.startsGroup(path)) {
+            groupStart = lines.text().size();
         }
-        lines.append("Z\n");
+        appendOutline(lines, path);
+        if (lines.text().size() - dataStart > kPathDataLimit && groupStart > dataStart + 1) {
+            lines.insert(groupStart, cut);
+            groupStart += cut.size();
+            dataStart = groupStart - 1;
+        }
     }
-    lines.append("\"/>\n");
+}
+
+void appendLayer(LineList& lines, const TraceResult& layer)
+{
+    const std::string opening = pathOpening(layer);
+    lines.appendEntries(opening);
+    if (layerTextBound(layer) > kPathDataLimit) {
+        appendLongLayer(lines, layer, opening);
+    } else {
+        for (const TracePath& path : layer.paths) {
+            appendOutline(lines, path);
+        }
+    }
+    lines.appendEntries(kPathClosing);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // alike, qpdf finds the PDF and AI files sound, ezdxf audits the DXF and reads back what was written.
 #include "OutputFixtures.h"
 #include "VectorOutput.h"
+#include "tracer/traceMaskToPaths.h"
 
 #include <cairo.h>
 #include <cstdlib>
@@ -80,10 +81,10 @@ int unmatchedPixels(const Raster& a, const Raster& b)
     return unmatched;
 }
 
-Raster renderSvg(const std::string& svgPath, const ScratchFolder& folder)
+Raster renderSvg(const std::string& svgPath, const ScratchFolder& folder, const std::string& pngName = "svg.png")
 {
     std::string output;
-    std::string png = folder.file("svg.png");
+    std::string png = folder.file(pngName);
     EXPECT_EQ(runCommand("rsvg-convert -b white -d 72 -p 72 -o '" + png + "' '" + svgPath + "' 2>&1", output), 0)
         << output;
     return loadPng(png);
@@ -164,6 +165,89 @@ TEST_F(FileReaders, PdfAndAiPassQpdfCheckWithImageSizedPage)
 }
 
 // What read_dxf.py prints for a DXF text, taken from the text itself.
+// Cells of 12 × 12 pixels, each a ring of 10 × 10 with a wall of 2 around a hole of 6 × 6; every
+// tenth hole holds an island of 2 × 2. Traced as one black layer: shapes, the holes inside them and
+// the shapes inside holes, in the tracer's order.
+constexpr int kRingCell = 12;
+
+bool ringPixel(int x, int y)
+{
+    const int cx = x % kRingCell;
+    const int cy = y % kRingCell;
+    const bool island = (x / kRingCell + y / kRingCell) % 10 == 0;
+    const bool inRing = cx >= 1 && cx <= 10 && cy >= 1 && cy <= 10;
+    const bool inHole = cx >= 3 && cx <= 8 && cy >= 3 && cy <= 8;
+    const bool inIsland = island && cx >= 5 && cx <= 6 && cy >= 5 && cy <= 6;
+    return (inRing && !inHole) || inIsland;
+}
+
+std::vector<TraceResult> tracedRings(int size)
+{
+    std::vector<unsigned char> mask(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (ringPixel(x, y)) {
+                unsigned char* pixel = mask.data() + (static_cast<size_t>(y) * static_cast<size_t>(size) + x) * 4;
+                pixel[0] = pixel[1] = pixel[2] = 0;
+            }
+        }
+    }
+    TraceResult rings = layer(0, 0, 0, {});
+    EXPECT_TRUE(traceMaskToPaths({mask.data(), size, size}, rings.paths, nullptr));
+    return {rings};
+}
+
+// The document with its layers' path elements joined again: what it was before layers were cut.
+std::string withoutCuts(std::string text)
+{
+    const std::string cut = "\"/>\n\n<path fill=\"#000000\" stroke=\"none\" d=\"\n";
+    for (size_t at = text.find(cut); at != std::string::npos; at = text.find(cut, at)) {
+        text.erase(at, cut.size());
+    }
+    return text;
+}
+
+TEST_F(FileReaders, SvgOfALayerPastEightMegabytesRendersAsTheUncutOne)
+{
+    const int size = 193 * kRingCell;
+    const std::vector<TraceResult> rings = tracedRings(size);
+    const std::string svg = m_folder.file("rings.svg");
+    ASSERT_EQ(exportSVG(rings, size, size, svg).status, StoreStatus::Stored);
+    const std::string text = readFile(svg);
+    size_t elements = 0;
+    for (size_t at = text.find("<path"); at != std::string::npos; at = text.find("<path", at + 1)) {
+        ++elements;
+    }
+    EXPECT_GE(elements, 2u) << "the layer is cut into path elements";
+    // The same layer uncut still stays below the 10 MB that the reader takes in one attribute.
+    const std::string uncut = withoutCuts(text);
+    ASSERT_LT(uncut.size(), 10000000u);
+    const std::string uncutSvg = m_folder.file("uncut.svg");
+    writeFile(uncutSvg, uncut);
+
+    const Raster cut = renderSvg(svg, m_folder, "cut.png");
+    const Raster whole = renderSvg(uncutSvg, m_folder, "whole.png");
+    ASSERT_EQ(cut.width, size);
+    ASSERT_EQ(cut.height, size);
+    // The renderer's anti-aliasing along edges may move by a step or two between elements; nothing else.
+    int differing = 0;
+    int wrong = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            differing += !close(cut.at(x, y), whole.at(x, y), 2);
+            const int cx = x % kRingCell;
+            const int cy = y % kRingCell;
+            // Pixels away from every edge: a ring's wall, the middle of a hole, an island (rounded, so
+            // its pixels are only nearly covered).
+            const bool probe = (cx == 2 && cy == 2) || (cx == 4 && cy == 4) || (cx == 5 && cy == 5);
+            const uint32_t expected = ringPixel(x, y) ? rgb(0, 0, 0) : rgb(255, 255, 255);
+            wrong += probe && !close(cut.at(x, y), expected, cx == 5 ? 32 : 2);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(wrong, 0) << "holes filled or shapes lost";
+}
+
 std::string expectedDxfReading(const std::string& text)
 {
     std::vector<std::string> lines;
