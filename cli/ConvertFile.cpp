@@ -164,6 +164,9 @@ TraceSettings traceSettingsFrom(const ConvertOptions& options)
     settings.blackWhiteCutoff = options.blackWhiteCutoff;
     settings.keepTransparency = options.keepTransparency;
     settings.removeBackground = options.removeBackground;
+    settings.speckleLimit = options.speckleLimit;
+    settings.cornerThreshold = options.cornerThreshold;
+    settings.curveTolerance = options.curveTolerance;
     return settings;
 }
 

@@ -3,6 +3,7 @@
 #include "FileIdentity.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -52,6 +53,31 @@ bool parseNumber(const std::string& option, const std::string& text, const Trace
     return true;
 }
 
+// "1.34": the shortest text that reads back as the same number, in the C locale.
+std::string realText(double value)
+{
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+// A decimal number with a point, whatever the locale; "nan", "inf", "1,0" and values out of range are
+// refused.
+bool parseReal(const std::string& option, const std::string& text, const TraceParameterRealRange& range, double& out,
+               std::string& problem)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < range.minimum
+        || value > range.maximum) {
+        problem = option + " takes a number from " + realText(range.minimum) + " to " + realText(range.maximum)
+            + ", not '" + text + "'";
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 bool parseMode(const std::string& text, int32_t& traceType, std::string& problem)
 {
     if (text == "edge")
@@ -94,6 +120,9 @@ enum class OptionKind {
     Format,
     Stack,
     NoStack,
+    Speckle,
+    Corners,
+    Tolerance,
     Quiet,
     Help,
     Version,
@@ -125,6 +154,9 @@ constexpr OptionName kOptions[] = {
     {0, "cutoff", OptionKind::Cutoff, true},
     {0, "keep-transparency", OptionKind::KeepTransparency, false},
     {0, "remove-background", OptionKind::RemoveBackground, false},
+    {0, "speckle", OptionKind::Speckle, true},
+    {0, "corners", OptionKind::Corners, true},
+    {0, "tolerance", OptionKind::Tolerance, true},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -205,6 +237,12 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::NoStack:
         options.scanStack = option.kind == OptionKind::Stack;
         return true;
+    case OptionKind::Speckle:
+        return parseNumber(shown, value, kSpeckleLimit, options.speckleLimit, problem);
+    case OptionKind::Corners:
+        return parseReal(shown, value, kCornerThreshold, options.cornerThreshold, problem);
+    case OptionKind::Tolerance:
+        return parseReal(shown, value, kCurveTolerance, options.curveTolerance, problem);
     case OptionKind::Quiet:
         options.quiet = true;
         return true;
@@ -328,6 +366,11 @@ std::string rangeText(const TraceParameterRange& range)
     return std::to_string(range.minimum) + " to " + std::to_string(range.maximum) + ", default "
         + std::to_string(range.defaultValue);
 }
+
+std::string rangeText(const TraceParameterRealRange& range)
+{
+    return realText(range.minimum) + " to " + realText(range.maximum) + ", default " + realText(range.defaultValue);
+}
 } // namespace
 
 std::string convertUsageText()
@@ -372,6 +415,17 @@ std::string convertUsageText()
         + (kRemoveBackgroundDefault ? "on" : "off")
         + "; no effect in edge and bw\n"
           "                               modes, whose one black layer is the drawing)\n"
+          "      --speckle N              drop outlines that enclose N pixels or fewer, "
+        + rangeText(kSpeckleLimit)
+        + "\n"
+          "      --corners X              corner threshold: higher keeps fewer corners, 0 gives polygons;\n"
+          "                               "
+        + rangeText(kCornerThreshold)
+        + "\n"
+          "      --tolerance X            curve tolerance in pixels: higher merges more curves, 0 none;\n"
+          "                               "
+        + rangeText(kCurveTolerance)
+        + "\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
           "                               may be given several times, with a single INPUT\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"

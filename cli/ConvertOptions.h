@@ -24,6 +24,10 @@ struct ConvertOptions {
     bool keepTransparency = kKeepTransparencyDefault;
     bool removeBackground = kRemoveBackgroundDefault;
 
+    // Tracing controls.
+    int32_t speckleLimit = kSpeckleLimit.defaultValue;
+    double cornerThreshold = kCornerThreshold.defaultValue;
+    double curveTolerance = kCurveTolerance.defaultValue;
     bool quiet = false;
     std::vector<std::string> inputs;
     std::vector<OutputTarget> outputs; // -o, with one input

@@ -98,6 +98,9 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
     setBlackWhiteCutoff(engine.get(), settings.blackWhiteCutoff);
     setKeepTransparency(engine.get(), settings.keepTransparency);
     setRemoveBackground(engine.get(), settings.removeBackground);
+    setSpeckleLimit(engine.get(), settings.speckleLimit);
+    setCornerThreshold(engine.get(), settings.cornerThreshold);
+    setCurveTolerance(engine.get(), settings.curveTolerance);
     if (!setTraceImage(engine.get(), image)) {
         error = "not enough memory to trace an image of this size";
         return false;

@@ -17,6 +17,10 @@ struct TraceSettings {
     int32_t blackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
     bool keepTransparency = kKeepTransparencyDefault;
     bool removeBackground = kRemoveBackgroundDefault;
+    // Tracing controls.
+    int32_t speckleLimit = kSpeckleLimit.defaultValue;
+    double cornerThreshold = kCornerThreshold.defaultValue;
+    double curveTolerance = kCurveTolerance.defaultValue;
 };
 
 // Creates an engine with the settings, hands it the image (setTraceImage), waits for the final
