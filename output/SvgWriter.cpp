@@ -89,12 +89,17 @@ std::string pathOpening(const TraceResult& layer)
 
 constexpr std::string_view kPathClosing = "\"/>\n\n";
 
+// Between the elements of a cut layer: a line of blanks longer than an XML reader's read-ahead, so
+// that the reader reaches the end of what it has buffered and lets it go; rsvg-convert otherwise
+// refuses a document once about 10 MB have passed without that happening.
+constexpr size_t kCutBlanks = 4096;
+
 // Writes a layer whose path data may pass the limit: whenever it does, the outlines from the last
 // place where a cut is allowed move into a new element of the same fill. Only that tail moves, so the
 // text is built in place.
 void appendLongLayer(LineList& lines, const TraceResult& layer, const std::string& opening)
 {
-    const std::string cut = std::string(kPathClosing) + opening;
+    const std::string cut = std::string(kPathClosing) + std::string(kCutBlanks, ' ') + "\n" + opening;
     OutlineGroups groups;
     size_t dataStart = lines.text().size() - 1; // the path data begins with the opening's line feed
     size_t groupStart = dataStart;

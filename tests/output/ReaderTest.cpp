@@ -200,7 +200,7 @@ std::vector<TraceResult> tracedRings(int size)
 // The document with its layers' path elements joined again: what it was before layers were cut.
 std::string withoutCuts(std::string text)
 {
-    const std::string cut = "\"/>\n\n<path fill=\"#000000\" stroke=\"none\" d=\"\n";
+    const std::string cut = "\"/>\n\n" + std::string(4096, ' ') + "\n<path fill=\"#000000\" stroke=\"none\" d=\"\n";
     for (size_t at = text.find(cut); at != std::string::npos; at = text.find(cut, at)) {
         text.erase(at, cut.size());
     }
@@ -246,6 +246,24 @@ TEST_F(FileReaders, SvgOfALayerPastEightMegabytesRendersAsTheUncutOne)
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(wrong, 0) << "holes filled or shapes lost";
+}
+
+// Elements of one fill each just within the limit, 25 MB in all: the reader's buffer must be let go
+// between them.
+TEST_F(FileReaders, SvgOfALayerOfTwentyFiveMegabytesOpens)
+{
+    std::vector<TracePath> squares;
+    for (int k = 0; k < 480000; ++k) {
+        const int x = 100 + 4 * (k % 200);
+        const int y = 100 + 4 * ((k / 200) % 200);
+        squares.push_back(rectangle(x, y, x + 2, y + 2, true));
+    }
+    const std::string svg = m_folder.file("squares.svg");
+    ASSERT_EQ(exportSVG({layer(0, 0, 0, std::move(squares))}, 1000, 1000, svg).status, StoreStatus::Stored);
+    const Raster raster = renderSvg(svg, m_folder);
+    ASSERT_EQ(raster.width, 1000);
+    EXPECT_EQ(raster.at(101, 101), rgb(0, 0, 0));
+    EXPECT_EQ(raster.at(103, 103), rgb(255, 255, 255));
 }
 
 std::string expectedDxfReading(const std::string& text)

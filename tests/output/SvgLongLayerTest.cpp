@@ -96,7 +96,7 @@ TEST(SvgLongLayer, CutElementsJoinIntoTheUncutText)
     const std::string text = buildSvgText({longLayer}, 1000, 1000);
     // Without the text of the cut, the document is the one element the layer would be without one.
     std::string joined = text;
-    const std::string cut = "\"/>\n\n<path fill=\"#0a141e\" stroke=\"none\" d=\"\n";
+    const std::string cut = "\"/>\n\n" + std::string(4096, ' ') + "\n<path fill=\"#0a141e\" stroke=\"none\" d=\"\n";
     const size_t at = joined.find(cut);
     ASSERT_NE(at, std::string::npos);
     joined.erase(at, cut.size());
