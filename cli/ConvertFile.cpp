@@ -5,12 +5,9 @@
 #include "TraceImageEngine.h"
 #include "support/TwoThreads.h"
 
-#include <QImageReader>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -49,40 +46,12 @@ bool targetIsWritable(const std::string& path, std::string& reason)
     return false;
 }
 
-// Sends standard error to /dev/null while it lives: some image libraries print their own complaints
-// there, and each failure must stay one line of the converter's own.
-class SilencedStandardError {
-public:
-    SilencedStandardError()
-    {
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (m_saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~SilencedStandardError()
-    {
-        if (m_saved < 0)
-            return;
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-    }
-    SilencedStandardError(const SilencedStandardError&) = delete;
-    SilencedStandardError& operator=(const SilencedStandardError&) = delete;
-
-private:
-    int m_saved = -1;
-};
-
 // While the image is decoded on this thread, the spare core has the memory of the preview's first
 // steps prepared (prepareTraceImageMemory), from the size in the file's header. When `job` ends, the
 // preparation stops after the part under way, so a decoded image never waits long for it.
 void prepareTraceMemory(SideJob& job, const QString& path, int32_t traceType)
 {
-    const QSize size = QImageReader(path).size();
+    const QSize size = announcedPixelSize(path);
     if (!size.isValid())
         return;
     job.start([traceType, size](const std::atomic<bool>& stop) {
@@ -99,7 +68,6 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_
     std::unique_ptr<unsigned char[]> buffer;
     bool read = false;
     {
-        const SilencedStandardError silenced;
         const QString path = QString::fromLocal8Bit(input.c_str());
         SideJob prepared;
         prepareTraceMemory(prepared, path, traceType);

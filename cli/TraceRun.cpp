@@ -106,8 +106,9 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
         return false;
     }
     waitFor(&RunState::previewEnded);
+    // Nothing cancels the preview here: without a final preview, its memory ran out.
     if (!stateFlag(&RunState::finalPreview)) {
-        error = "the preview could not be computed";
+        error = "not enough memory to preview an image of this size";
         return false;
     }
     startTraceImage(engine.get());

@@ -1,6 +1,9 @@
 #include "CGContextAPI.h"
 
+#include "PdfStreams.h"
 #include "PlainJpeg.h"
+#include "QuietStandardError.h"
+#include "SvgDocument.h"
 
 #include "TraceResult.h"
 #include "support/TwoThreads.h"
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <set>
 
 namespace {
@@ -24,6 +28,7 @@ namespace {
 enum class SourceKind { Raster, Jpeg, Svg, Pdf };
 
 const char* const kNotAnImage = "not an image this program can read";
+const char* const kNoMemory = "not enough memory for an image of this size";
 
 // A decoded picture may use up to 8 bytes per pixel (16-bit RGBA) at the largest accepted size.
 constexpr int kReaderAllocationLimitMiB = 4096;
@@ -58,13 +63,17 @@ bool openSource(const QString& path, QFile& file, DecodeError& error)
     return true;
 }
 
-// Decides by the file's content, not its name: PDF by its header, SVG and JPEG as Qt's image reader
-// sees them.
+// Decides by the file's content, not its name: PDF by its header, compressed data as SVG, SVG and
+// JPEG as Qt's image reader sees them.
 SourceKind sniffKind(QFile& file)
 {
     const QByteArray head = file.peek(1024);
     if (head.contains("%PDF-"))
         return SourceKind::Pdf;
+    // Qt's own check of a compressed SVG inflates all of it, without a bound: the SVG reader here
+    // inflates within one, and refuses what is no SVG.
+    if (head.startsWith("\x1f\x8b"))
+        return SourceKind::Svg;
     const QByteArray format = QImageReader::imageFormat(&file);
     if (format == "svg" || format == "svgz")
         return SourceKind::Svg;
@@ -98,15 +107,26 @@ bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError
 {
     QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
     QImageReader reader(&file);
-    if (!reader.canRead()) {
+    bool readable = false;
+    QSize announced;
+    {
+        const QuietStandardError quiet;
+        readable = reader.canRead();
+        announced = readable ? reader.size() : QSize();
+    }
+    if (!readable) {
         setError(error, path, QLatin1String(kNotAnImage), reader.errorString());
         return false;
     }
-    const QSize announced = reader.size();
     if (announced.isValid() && !acceptSize(announced.width(), announced.height(), path, out, error))
         return false;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    bool read = false;
+    {
+        const QuietStandardError quiet;
+        read = reader.read(&image);
+    }
+    if (!read || image.isNull()) {
         const bool damaged = reader.error() == QImageReader::InvalidDataError;
         setError(error, path,
                  damaged ? QStringLiteral("%1 (damaged or incomplete)").arg(QLatin1String(kNotAnImage))
@@ -168,9 +188,33 @@ QSizeF svgNominalSize(const QByteArray& bytes, const QSvgRenderer& renderer)
     return QSizeF(renderer.defaultSize());
 }
 
+// The document's bytes, inflated within bounds.
+bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, DecodeError& error)
+{
+    QByteArray document;
+    switch (readSvgDocumentBytes(file, document)) {
+    case SvgBytesOutcome::Read:
+        break;
+    case SvgBytesOutcome::TooLarge:
+        setError(error, path, QStringLiteral("too large (the SVG document is over 256 MiB)"), QString());
+        return false;
+    case SvgBytesOutcome::Damaged:
+        setError(error, path, QStringLiteral("%1 (damaged or incomplete)").arg(QLatin1String(kNotAnImage)),
+                 QStringLiteral("compressed SVG data does not inflate"));
+        return false;
+    case SvgBytesOutcome::NoMemory:
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("SVG document"));
+        return false;
+    }
+    bytes = std::move(document);
+    return true;
+}
+
 bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
 {
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!readSafeSvgBytes(file, path, bytes, error))
+        return false;
     QSvgRenderer renderer;
     if (!renderer.load(bytes) || !renderer.isValid()) {
         setError(error, path, QLatin1String(kNotAnImage), QStringLiteral("SVG document cannot be parsed"));
@@ -181,8 +225,7 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
         return false;
     QImage image(out.nWidth, out.nHeight, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
-        setError(error, path, QStringLiteral("too large for the memory available"),
-                 QStringLiteral("QImage allocation"));
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("QImage allocation"));
         return false;
     }
     image.fill(Qt::transparent);
@@ -193,8 +236,28 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
     return true;
 }
 
-bool readPdf(const QString& path, DecodedImage& out, DecodeError& error)
+// The library keeps what a page's streams inflate to in memory while drawing it: a file whose
+// streams inflate past the bound is refused before the library opens it.
+bool pdfInflatesWithinBound(QFile& file, const QString& path, DecodeError& error)
 {
+    const qint64 size = file.size();
+    const uchar* data = file.map(0, size);
+    if (data == nullptr) {
+        setError(error, path, QStringLiteral("cannot be read (%1)").arg(file.errorString()), QStringLiteral("map"));
+        return false;
+    }
+    const bool within = pdfStreamsInflateWithin(data, size_t(size), kMaxPdfInflatedBytes);
+    file.unmap(const_cast<uchar*>(data));
+    if (!within)
+        setError(error, path, QStringLiteral("too large (its contents inflate to over 512 MiB)"), QString());
+    return within;
+}
+
+bool readPdf(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+{
+    if (!pdfInflatesWithinBound(file, path, error))
+        return false;
+    file.close();
     QPdfDocument document;
     const QPdfDocument::Error status = document.load(path);
     if (status != QPdfDocument::Error::None || document.pageCount() < 1) {
@@ -206,16 +269,34 @@ bool readPdf(const QString& path, DecodedImage& out, DecodeError& error)
         return false;
     }
     const QSizeF size = document.pagePointSize(0);
+    if (!size.isValid()) {
+        setError(error, path, QStringLiteral("%1 (not a readable PDF)").arg(QLatin1String(kNotAnImage)),
+                 QStringLiteral("first page has no size"));
+        return false;
+    }
     if (!acceptSize(size.width(), size.height(), path, out, error))
         return false;
     QImage image = document.render(0, QSize(out.nWidth, out.nHeight));
     if (image.isNull()) {
-        setError(error, path, QStringLiteral("too large for the memory available"),
-                 QStringLiteral("PDF page rendering"));
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("PDF page rendering"));
         return false;
     }
     out.image = std::move(image);
     return true;
+}
+
+bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+{
+    switch (sniffKind(file)) {
+    case SourceKind::Pdf:
+        return readPdf(file, path, out, error);
+    case SourceKind::Svg:
+        return readSvg(file, path, out, error);
+    case SourceKind::Raster:
+    case SourceKind::Jpeg:
+        break;
+    }
+    return readRaster(file, path, out, error);
 }
 
 } // namespace
@@ -229,18 +310,12 @@ bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error)
     if (!openSource(path, file, error))
         return false;
     bool ok = false;
-    switch (sniffKind(file)) {
-    case SourceKind::Pdf:
-        file.close();
-        ok = readPdf(path, result, error);
-        break;
-    case SourceKind::Svg:
-        ok = readSvg(file, path, result, error);
-        break;
-    case SourceKind::Raster:
-    case SourceKind::Jpeg:
-        ok = readRaster(file, path, result, error);
-        break;
+    // The readers' memory may run out anywhere (Qt's containers throw): the file is refused then.
+    try {
+        ok = readByKind(file, path, result, error);
+    } catch (const std::bad_alloc&) {
+        result = DecodedImage();
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("std::bad_alloc while decoding"));
     }
     if (ok)
         out = std::move(result);
@@ -248,8 +323,6 @@ bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error)
 }
 
 namespace {
-
-const char* const kNoMemoryForBuffer = "too large for the memory available";
 
 // A plain JPEG straight into the buffer. NotPlain leaves out and error as they were, for Qt's reader.
 PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
@@ -272,7 +345,7 @@ PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
     if (outcome == PlainJpegOutcome::Decoded)
         out = std::move(sized);
     else if (outcome == PlainJpegOutcome::NoMemory)
-        setError(error, path, QLatin1String(kNoMemoryForBuffer), QStringLiteral("decoding buffer"));
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("decoding buffer"));
     return outcome;
 }
 
@@ -298,12 +371,26 @@ bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique
     std::unique_ptr<unsigned char[]> pixels(
         new (std::nothrow) unsigned char[size_t(decoded.nWidth) * size_t(decoded.nHeight) * 4]);
     if (!pixels || GetNSImageData(decoded, decoded.nWidth, decoded.nHeight, pixels.get(), 1) != 0) {
-        setError(error, path, QLatin1String(kNoMemoryForBuffer), QStringLiteral("decoding buffer"));
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("decoding buffer"));
         return false;
     }
     buffer = std::move(pixels);
     out = std::move(decoded);
     return true;
+}
+
+QSize announcedPixelSize(const QString& path)
+{
+    QFile file;
+    DecodeError ignored;
+    if (!openSource(path, file, ignored))
+        return QSize();
+    const SourceKind kind = sniffKind(file);
+    if (kind != SourceKind::Raster && kind != SourceKind::Jpeg)
+        return QSize();
+    const QuietStandardError quiet;
+    QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
+    return QImageReader(&file).size();
 }
 
 QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int premultiplied)

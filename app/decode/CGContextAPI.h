@@ -36,16 +36,23 @@ constexpr int64_t kMaxImagePixels = 536870911;
 // Reads the size and the picture of the file at path. Refuses sizes below 1 × 1 and sizes whose
 // width × height × 4 exceeds 2147483647 before the pixels are decoded. Returns false and fills
 // error for a missing, unreadable, empty, broken or truncated file, a directory, a file that is
-// no image, or a size out of bounds; out is then left empty. Runs on the calling thread.
+// no image, a size out of bounds, an SVG document over 256 MiB (inflated), a PDF whose streams
+// inflate past 512 MiB, or memory that runs out; out is then left empty. Runs on the calling
+// thread.
 bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error);
 
 // Reads the file at path into a new buffer of nWidth × nHeight × 4 bytes: the bytes that readImageFile
 // followed by GetNSImageData(out, out.nWidth, out.nHeight, buffer, 1) give. out receives the sizes,
 // and the picture only when the file went through Qt's reader: the commonest JPEG is decoded straight
-// into the buffer (PlainJpeg.h). Fails as readImageFile does, and with the reason "too large for the
-// memory available" when the buffer cannot be had. Runs on the calling thread.
+// into the buffer (PlainJpeg.h). Fails as readImageFile does, and with the reason "not enough memory
+// for an image of this size" when the buffer cannot be had. Runs on the calling thread.
 bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique_ptr<unsigned char[]>& buffer,
                              DecodeError& error);
+
+// The pixel size that a raster file's header announces, without decoding it; an invalid size for a
+// file without a pixel grid (SVG, PDF), a file that cannot be read and a header without a size. Runs
+// on the calling thread.
+QSize announcedPixelSize(const QString& path);
 
 // A QImage over the caller's buffer of width × height pixels, row length width × 4 bytes, byte
 // order R, G, B, A: Format_RGBA8888_Premultiplied when premultiplied is non-zero (every caller

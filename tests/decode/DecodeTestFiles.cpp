@@ -3,6 +3,10 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <zlib.h>
+
+#include <functional>
+
 namespace {
 
 uint32_t crc32(const QByteArray& bytes)
@@ -28,6 +32,65 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
     const QByteArray typed = QByteArray(type) + data;
     png.append(typed);
     appendBigEndian(png, crc32(typed));
+}
+
+// Compresses what next() hands out, piece by piece until it returns an empty piece, in zlib's
+// format or, with gzip set, in gzip's.
+QByteArray deflatePieces(const std::function<QByteArray()>& next, bool gzip)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    unsigned char chunk[1 << 16];
+    for (QByteArray piece = next();; piece = next()) {
+        const bool last = piece.isEmpty();
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = uInt(piece.size());
+        do {
+            stream.next_out = chunk;
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(reinterpret_cast<const char*>(chunk), qsizetype(sizeof chunk - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (last)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// head, then `count` pieces of `filler`, then tail, compressed.
+QByteArray deflateRepeated(const QByteArray& head, const QByteArray& filler, qint64 count, const QByteArray& tail,
+                           bool gzip)
+{
+    qint64 step = -1;
+    return deflatePieces(
+        [&]() -> QByteArray {
+            ++step;
+            if (step == 0)
+                return head.isEmpty() ? filler : head;
+            if (step <= count)
+                return filler;
+            return step == count + 1 ? tail : QByteArray();
+        },
+        gzip);
+}
+
+QByteArray pdfOfObjects(const QList<QByteArray>& objects)
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 } // namespace
@@ -77,18 +140,7 @@ QByteArray pdfLeftHalfRed(double widthPoints, double heightPoints)
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h + "] /Contents 4 0 R >>",
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
     };
-    QByteArray pdf("%PDF-1.4\n");
-    QList<qsizetype> offsets;
-    for (int i = 0; i < 4; ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 5\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfOfObjects({objects[0], objects[1], objects[2], objects[3]});
 }
 
 QImage solidImage(int width, int height, QColor color)
@@ -96,4 +148,42 @@ QImage solidImage(int width, int height, QColor color)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
     return image;
+}
+
+QByteArray greyPng(uint32_t width, uint32_t height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header.append("\x08\x00\x00\x00\x00", 5); // 8 bits, grey, no interlace
+    appendChunk(png, "IHDR", header);
+    const QByteArray row = QByteArray(1, '\0') + QByteArray(qsizetype(width), char(128));
+    appendChunk(png, "IDAT", deflateRepeated(QByteArray(), row, height - 1, QByteArray(), false));
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+QByteArray gzipSvgInflatingTo(qint64 bytes)
+{
+    const QByteArray head("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><!--");
+    const QByteArray filler(1 << 20, ' ');
+    return deflateRepeated(head, filler, bytes >> 20, "--></svg>\n", true);
+}
+
+QByteArray gzipBytes(const QByteArray& bytes)
+{
+    return deflateRepeated(bytes, QByteArray(), 0, QByteArray(), true);
+}
+
+QByteArray pdfContentInflatingTo(qint64 bytes)
+{
+    const QByteArray content = deflateRepeated("0 0 m\n", QByteArray(1 << 20, ' '), bytes >> 20, "\n", false);
+    return pdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " /Filter /FlateDecode >>\nstream\n" + content
+            + "\nendstream",
+    });
 }

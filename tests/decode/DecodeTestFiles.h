@@ -18,3 +18,11 @@ QByteArray pngHeaderOnly(uint32_t width, uint32_t height);
 QByteArray pdfLeftHalfRed(double widthPoints, double heightPoints);
 // An image of the given size filled with one colour, in non-premultiplied ARGB32.
 QImage solidImage(int width, int height, QColor color);
+// A grey PNG of width × height pixels, all of one shade, compressed: a small file of a large image.
+QByteArray greyPng(uint32_t width, uint32_t height);
+// A gzip-compressed SVG document of 10 × 10 points that inflates to about `bytes` bytes.
+QByteArray gzipSvgInflatingTo(qint64 bytes);
+// bytes compressed in gzip's format.
+QByteArray gzipBytes(const QByteArray& bytes);
+// A one-page PDF whose compressed content stream inflates to about `bytes` bytes.
+QByteArray pdfContentInflatingTo(qint64 bytes);

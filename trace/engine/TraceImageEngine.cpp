@@ -7,6 +7,8 @@
 #include "support/MemoryWarmer.h"
 #include "quantize/ImageMaps.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,19 @@ void reportProcessState(TraceImageEngine* engine, int32_t state)
 
 namespace {
 
+// Runs one stage of a worker. Memory that runs out inside it (an allocation that throws, or the
+// matrix library's own out-of-memory error) ends the stage as a failed allocation does: it delivers
+// nothing, and the worker still reports its end. Any other error of the matrix library means the same
+// here, as no exception may leave a worker.
+void runStage(void (*stage)(TraceImageEngine*), TraceImageEngine* engine)
+{
+    try {
+        stage(engine);
+    } catch (const std::bad_alloc&) {
+    } catch (const cv::Exception&) {
+    }
+}
+
 void* previewThreadMain(void* argument)
 {
     auto* engine = static_cast<TraceImageEngine*>(argument);
@@ -29,14 +44,14 @@ void* previewThreadMain(void* argument)
     reportProcessState(engine, kStatePreviewBegins);
     switch (engine->m_traceType) {
     case kModeEdge:
-        previewWithEdgeMode(engine);
+        runStage(previewWithEdgeMode, engine);
         break;
     case kModeColor:
     case kModeColorGray:
-        previewWithColorMode(engine);
+        runStage(previewWithColorMode, engine);
         break;
     case kModeBlackWhite:
-        previewWithBlackWhiteMode(engine);
+        runStage(previewWithBlackWhiteMode, engine);
         break;
     default:
         break;
@@ -55,14 +70,14 @@ void* traceThreadMain(void* argument)
     reportProcessState(engine, kStateTraceBegins);
     switch (engine->m_traceType) {
     case kModeEdge:
-        traceImageWithEdgeMode(engine);
+        runStage(traceImageWithEdgeMode, engine);
         break;
     case kModeColor:
     case kModeColorGray:
-        traceImageWithColorMode(engine);
+        runStage(traceImageWithColorMode, engine);
         break;
     case kModeBlackWhite:
-        traceImageWithBlackWhiteMode(engine);
+        runStage(traceImageWithBlackWhiteMode, engine);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -19,21 +20,28 @@ constexpr int kBandRows = 32;
 // image on two threads. Each band's grey rows, with the row above and below it where the image has
 // them, go into a small buffer; a filter given part of an image reads the rows beyond the part as
 // they are, so every band is blurred exactly as in one run over the whole grey image, and the image's
-// own top and bottom rows get the border rule.
-void greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred)
+// own top and bottom rows get the border rule. False when a band's buffer cannot be had.
+bool greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred)
 {
-    splitInTwoHalves(source.rows, [&](int first, int end) {
-        cv::Mat greyBand;
-        for (int top = first; top < end; top += kBandRows) {
-            const int bottom = std::min(top + kBandRows, end);
-            const int above = top > 0 ? 1 : 0;
-            const int below = bottom < source.rows ? 1 : 0;
-            cv::cvtColor(source.rowRange(top - above, bottom + below), greyBand, cv::COLOR_RGBA2GRAY);
-            cv::Mat part = blurred.rowRange(top, bottom);
-            cv::blur(greyBand.rowRange(above, above + bottom - top), part, cv::Size(3, 3), cv::Point(-1, -1),
-                     cv::BORDER_DEFAULT);
+    return splitInTwoHalves(source.rows, [&](int first, int end) {
+        // An error may not leave the second thread; it ends the half as a failure instead.
+        try {
+            cv::Mat greyBand;
+            for (int top = first; top < end; top += kBandRows) {
+                const int bottom = std::min(top + kBandRows, end);
+                const int above = top > 0 ? 1 : 0;
+                const int below = bottom < source.rows ? 1 : 0;
+                cv::cvtColor(source.rowRange(top - above, bottom + below), greyBand, cv::COLOR_RGBA2GRAY);
+                cv::Mat part = blurred.rowRange(top, bottom);
+                cv::blur(greyBand.rowRange(above, above + bottom - top), part, cv::Size(3, 3), cv::Point(-1, -1),
+                         cv::BORDER_DEFAULT);
+            }
+            return true;
+        } catch (const cv::Exception&) {
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        return true;
     });
 }
 
@@ -70,8 +78,7 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     if (isCancelled(cancel))
         return;
     cv::Mat blurred(source.nHeight, source.nWidth, CV_8UC1);
-    greyAndBlurInBands(sourceMat, blurred);
-    if (isCancelled(cancel))
+    if (!greyAndBlurInBands(sourceMat, blurred) || isCancelled(cancel))
         return;
     // The edge map is written over the blurred image.
     cv::Canny(blurred, blurred, static_cast<double>(threshold), static_cast<double>(3 * threshold), 3, false);
