@@ -102,6 +102,9 @@ bool RootViewController::handOverImage(const QString& path)
     }
     m_traceImage = record;
     m_traceImageBuffer = std::move(buffer);
+    if (!decoded.skippedReferences.isEmpty())
+        showMessage(infoPlist("“%1” refers to other files, which were not read.").arg(QFileInfo(path).fileName()),
+                    decoded.skippedReferences.join(QLatin1Char('\n')));
     return true;
 }
 

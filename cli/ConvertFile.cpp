@@ -61,7 +61,7 @@ void prepareTraceMemory(SideJob& job, const QString& path, int32_t traceType)
 
 // Reads the file into a new premultiplied RGBA buffer, as the window's import does.
 std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_t traceType, TraceImage& image,
-                                                std::string& reason)
+                                                std::vector<std::string>& skippedReferences, std::string& reason)
 {
     DecodedImage decoded;
     DecodeError error;
@@ -78,6 +78,8 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_
         return nullptr;
     }
     image = {buffer.get(), decoded.nWidth, decoded.nHeight};
+    for (const QString& reference : decoded.skippedReferences)
+        skippedReferences.push_back(reference.toStdString());
     return buffer;
 }
 
@@ -145,12 +147,15 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
         if (!targetIsWritable(target.path, reason))
             return false;
     TraceImage image;
-    const std::unique_ptr<unsigned char[]> buffer = decodeToBuffer(input, settings.traceType, image, reason);
+    std::vector<std::string> skippedReferences;
+    const std::unique_ptr<unsigned char[]> buffer
+        = decodeToBuffer(input, settings.traceType, image, skippedReferences, reason);
     if (!buffer)
         return false;
     std::vector<TraceResult> results;
     if (!traceImageWithEngine(image, settings, results, reason))
         return false;
     countResults(results, summary);
+    summary.skippedReferences = std::move(skippedReferences);
     return storeTargets(targets, results, image, reason);
 }

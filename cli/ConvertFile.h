@@ -11,14 +11,16 @@
 struct ConversionSummary {
     size_t layers = 0;
     size_t outlines = 0;
-    size_t segments = 0; // corners and curves, without the outlines' start points
+    size_t segments = 0;                        // corners and curves, without the outlines' start points
+    std::vector<std::string> skippedReferences; // an SVG input's references to other files, not followed
 };
 
 // The engine settings of the command line.
 TraceSettings traceSettingsFrom(const ConvertOptions& options);
 
 // Decodes the input like the window's import, traces it in the window's calling order and stores
-// every target with the window's writers. Before decoding, refuses targets whose folder cannot be
+// every target with the window's writers; an SVG input's references to other files are not followed
+// but listed in the summary. Before decoding, refuses targets whose folder cannot be
 // written. Returns false with one plain reason ("cannot write out/x.svg (Permission denied)") when
 // anything fails; every target is then as it was before the call. Runs on the calling thread (which
 // needs the process's QGuiApplication).

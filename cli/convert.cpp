@@ -102,6 +102,9 @@ int convertAll(const ConvertOptions& options)
             std::fprintf(stderr, "quillmark: %s: %s\n", input.c_str(), reason.c_str());
             status = 1;
         } else if (!options.quiet) {
+            for (const std::string& reference : summary.skippedReferences)
+                std::fprintf(stderr, "quillmark: %s: warning: the reference to '%s' was not followed\n", input.c_str(),
+                             reference.c_str());
             std::printf("%s\n", summaryLine(input, targets, summary, elapsed.count()).c_str());
             std::fflush(stdout);
         }

@@ -188,8 +188,8 @@ QSizeF svgNominalSize(const QByteArray& bytes, const QSvgRenderer& renderer)
     return QSizeF(renderer.defaultSize());
 }
 
-// The document's bytes, inflated within bounds.
-bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, DecodeError& error)
+// The document's bytes, inflated within bounds and without references to anything outside it.
+bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, DecodedImage& out, DecodeError& error)
 {
     QByteArray document;
     switch (readSvgDocumentBytes(file, document)) {
@@ -206,14 +206,17 @@ bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, Decod
         setError(error, path, QLatin1String(kNoMemory), QStringLiteral("SVG document"));
         return false;
     }
-    bytes = std::move(document);
+    if (!svgWithoutExternalReferences(document, bytes, out.skippedReferences)) {
+        setError(error, path, QLatin1String(kNotAnImage), QStringLiteral("SVG document is not well-formed XML"));
+        return false;
+    }
     return true;
 }
 
 bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
 {
     QByteArray bytes;
-    if (!readSafeSvgBytes(file, path, bytes, error))
+    if (!readSafeSvgBytes(file, path, bytes, out, error))
         return false;
     QSvgRenderer renderer;
     if (!renderer.load(bytes) || !renderer.isValid()) {

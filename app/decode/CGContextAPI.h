@@ -19,6 +19,8 @@ struct DecodedImage {
     double fHeight = 0;
     int32_t nWidth = 0; // truncated toward zero
     int32_t nHeight = 0;
+    // References to other files that an SVG document made and that were not followed, as written.
+    QStringList skippedReferences;
 };
 
 // Why a file could not be read: a precise text for the log, the plain reason alone
@@ -37,8 +39,9 @@ constexpr int64_t kMaxImagePixels = 536870911;
 // width × height × 4 exceeds 2147483647 before the pixels are decoded. Returns false and fills
 // error for a missing, unreadable, empty, broken or truncated file, a directory, a file that is
 // no image, a size out of bounds, an SVG document over 256 MiB (inflated), a PDF whose streams
-// inflate past 512 MiB, or memory that runs out; out is then left empty. Runs on the calling
-// thread.
+// inflate past 512 MiB, or memory that runs out; out is then left empty. An SVG document's
+// references to other files are not followed but listed in out.skippedReferences. Runs on the
+// calling thread.
 bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error);
 
 // Reads the file at path into a new buffer of nWidth × nHeight × 4 bytes: the bytes that readImageFile

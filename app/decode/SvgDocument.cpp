@@ -1,5 +1,8 @@
 #include "SvgDocument.h"
 
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include <zlib.h>
 
 #include <new>
@@ -60,6 +63,101 @@ SvgBytesOutcome inflateBounded(const QByteArray& compressed, QByteArray& out)
     return SvgBytesOutcome::Read;
 }
 
+// True for a reference the reader would fetch from elsewhere.
+bool leadsOutside(QStringView reference)
+{
+    const QStringView trimmed = reference.trimmed();
+    return !trimmed.startsWith(QLatin1Char('#')) && !trimmed.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+bool isReferenceAttribute(const QXmlStreamAttribute& attribute)
+{
+    return attribute.name() == QLatin1String("href")
+        && (attribute.namespaceUri().isEmpty()
+            || attribute.namespaceUri() == QLatin1String("http://www.w3.org/1999/xlink"));
+}
+
+// The references that the document's elements other than <a> make to outside it.
+QStringList externalReferences(const QByteArray& document, bool& parsed)
+{
+    QStringList found;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() == QLatin1String("a"))
+            continue;
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            if (isReferenceAttribute(attribute) && leadsOutside(attribute.value()))
+                found << attribute.value().toString();
+    }
+    parsed = !xml.hasError();
+    return found;
+}
+
+// Names are written as the document spells them, namespace declarations as the attributes they were,
+// so that every prefix stays as it was.
+void copyStartElement(const QXmlStreamReader& xml, QXmlStreamWriter& out)
+{
+    out.writeStartElement(xml.qualifiedName().toString());
+    for (const QXmlStreamNamespaceDeclaration& declaration : xml.namespaceDeclarations()) {
+        const QString prefix = declaration.prefix().toString();
+        out.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                           declaration.namespaceUri().toString());
+    }
+    const bool link = xml.name() == QLatin1String("a");
+    for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+        if (!link && isReferenceAttribute(attribute) && leadsOutside(attribute.value()))
+            continue;
+        out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+    }
+}
+
+// The document written anew token by token, without the external references.
+QByteArray rewritten(const QByteArray& document)
+{
+    QByteArray result;
+    QXmlStreamReader xml(document);
+    QXmlStreamWriter out(&result);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            out.writeStartDocument(xml.documentVersion().isEmpty() ? QStringLiteral("1.0")
+                                                                   : xml.documentVersion().toString());
+            break;
+        case QXmlStreamReader::EndDocument:
+            out.writeEndDocument();
+            break;
+        case QXmlStreamReader::StartElement:
+            copyStartElement(xml, out);
+            break;
+        case QXmlStreamReader::EndElement:
+            out.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (xml.isCDATA())
+                out.writeCDATA(xml.text().toString());
+            else
+                out.writeCharacters(xml.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            out.writeComment(xml.text().toString());
+            break;
+        case QXmlStreamReader::DTD:
+            out.writeDTD(xml.text().toString());
+            break;
+        case QXmlStreamReader::EntityReference:
+            out.writeEntityReference(xml.name().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            out.writeProcessingInstruction(xml.processingInstructionTarget().toString(),
+                                           xml.processingInstructionData().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 SvgBytesOutcome readSvgDocumentBytes(QIODevice& file, QByteArray& bytes)
@@ -81,4 +179,12 @@ SvgBytesOutcome readSvgDocumentBytes(QIODevice& file, QByteArray& bytes)
         bytes.clear();
         return SvgBytesOutcome::NoMemory;
     }
+}
+
+bool svgWithoutExternalReferences(const QByteArray& document, QByteArray& safe, QStringList& skipped)
+{
+    bool parsed = false;
+    skipped = externalReferences(document, parsed);
+    safe = !parsed ? QByteArray() : skipped.isEmpty() ? document : rewritten(document);
+    return parsed;
 }
