@@ -1,5 +1,6 @@
 #include "CGContextAPI.h"
 
+#include "JpegStructure.h"
 #include "PdfStreams.h"
 #include "PlainJpeg.h"
 #include "QuietStandardError.h"
@@ -288,6 +289,27 @@ bool readPdf(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
     return true;
 }
 
+// Qt's JPEG reader paints the part of a picture whose data is missing grey and succeeds, and it
+// allocates the whole picture before it finds that the data is missing: the data's end is checked
+// before it reads.
+bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error)
+{
+    const uchar* data = file.map(0, file.size());
+    if (data == nullptr) {
+        setError(error, path, QStringLiteral("cannot be read (%1)").arg(file.errorString()), QStringLiteral("map"));
+        return false;
+    }
+    const JpegCompleteness completeness = jpegCompleteness(data, size_t(file.size()));
+    file.unmap(const_cast<uchar*>(data));
+    if (completeness == JpegCompleteness::EndsEarly || completeness == JpegCompleteness::TooShort) {
+        setError(error, path, QStringLiteral("%1 (the image data ends early)").arg(QLatin1String(kNotAnImage)),
+                 completeness == JpegCompleteness::TooShort ? QStringLiteral("far too short for the size it claims")
+                                                            : QStringLiteral("no end-of-image marker"));
+        return false;
+    }
+    return true;
+}
+
 bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
 {
     switch (sniffKind(file)) {
@@ -295,8 +317,11 @@ bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError
         return readPdf(file, path, out, error);
     case SourceKind::Svg:
         return readSvg(file, path, out, error);
-    case SourceKind::Raster:
     case SourceKind::Jpeg:
+        if (!jpegDataIsComplete(file, path, error))
+            return false;
+        break;
+    case SourceKind::Raster:
         break;
     }
     return readRaster(file, path, out, error);
@@ -336,6 +361,10 @@ PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
     if (!openSource(path, file, openError) || sniffKind(file) != SourceKind::Jpeg || !file.seek(0))
         return PlainJpegOutcome::NotPlain;
     const QByteArray bytes = file.readAll();
+    // Qt's reader, which the caller falls back to, refuses a file whose data ends early.
+    if (jpegCompleteness(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()))
+        != JpegCompleteness::Complete)
+        return PlainJpegOutcome::NotPlain;
     int32_t width = 0;
     int32_t height = 0;
     if (!plainJpegSize(bytes, width, height))
