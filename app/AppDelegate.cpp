@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "RootViewController.h"
+#include "FileStore.h"
 #include "VectorOutput.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ void setUpDesktopApplication(QApplication& app, QTranslator& translator)
 
 int runDesktopApplication(int argc, char** argv)
 {
+    ignoreUnusableRuntimeFolder();
     QApplication app(argc, argv);
     QTranslator translator;
     setUpDesktopApplication(app, translator);

@@ -6,6 +6,7 @@
 #include "CIRespondMouseView.h"
 #include "EngineCallbacks.h"
 #include "InfoPlist.h"
+#include "PrintableName.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -103,15 +104,16 @@ bool RootViewController::handOverImage(const QString& path)
     m_traceImage = record;
     m_traceImageBuffer = std::move(buffer);
     if (!decoded.skippedReferences.isEmpty())
-        showMessage(infoPlist("“%1” refers to other files, which were not read.").arg(QFileInfo(path).fileName()),
-                    decoded.skippedReferences.join(QLatin1Char('\n')));
+        showMessage(infoPlist("“%1” refers to other files, which were not read.")
+                        .arg(printableName(QFileInfo(path).fileName())),
+                    printableName(decoded.skippedReferences.join(QLatin1Char('\n'))));
     return true;
 }
 
 void RootViewController::showImportFailure(const QString& path, const QString& reason)
 {
-    showMessage(infoPlist("“%1” could not be imported.").arg(QFileInfo(path).fileName()),
-                QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + reason);
+    showMessage(infoPlist("“%1” could not be imported.").arg(printableName(QFileInfo(path).fileName())),
+                printableName(QFileInfo(path).absoluteFilePath()) + QStringLiteral(": ") + reason);
 }
 
 void RootViewController::showMessage(const QString& text, const QString& detail)

@@ -2,12 +2,14 @@
 
 #include "CGContextAPI.h"
 #include "FileStore.h"
+#include "PrintableName.h"
 #include "TraceImageEngine.h"
 #include "support/TwoThreads.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -18,7 +20,7 @@ namespace {
 
 std::string cannotWrite(const std::string& path, const std::string& why)
 {
-    return "cannot write " + path + " (" + why + ")";
+    return "cannot write " + printableName(path) + " (" + why + ")";
 }
 
 // The folder of the target must exist and be writable, and the target itself must be a name the
@@ -46,6 +48,35 @@ bool targetIsWritable(const std::string& path, std::string& reason)
     return false;
 }
 
+// The input as Qt's readers reach it. Qt holds names as UTF-8 text and turns bytes that are not
+// UTF-8 into U+FFFD, so a name that does not survive that is opened here by its own bytes and handed
+// to Qt as the descriptor's name in /proc/self/fd. Where it cannot be opened, Qt's reader gets the name
+// and reports why.
+class InputFile {
+public:
+    explicit InputFile(const std::string& name) : m_path(QString::fromLocal8Bit(name.c_str()))
+    {
+        if (m_path.toLocal8Bit().toStdString() == name)
+            return;
+        m_descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_descriptor >= 0)
+            m_path = QStringLiteral("/proc/self/fd/%1").arg(m_descriptor);
+    }
+    ~InputFile()
+    {
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_descriptor = -1;
+};
+
 // While the image is decoded on this thread, the spare core has the memory of the preview's first
 // steps prepared (prepareTraceImageMemory), from the size in the file's header. When `job` ends, the
 // preparation stops after the part under way, so a decoded image never waits long for it.
@@ -68,7 +99,8 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_
     std::unique_ptr<unsigned char[]> buffer;
     bool read = false;
     {
-        const QString path = QString::fromLocal8Bit(input.c_str());
+        const InputFile file(input);
+        const QString& path = file.path();
         SideJob prepared;
         prepareTraceMemory(prepared, path, traceType);
         read = readImageFileIntoBuffer(path, decoded, buffer, error);

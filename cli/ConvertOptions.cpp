@@ -1,6 +1,7 @@
 #include "ConvertOptions.h"
 
 #include "FileIdentity.h"
+#include "PrintableName.h"
 
 #include <charconv>
 #include <cmath>
@@ -46,7 +47,7 @@ bool parseNumber(const std::string& option, const std::string& text, const Trace
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < range.minimum || value > range.maximum) {
         problem = option + " takes a whole number from " + std::to_string(range.minimum) + " to "
-            + std::to_string(range.maximum) + ", not '" + text + "'";
+            + std::to_string(range.maximum) + ", not '" + printableName(text) + "'";
         return false;
     }
     out = value;
@@ -89,7 +90,7 @@ bool parseMode(const std::string& text, int32_t& traceType, std::string& problem
     else if (text == "bw")
         traceType = kModeBlackWhite;
     else {
-        problem = "--mode takes edge, color, gray or bw, not '" + text + "'";
+        problem = "--mode takes edge, color, gray or bw, not '" + printableName(text) + "'";
         return false;
     }
     return true;
@@ -210,7 +211,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Output: {
         const auto format = outputFormatFromPath(value);
         if (!format) {
-            problem = "cannot tell the format of '" + value + "': use the extension .pdf, .ai, .svg or .dxf";
+            problem
+                = "cannot tell the format of '" + printableName(value) + "': use the extension .pdf, .ai, .svg or .dxf";
             return false;
         }
         options.outputs.push_back({value, *format});
@@ -226,7 +228,7 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Format: {
         const auto format = outputFormatFromName(value);
         if (!format) {
-            problem = "--format takes pdf, ai, svg or dxf, not '" + value + "'";
+            problem = "--format takes pdf, ai, svg or dxf, not '" + printableName(value) + "'";
             return false;
         }
         options.directoryFormat = *format;
@@ -282,7 +284,7 @@ bool readArguments(int argc, char** argv, ConvertOptions& options, ParseState& s
         bool hasAttached = false;
         const OptionName* option = findOption(argument, attached, hasAttached);
         if (option == nullptr) {
-            problem = "unknown option '" + std::string(argument) + "'";
+            problem = "unknown option '" + printableName(std::string(argument)) + "'";
             return false;
         }
         const std::string shown = option->shortName && argument[1] != '-' ? std::string("-") + option->shortName
@@ -322,7 +324,7 @@ bool checkDistinctOutputs(const ConvertOptions& options, std::string& problem)
     for (const std::string& input : options.inputs) {
         for (const OutputTarget& target : outputTargetsFor(options, input)) {
             if (!seen.insert(fileIdentity(target.path)).second) {
-                problem = "'" + target.path + "' would be written twice or replace an input";
+                problem = "'" + printableName(target.path) + "' would be written twice or replace an input";
                 return false;
             }
         }

@@ -2,15 +2,15 @@
 
 #include "ConvertFile.h"
 #include "ConvertOptions.h"
+#include "FileStore.h"
+#include "PrintableName.h"
 
 #include <QGuiApplication>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef QM_VERSION
@@ -25,17 +25,6 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "quillmark: %s\n", message.toLocal8Bit().constData());
-}
-
-// A runtime folder named relatively is to be ignored, and a missing one cannot be used; left set, Qt
-// would make the first in the working folder and complain about the second. The writers pass over
-// both for the cache folder, as if the variable were not set.
-void dropUnusableRuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    if (runtime != nullptr && (runtime[0] != '/' || stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode)))
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A progress line on a terminal on standard error, rewritten in place and cleared before other output.
@@ -74,9 +63,9 @@ std::string secondsText(double seconds)
 std::string summaryLine(const std::string& input, const std::vector<OutputTarget>& targets,
                         const ConversionSummary& summary, double seconds)
 {
-    std::string line = input + " ->";
+    std::string line = printableName(input) + " ->";
     for (size_t i = 0; i < targets.size(); ++i)
-        line += (i == 0 ? " " : ", ") + targets[i].path;
+        line += (i == 0 ? " " : ", ") + printableName(targets[i].path);
     line += ": " + std::to_string(summary.layers) + (summary.layers == 1 ? " layer, " : " layers, ");
     line += std::to_string(summary.outlines) + (summary.outlines == 1 ? " outline, " : " outlines, ");
     line += std::to_string(summary.segments) + (summary.segments == 1 ? " segment, " : " segments, ");
@@ -91,7 +80,7 @@ int convertAll(const ConvertOptions& options)
     for (size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& input = options.inputs[i];
         const std::vector<OutputTarget> targets = outputTargetsFor(options, input);
-        progress.show(i + 1, options.inputs.size(), input);
+        progress.show(i + 1, options.inputs.size(), printableName(input));
         const auto start = std::chrono::steady_clock::now();
         ConversionSummary summary;
         std::string reason;
@@ -99,12 +88,12 @@ int convertAll(const ConvertOptions& options)
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         progress.clear();
         if (!converted) {
-            std::fprintf(stderr, "quillmark: %s: %s\n", input.c_str(), reason.c_str());
+            std::fprintf(stderr, "quillmark: %s: %s\n", printableName(input).c_str(), reason.c_str());
             status = 1;
         } else if (!options.quiet) {
             for (const std::string& reference : summary.skippedReferences)
-                std::fprintf(stderr, "quillmark: %s: warning: the reference to '%s' was not followed\n", input.c_str(),
-                             reference.c_str());
+                std::fprintf(stderr, "quillmark: %s: warning: the reference to '%s' was not followed\n",
+                             printableName(input).c_str(), printableName(reference).c_str());
             std::printf("%s\n", summaryLine(input, targets, summary, elapsed.count()).c_str());
             std::fflush(stdout);
         }
@@ -133,7 +122,7 @@ int runConvert(int argc, char** argv)
     }
     // The converter never uses a display, whatever platform the environment names.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    dropUnusableRuntimeFolder();
+    ignoreUnusableRuntimeFolder();
     qInstallMessageHandler(quietQtMessages);
     int applicationArgc = 1;
     char applicationName[] = "quillmark";

@@ -29,6 +29,11 @@ enum class StoredFile { Destination, PrivateFile };
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size,
                                  StoredFile kind = StoredFile::Destination);
 
+// Unsets XDG_RUNTIME_DIR when it names a relative path, which is to be ignored, or no folder: left set,
+// Qt would make the first in the working folder and warn about the second. The private temporary
+// directory passes over both anyway. Call on the main thread before Qt's application object exists.
+void ignoreUnusableRuntimeFolder();
+
 // Creates or checks the private temporary directory (see privateTemporaryDirectory). Returns its path
 // ending in '/', or an empty string with `error` set to the reason.
 std::string preparePrivateTemporaryDirectory(std::string& error);

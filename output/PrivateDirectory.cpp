@@ -75,6 +75,14 @@ std::string baseFolder(std::string& error)
 
 } // namespace
 
+void ignoreUnusableRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && (runtime[0] != '/' || !isDirectory(runtime))) {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
 std::string preparePrivateTemporaryDirectory(std::string& error)
 {
     std::string base = baseFolder(error);

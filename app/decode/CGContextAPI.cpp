@@ -3,6 +3,7 @@
 #include "JpegStructure.h"
 #include "PdfStreams.h"
 #include "PlainJpeg.h"
+#include "PrintableName.h"
 #include "QuietStandardError.h"
 #include "SvgDocument.h"
 
@@ -37,8 +38,8 @@ constexpr int kReaderAllocationLimitMiB = 4096;
 void setError(DecodeError& error, const QString& path, const QString& reason, const QString& detail)
 {
     error.reason = reason;
-    error.userText = QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
-    error.logText = path + QStringLiteral(": ") + reason;
+    error.userText = printableName(QFileInfo(path).fileName()) + QStringLiteral(": ") + reason;
+    error.logText = printableName(path) + QStringLiteral(": ") + reason;
     if (!detail.isEmpty())
         error.logText += QStringLiteral(" [") + detail + QStringLiteral("]");
 }

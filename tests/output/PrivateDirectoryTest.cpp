@@ -1,9 +1,14 @@
 // The private temporary directory: made with mode 0700, narrowed when wider, refused when it is a
 // link, not a directory or another user's.
+#include "FileStore.h"
 #include "OutputFixtures.h"
 #include "VectorOutput.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +91,39 @@ TEST_F(PrivateDirectory, AnotherUsersDirectoryIsRefused)
     StoreResult stored = writeTemporaryPdf(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
     EXPECT_EQ(stored.status, StoreStatus::Failed);
     EXPECT_EQ(stored.error, m_expected + ": belongs to another user");
+}
+
+} // namespace
+
+namespace {
+
+// A runtime folder named relatively, or one that does not exist, is dropped before Qt starts, so that
+// Qt neither makes it in the working folder nor warns about it.
+TEST(UnusableRuntimeFolder, RelativeOrMissingFolderUnsetOthersKept)
+{
+    ScratchFolder folder;
+    const struct {
+        const char* name;
+        std::string value;
+        bool kept;
+    } cases[] = {
+        {"Relative", "run/user", false},
+        {"Missing", folder.file("absent"), false},
+        {"AFileNotAFolder", folder.file("file"), false},
+        {"Existing", folder.path(), true},
+    };
+    std::FILE* made = std::fopen(folder.file("file").c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    for (const auto& c : cases) {
+        setenv("XDG_RUNTIME_DIR", c.value.c_str(), 1);
+        ignoreUnusableRuntimeFolder();
+        const char* left = std::getenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(left != nullptr, c.kept) << c.name;
+        if (left != nullptr)
+            EXPECT_EQ(std::string(left), c.value) << c.name;
+    }
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
