@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Writes the seed files of the decoders' fuzz corpus (see decodeImageFileFuzz.cpp): small files of
+every kind the decoder reads, some of them damaged on purpose. Uses the standard library only."""
+import base64
+import gzip
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.join(ROOT, "fuzz", "decode-corpus")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures")
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type, rows, extra=b""):
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    data = zlib.compress(b"".join(b"\0" + row for row in rows), 9)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra + chunk(b"IDAT", data)
+            + chunk(b"IEND", b""))
+
+
+def grey_png():
+    return png(16, 16, 0, [bytes((x * 16 + y) & 255 for x in range(16)) for y in range(16)])
+
+
+def rgba_png(extra=b""):
+    return png(8, 8, 6, [bytes(v for x in range(8) for v in (x * 32, y * 32, 128, x * 32)) for y in range(8)],
+               extra)
+
+
+def srgb_chunks():
+    return (chunk(b"sRGB", b"\0") + chunk(b"gAMA", struct.pack(">I", 45455))
+            + chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)))
+
+
+def bmp():
+    pixels = b"".join(bytes((0, 0, 255, 0, 255, 0)) + b"\0\0" for _ in range(2))
+    info = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
+
+
+def gif():
+    return (b"GIF89a\x02\x00\x02\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
+            b",\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x84\x1f\x05\x00;")
+
+
+def svg(body):
+    return (b'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+            b'width="24" height="16">' + body + b"</svg>\n")
+
+
+def pdf(content, compressed):
+    data = zlib.compress(content) if compressed else content
+    flate = b" /Filter /FlateDecode" if compressed else b""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 20] /Contents 4 0 R >>",
+               b"<< /Length %d%s >>\nstream\n" % (len(data), flate) + data + b"\nendstream"]
+    out, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 5\n0000000000 65535 f \n" + b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    return out + b"trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def main():
+    os.makedirs(HERE, exist_ok=True)
+    photo = fixture("photo-ladybird-crop.jpg")
+    shape = b'<rect width="12" height="16" fill="#c03"/><circle cx="18" cy="8" r="5"/>'
+    seeds = {
+        "grey.png": grey_png(),
+        "rgba.png": rgba_png(),
+        "srgb.png": rgba_png(srgb_chunks()),
+        "cut.png": rgba_png()[:60],
+        "logo.png": fixture("logo-emblem.png"),
+        "photo.jpg": photo,
+        "photo-cut.jpg": photo[: len(photo) // 2],
+        "two.bmp": bmp(),
+        "two.gif": gif(),
+        "shape.svg": svg(shape),
+        "references.svg": svg(shape + b'<image width="4" height="4" xlink:href="/etc/hostname"/>'
+                              b'<use xlink:href="other.svg#a"/>'),
+        "data-image.svg": svg(b'<image width="8" height="8" href="data:image/png;base64,'
+                              + base64.b64encode(grey_png()) + b'"/>'),
+        "shape.svgz": gzip.compress(svg(shape), mtime=0),
+        "page.pdf": pdf(b"1 0 0 rg 0 0 15 20 re f\n", False),
+        "page-flate.pdf": pdf(b"0 0 1 rg 5 5 10 10 re f\n", True),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
