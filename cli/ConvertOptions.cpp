@@ -72,7 +72,7 @@ bool parseReal(const std::string& option, const std::string& text, const TracePa
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < range.minimum
         || value > range.maximum) {
         problem = option + " takes a number from " + realText(range.minimum) + " to " + realText(range.maximum)
-            + ", not '" + text + "'";
+            + ", not '" + printableName(text) + "'";
         return false;
     }
     out = value;
@@ -107,7 +107,7 @@ bool parseCutoff(const std::string& option, const std::string& text, int32_t& cu
     if (parseNumber(option, text, levels, cutoff, problem))
         return true;
     problem = option + " takes auto or a whole number from " + std::to_string(levels.minimum) + " to "
-        + std::to_string(levels.maximum) + ", not '" + text + "'";
+        + std::to_string(levels.maximum) + ", not '" + printableName(text) + "'";
     return false;
 }
 
