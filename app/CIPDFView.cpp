@@ -9,7 +9,11 @@
 #include <climits>
 #include <cmath>
 
-CIPDFView::CIPDFView(QWidget* parent) : QWidget(parent) {}
+CIPDFView::CIPDFView(QWidget* parent) : QWidget(parent)
+{
+    connect(&m_renderer, &ResultRenderer::documentShown, this, &CIPDFView::adoptDocument);
+    connect(&m_renderer, &ResultRenderer::pageRendered, this, &CIPDFView::adoptPageTile);
+}
 
 CIPDFView::~CIPDFView() = default;
 
@@ -21,10 +25,43 @@ void CIPDFView::initData()
     m_bVector = true;
 }
 
-void CIPDFView::setPDFDocRef(std::unique_ptr<QPdfDocument> document)
+quint64 CIPDFView::setPDFDocRef(std::unique_ptr<QPdfDocument> document)
 {
-    m_pdfDocRef = std::move(document);
+    m_renderer.showDocument(++m_generation, std::move(document));
+    m_pageSize = QSizeF();
     m_pageTile = QImage();
+    return m_generation;
+}
+
+quint64 CIPDFView::showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height)
+{
+    m_renderer.showResults(++m_generation, std::move(results), width, height);
+    m_pageSize = QSizeF();
+    m_pageTile = QImage();
+    return m_generation;
+}
+
+void CIPDFView::adoptDocument(quint64 generation, QSizeF pageSize)
+{
+    // A document given before the newest one arrives late; showing it would put an old result up.
+    if (generation != m_generation)
+        return;
+    m_pageSize = pageSize;
+    m_pageTile = QImage();
+    m_requestedScaledSize = QSize();
+    m_requestedClip = QRect();
+    update();
+    emit documentShown(generation, pageSize);
+}
+
+void CIPDFView::adoptPageTile(quint64 generation, QSize scaledSize, QRect clip, const QImage& picture)
+{
+    if (generation != m_generation || picture.isNull())
+        return;
+    m_pageTile = picture;
+    m_pageTileScaledSize = scaledSize;
+    m_pageTileClip = clip;
+    update();
 }
 
 void CIPDFView::drawPDFInRect(const QRectF& rect, bool isVector)
@@ -59,14 +96,12 @@ void CIPDFView::paintEvent(QPaintEvent* event)
     }
 }
 
-// Renders only the part of the page that is visible, at the current scale, so that a deep zoom costs
-// no more memory than the view itself.
+// Draws only the part of the page that is visible, at the current scale, so that a deep zoom costs
+// no more memory than the view itself. The worker draws it; until then the last part stands in.
 void CIPDFView::paintPage(QPainter& painter, const QRect& dirty)
 {
-    if (!m_pdfDocRef || m_pdfDocRef->pageCount() < 1 || m_pdfDrawRect.isEmpty())
-        return;
-    const QSizeF page = m_pdfDocRef->pagePointSize(0);
-    if (!(page.width() > 0) || !(page.height() > 0))
+    const QSizeF page = m_pageSize;
+    if (m_pdfDrawRect.isEmpty() || !(page.width() > 0) || !(page.height() > 0))
         return;
     const QTransform toView = pdfPageTransform(m_pdfDrawRect, page);
     const QRectF pageInView = toView.mapRect(QRectF(QPointF(0, 0), page));
@@ -74,18 +109,25 @@ void CIPDFView::paintPage(QPainter& painter, const QRect& dirty)
     const double scaledHeight = std::round(pageInView.height());
     if (scaledWidth < 1 || scaledHeight < 1 || scaledWidth > INT_MAX / 2 || scaledHeight > INT_MAX / 2)
         return;
-    const QRectF visible = pageInView.intersected(QRectF(dirty));
+    if (pageInView.intersected(QRectF(dirty)).isEmpty())
+        return;
+    // The whole visible part is asked for, so that later partial repaints reuse it.
+    const QRectF visible = pageInView.intersected(QRectF(rect()));
     if (visible.isEmpty())
         return;
     const QRect clip = visible.translated(-pageInView.topLeft()).toAlignedRect();
     const QSize scaledSize{int(scaledWidth), int(scaledHeight)};
-    if (m_pageTile.isNull() || m_pageTileScaledSize != scaledSize || !m_pageTileClip.contains(clip)) {
-        QPdfDocumentRenderOptions options;
-        options.setScaledSize(scaledSize);
-        options.setScaledClipRect(clip);
-        m_pageTile = m_pdfDocRef->render(0, clip.size(), options);
-        m_pageTileScaledSize = scaledSize;
-        m_pageTileClip = clip;
+    const bool tileFits = !m_pageTile.isNull() && m_pageTileScaledSize == scaledSize && m_pageTileClip.contains(clip);
+    if (!tileFits && (m_requestedScaledSize != scaledSize || !m_requestedClip.contains(clip))) {
+        m_requestedScaledSize = scaledSize;
+        m_requestedClip = clip;
+        m_renderer.renderPage(m_generation, scaledSize, clip);
     }
-    painter.drawImage(pageInView.topLeft() + QPointF(m_pageTileClip.topLeft()), m_pageTile);
+    if (m_pageTile.isNull() || m_pageTileScaledSize.width() < 1)
+        return;
+    const double f = double(scaledSize.width()) / m_pageTileScaledSize.width();
+    const QRectF target(pageInView.topLeft() + QPointF(m_pageTileClip.topLeft()) * f, QSizeF(m_pageTile.size()) * f);
+    if (!tileFits)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_pageTile);
 }

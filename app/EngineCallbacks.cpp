@@ -7,9 +7,10 @@
 
 #include <atomic>
 #include <climits>
+#include <utility>
 
 std::mutex g_latestTraceResultsMutex;
-std::vector<TraceResult> g_latestTraceResults;
+std::shared_ptr<const std::vector<TraceResult>> g_latestTraceResults;
 uint64_t g_latestTraceResultsRun = 0;
 
 namespace {
@@ -48,14 +49,20 @@ void PostPreviewNotification(const unsigned char* pixels, uint32_t width, uint32
 
 void PostVectorizationNotification(const std::vector<TraceResult>& results)
 {
+    std::shared_ptr<const std::vector<TraceResult>> copy;
     try {
-        std::lock_guard<std::mutex> lock(g_latestTraceResultsMutex);
-        g_latestTraceResults = results;
-        g_latestTraceResultsRun = currentEngineRun();
+        copy = std::make_shared<const std::vector<TraceResult>>(results);
     } catch (const std::bad_alloc&) {
-        std::lock_guard<std::mutex> lock(g_latestTraceResultsMutex);
-        g_latestTraceResults.clear();
+        copy.reset();
     }
+    std::shared_ptr<const std::vector<TraceResult>> previous;
+    {
+        std::lock_guard<std::mutex> lock(g_latestTraceResultsMutex);
+        previous = std::exchange(g_latestTraceResults, std::move(copy));
+        g_latestTraceResultsRun = currentEngineRun();
+    }
+    // The previous list, if nobody else holds it, is freed here on the worker rather than under the lock.
+    previous.reset();
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("updateVectorization"));
 }
 

@@ -9,6 +9,7 @@
 #include "TraceResult.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -16,16 +17,17 @@
 // width × height × 4 bytes), "width", "height", "bVector" and "run" (the engine run it belongs to).
 // A size whose byte count does not fit a signed 32-bit integer is dropped.
 void PostPreviewNotification(const unsigned char* pixels, uint32_t width, uint32_t height, bool bVector);
-// Called on the trace worker: replaces g_latestTraceResults with a copy of results under its mutex,
-// tags it with the current run, then posts "updateVectorization".
+// Called on the trace worker: makes a copy of results, puts it in g_latestTraceResults under its
+// mutex, tags it with the current run, then posts "updateVectorization".
 void PostVectorizationNotification(const std::vector<TraceResult>& results);
 // Called on a worker (codes 1-4) or the main thread (code 0): posts "updateProcessState" with the code.
 void PostProcessStateNotification(int32_t state);
 
 // The most recent result delivered by the engine, guarded by g_latestTraceResultsMutex, and the run
-// it belongs to.
+// it belongs to. Shared and never changed once delivered, so that the main thread takes it over without
+// copying a large result.
 extern std::mutex g_latestTraceResultsMutex;
-extern std::vector<TraceResult> g_latestTraceResults;
+extern std::shared_ptr<const std::vector<TraceResult>> g_latestTraceResults;
 extern uint64_t g_latestTraceResultsRun;
 
 // The engine run: renewed each time the engine restarts its preview for a new image or parameter.

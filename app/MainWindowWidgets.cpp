@@ -93,7 +93,17 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_progressIndicator = new QProgressBar(owner);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setMaximumWidth(120);
+    // The row keeps the indicator's place while it is hidden, so that nothing beside it moves.
+    QSizePolicy keepPlace = m_progressIndicator->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_progressIndicator->setSizePolicy(keepPlace);
     m_progressIndicator->hide();
+    m_buttonStop = new QPushButton(owner);
+    m_buttonStop->setEnabled(false);
+    m_actionStop = new QAction(owner);
+    m_actionStop->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_actionStop->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(m_actionStop);
     m_appVersion = new QLabel(owner);
     m_tabView = new QTabBar(owner);
     m_tabView->addTab(QStringLiteral("Original"));
@@ -103,7 +113,8 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     status->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
                        static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),
-                       static_cast<QWidget*>(m_progressIndicator), static_cast<QWidget*>(m_appVersion)})
+                       static_cast<QWidget*>(m_progressIndicator), static_cast<QWidget*>(m_buttonStop),
+                       static_cast<QWidget*>(m_appVersion)})
         status->addWidget(w);
     return status;
 }
@@ -207,6 +218,8 @@ void MainWindowWidgets::localizeTexts()
     m_menuFile->setTitle(infoPlist("File"));
     m_menuItemImport->setText(infoPlist("Import"));
     m_menuItemExport->setText(infoPlist("Export"));
+    m_buttonStop->setText(infoPlist("Stop"));
+    m_buttonStop->setToolTip(infoPlist("Stops the preview or the vectorization under way (Esc)"));
 }
 
 void MainWindowWidgets::applyLocaleFontRule(const QString& localeIdentifier)

@@ -54,6 +54,9 @@ struct MainWindowWidgets {
     QTabBar* m_tabView = nullptr;
     QStackedWidget* m_tabPages = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
+    // Stops the preview or trace under way; enabled while one runs. Escape is its shortcut.
+    QPushButton* m_buttonStop = nullptr;
+    QAction* m_actionStop = nullptr;
     QLabel* m_appVersion = nullptr;
     QPushButton* m_buttonFullImage = nullptr;
     QLabel* m_imageInfoLabel = nullptr;

@@ -1,17 +1,18 @@
-// The result display: the latest delivered result, rendered to "tmp.pdf" and shown in the Result tab
-// at the place and scale of the original.
+// The result display: the latest delivered result, rendered to "tmp.pdf" on the Result view's worker
+// and shown in the Result tab at the place and scale of the original.
 #include "RootViewController.h"
 
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "EngineCallbacks.h"
-#include "VectorOutput.h"
 
-#include <QFile>
-#include <QPdfDocument>
 #include <QTabBar>
 
-#include <cstdio>
+const std::vector<TraceResult>& RootViewController::traceResults() const
+{
+    static const std::vector<TraceResult> none;
+    return m_traceResults ? *m_traceResults : none;
+}
 
 void RootViewController::drawVectorResult()
 {
@@ -20,27 +21,35 @@ void RootViewController::drawVectorResult()
         // A result traced from the previous image or parameters arrives late; the new run's result follows.
         if (g_latestTraceResultsRun != currentEngineRun())
             return;
-        try {
-            m_traceResults = g_latestTraceResults;
-        } catch (const std::bad_alloc&) {
-            m_traceResults.clear();
-        }
+        m_traceResults = g_latestTraceResults;
     }
-    if (m_traceResults.empty())
+    if (traceResults().empty()) {
+        m_bNothingTraced = true;
         return;
+    }
     m_nResultWidth = m_traceImage.nWidth;
     m_nResultHeight = m_traceImage.nHeight;
+    m_resultGeneration = m_ui.m_resultPDFView->showResults(m_traceResults, m_nResultWidth, m_nResultHeight);
+}
 
-    std::string path;
-    writeTemporaryPdf(m_traceResults, m_nResultWidth, m_nResultHeight, path);
-    auto document = std::make_unique<QPdfDocument>();
-    if (path.empty() || document->load(QFile::decodeName(path.c_str())) != QPdfDocument::Error::None
-        || document->pageCount() < 1) {
-        std::printf("`%s' needs at least one page!", path.c_str());
-        std::fflush(stdout);
-        document.reset();
-    }
-    m_ui.m_resultPDFView->setPDFDocRef(std::move(document));
+void RootViewController::resultDocumentShown(quint64 generation, QSizeF)
+{
+    // An older rendering (of a replaced result or image) is not shown.
+    if (generation != m_resultGeneration || !m_traceResults)
+        return;
     m_ui.m_resultPDFView->drawPDFInRect(m_ui.m_originalImageView->getImageDrawRect(), true);
     m_ui.m_tabView->setCurrentIndex(2);
+    emit resultShown();
+}
+
+void RootViewController::forgetResult()
+{
+    m_traceResults.reset();
+    m_nResultWidth = 0;
+    m_nResultHeight = 0;
+    m_ui.m_resultPDFView->setImage(QImage());
+    m_resultGeneration = m_ui.m_resultPDFView->setPDFDocRef(nullptr);
+    m_ui.m_resultPDFView->update();
+    if (m_ui.m_tabView->currentIndex() == 2)
+        m_ui.m_tabView->setCurrentIndex(0);
 }

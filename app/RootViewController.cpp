@@ -37,6 +37,11 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     m_ui.showParameters(m_nEdgeModeLowThreshold, m_nColorModeColorNumber, m_nColorModeSmoothPara, m_bGray,
                         m_bScanStack);
     m_exportPanel = new ExportPanel(window, this);
+    m_imageDecoder = new ImageDecoder(
+        [this](quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded) {
+            imageDecoded(generation, decoded);
+        },
+        this);
     connectControls();
     updateActions();
     registerObservers();
@@ -96,7 +101,7 @@ void RootViewController::initData()
     m_ui.m_resultPDFView->initData();
     m_ui.m_respondMouseView->initData();
 
-    m_traceResults.clear();
+    m_traceResults.reset();
     m_traceImageBuffer.reset();
     m_traceImage = TraceImage();
     m_traceType = kModeEdge;
@@ -149,6 +154,9 @@ void RootViewController::connectControls()
     });
     connect(m_ui.m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
     connect(m_ui.m_buttonFullImage, &QPushButton::clicked, this, &RootViewController::fullImage);
+    connect(m_ui.m_buttonStop, &QPushButton::clicked, this, &RootViewController::stopProcessing);
+    connect(m_ui.m_actionStop, &QAction::triggered, this, &RootViewController::stopProcessing);
+    connect(m_ui.m_resultPDFView, &CIPDFView::documentShown, this, &RootViewController::resultDocumentShown);
     connect(m_ui.m_tabView, &QTabBar::currentChanged, m_ui.m_tabPages, &QStackedWidget::setCurrentIndex);
 
     // The controls store their value in the bound property before the action runs.
@@ -183,6 +191,7 @@ void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceIm
     if (fromSlider)
         m_ui.m_tabView->setCurrentIndex(1);
     m_timerStartVector.stop();
+    m_bTraceHeld = false;
     if (!m_traceImageEngineHandle)
         return;
     cancelTraceImage(m_traceImageEngineHandle);
@@ -245,6 +254,19 @@ void RootViewController::startVector()
         startTraceImage(m_traceImageEngineHandle);
 }
 
+void RootViewController::stopProcessing()
+{
+    m_timerStartVector.stop();
+    if (!m_traceImageEngineHandle)
+        return;
+    // The engine stops a trace; a preview under way runs to its end, but starts no trace.
+    m_bTraceHeld = true;
+    cancelTraceImage(m_traceImageEngineHandle);
+    // The stopped trace has posted all its states by now; this text follows them.
+    QMetaObject::invokeMethod(
+        this, [this] { m_ui.m_processStateLabel->setText(infoPlist("Stopped.")); }, Qt::QueuedConnection);
+}
+
 void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
 {
     // A preview of an earlier image or parameter set arrives late: showing it, or tracing from it,
@@ -264,7 +286,7 @@ void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
     m_ui.m_previewImageView->update();
     m_ui.m_tabView->setCurrentIndex(1);
     m_ui.m_resultPDFView->setImage(image);
-    if (info.value(QStringLiteral("bVector")).toBool())
+    if (info.value(QStringLiteral("bVector")).toBool() && !m_bTraceHeld)
         m_timerStartVector.start();
 }
 
@@ -281,15 +303,18 @@ void RootViewController::updateProcessStateOnMainThread(int code)
         m_ui.m_processStateLabel->setText(infoPlist("Preprocess completed."));
         break;
     case kStateTraceBegins:
+        m_bNothingTraced = false;
         m_ui.m_processStateLabel->setText(infoPlist("Vectorizing..."));
         break;
     case kStateTraceEnds:
-        m_ui.m_processStateLabel->setText(infoPlist("Image vectorization completed."));
+        m_ui.m_processStateLabel->setText(m_bNothingTraced ? infoPlist("Nothing to trace with these settings.")
+                                                           : infoPlist("Image vectorization completed."));
         break;
     default:
         return;
     }
     const bool busy = code == kStatePreviewBegins || code == kStateTraceBegins;
     m_ui.m_progressIndicator->setVisible(busy);
+    m_ui.m_buttonStop->setEnabled(busy);
     emit processStateShown(code);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ExportPanel.h"
+#include "ImageDecoder.h"
 #include "MainWindowWidgets.h"
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <QSizeF>
 #include <QWidget>
 
 #include <memory>
@@ -32,9 +34,11 @@ public:
     // Localizes the texts, sets up the views, selects Edge mode and creates the engine.
     void initData();
 
-    // Import: the open dialog, a dropped file, and the import of one file. A file that cannot be
-    // imported shows a message naming it and the reason and changes nothing. Before initData has
-    // created the engine the import waits for it.
+    // Import: the open dialog, a dropped file, and the import of one file. The file is read on a
+    // worker; once it is read the image replaces the previous one, whose result goes with it, and
+    // importFinished follows. A file that cannot be imported shows a message naming it and the
+    // reason and changes nothing. Only the newest of several imports in a row is adopted. Before
+    // initData has created the engine the import waits for it.
     void importImage();
     void performDragOperation(const QVariant& url);
     void importBitmap(const QString& path);
@@ -65,8 +69,12 @@ public:
 
     // Starts a trace of the last preview.
     void startVector();
-    // Takes over g_latestTraceResults and shows it in the Result tab.
+    // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
+    // shows it once rendered (resultShown), unless a newer result or image came first.
     void drawVectorResult();
+    // Escape and the Stop button: withdraws the pending trace start, cancels a running trace and
+    // keeps the preview under way from starting one; the state text says "Stopped.".
+    void stopProcessing();
 
     void updatePreviewOnMainThread(const QVariantMap& info);
     void updateProcessStateOnMainThread(int code);
@@ -87,7 +95,7 @@ public:
     void setBScanStack(bool v) { m_bScanStack = v; }
 
     const TraceImage& traceImageRecord() const { return m_traceImage; }
-    const std::vector<TraceResult>& traceResults() const { return m_traceResults; }
+    const std::vector<TraceResult>& traceResults() const;
     TraceImageEngineHandle engine() const { return m_traceImageEngineHandle; }
 
     // The window's parts, for the application and its tests.
@@ -104,6 +112,7 @@ public:
     QLabel* processStateLabel() const { return m_ui.m_processStateLabel; }
     QLabel* zoomRatioLabel() const { return m_ui.m_zoomRatioLabel; }
     QProgressBar* progressIndicator() const { return m_ui.m_progressIndicator; }
+    QPushButton* buttonStop() const { return m_ui.m_buttonStop; }
     QCheckBox* checkBoxGray() const { return m_ui.m_buttonCheckBoxGray; }
     QCheckBox* checkBoxStackScan() const { return m_ui.m_buttonCheckBoxStackScan; }
     QLabel* labelColorNumber() const { return m_ui.m_labelColorNumber; }
@@ -123,6 +132,10 @@ signals:
     void initialized();
     // updateProcessStateOnMainThread has shown a state code.
     void processStateShown(int code);
+    // An import has ended: adopted is true when the image replaced the previous one.
+    void importFinished(bool adopted);
+    // The result last taken over is drawn in the Result tab.
+    void resultShown();
 
 private:
     void connectControls();
@@ -135,7 +148,11 @@ private:
     void showImportFailure(const QString& path, const QString& reason);
     void showMessage(const QString& text, const QString& detail);
     QMessageBox* makePrompt(const QString& message, const QString& informative);
-    bool handOverImage(const QString& path);
+    bool handOverImage(ImageDecoder::Decoded& decoded);
+    void imageDecoded(quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded);
+    // Drops the result and its rendering: they belong to the image just replaced.
+    void forgetResult();
+    void resultDocumentShown(quint64 generation, QSizeF pageSize);
 
     MainWindowWidgets m_ui;
     ExportPanel* m_exportPanel = nullptr;
@@ -146,11 +163,19 @@ private:
     int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     bool m_bGray = false;
     bool m_bScanStack = kScanStackDefault;
-    std::vector<TraceResult> m_traceResults;
-    // The image size m_traceResults was traced at; exports use it, since a newer image may be
-    // imported before its own result arrives.
+    std::shared_ptr<const std::vector<TraceResult>> m_traceResults;
+    // The image size m_traceResults was traced at.
     int32_t m_nResultWidth = 0;
     int32_t m_nResultHeight = 0;
+    // The Result view's generation of the result taken over last.
+    quint64 m_resultGeneration = 0;
+    // The trace under way delivered an empty list.
+    bool m_bNothingTraced = false;
+    // Stop was asked: the preview under way starts no trace.
+    bool m_bTraceHeld = false;
+    // The newest import asked for; answers of older ones are dropped.
+    quint64 m_importGeneration = 0;
+    ImageDecoder* m_imageDecoder = nullptr;
     QPointer<QFileDialog> m_openPanel;
     QPointer<QMessageBox> m_alertRate;
     QPointer<QMessageBox> m_alertHowToUse;

@@ -28,7 +28,7 @@ void RootViewController::savePanelDidEnd(int resultCode)
     const QString& path = choice.path;
     qInfo("%s", qPrintable(path));
     const StoreResult stored
-        = choice.format->writer(m_traceResults, m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());
+        = choice.format->writer(traceResults(), m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());
     switch (stored.status) {
     case StoreStatus::Stored:
         if (!QSettings().value(QStringLiteral("Rate"), false).toBool())

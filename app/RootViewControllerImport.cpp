@@ -2,6 +2,7 @@
 #include "RootViewController.h"
 
 #include "CGContextAPI.h"
+#include "CIPDFView.h"
 #include "CIImageView.h"
 #include "CIRespondMouseView.h"
 #include "EngineCallbacks.h"
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QUrl>
-
-#include <new>
 
 void RootViewController::importImage()
 {
@@ -51,45 +50,50 @@ void RootViewController::importBitmap(const QString& path)
         m_pendingImportPath = path;
         return;
     }
-    if (handOverImage(path)) {
+    m_imageDecoder->decode(++m_importGeneration, path);
+}
+
+void RootViewController::imageDecoded(quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded)
+{
+    // A file chosen before the newest one was read too late: the newest one is adopted instead.
+    if (generation != m_importGeneration || !m_traceImageEngineHandle)
+        return;
+    const bool adopted = handOverImage(*decoded);
+    if (adopted) {
         m_ui.m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));
         m_ui.m_respondMouseView->zoomFullImage();
         m_ui.m_tabView->setCurrentIndex(0);
         updateActions();
     }
+    emit importFinished(adopted);
 }
 
-// Decodes the file into a new buffer and hands it to the engine; the previous buffer is freed only
-// after the engine holds the new one. Returns false, with a message shown and nothing changed, when
-// the file cannot be imported.
-bool RootViewController::handOverImage(const QString& path)
+// Hands the decoded buffer to the engine; the previous buffer is freed only after the engine holds
+// the new one. Returns false, with a message shown and nothing changed, when the file cannot be
+// imported.
+bool RootViewController::handOverImage(ImageDecoder::Decoded& decoded)
 {
-    DecodedImage decoded;
-    DecodeError error;
-    if (!readImageFile(path, decoded, error)) {
-        qInfo("%s", qPrintable(error.logText));
-        showImportFailure(path, error.reason);
+    const QString& path = decoded.path;
+    if (!decoded.ok) {
+        qInfo("%s", qPrintable(decoded.error.logText));
+        showImportFailure(path, decoded.error.reason);
         return false;
     }
-    const int32_t width = decoded.nWidth;
-    const int32_t height = decoded.nHeight;
+    const int32_t width = decoded.image.nWidth;
+    const int32_t height = decoded.image.nHeight;
     if (!traceImageSizeIsValid(width, height)) {
         showImportFailure(path, infoPlist("the image is larger than 536,870,911 pixels"));
-        return false;
-    }
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size_t(width) * size_t(height) * 4]);
-    if (!buffer || GetNSImageData(decoded, width, height, buffer.get(), 1) != 0) {
-        showImportFailure(path, infoPlist("there is not enough memory for an image of this size"));
         return false;
     }
 
     const QString previousInfo = m_ui.m_imageInfoLabel->text();
     const QImage previousImage = m_ui.m_originalImageView->image();
-    updateImageInfo(decoded.fWidth, decoded.fHeight);
-    m_ui.m_originalImageView->setImage(decoded.image);
+    updateImageInfo(decoded.image.fWidth, decoded.image.fHeight);
+    m_ui.m_originalImageView->setImage(decoded.image.image);
     m_timerStartVector.stop();
+    m_bTraceHeld = false;
     cancelTraceImage(m_traceImageEngineHandle);
-    const TraceImage record{buffer.get(), width, height};
+    const TraceImage record{decoded.buffer.get(), width, height};
     bool adopted = false;
     {
         EngineRunRenewal renewal;
@@ -102,11 +106,12 @@ bool RootViewController::handOverImage(const QString& path)
         return false;
     }
     m_traceImage = record;
-    m_traceImageBuffer = std::move(buffer);
-    if (!decoded.skippedReferences.isEmpty())
+    m_traceImageBuffer = std::move(decoded.buffer);
+    forgetResult();
+    if (!decoded.image.skippedReferences.isEmpty())
         showMessage(infoPlist("“%1” refers to other files, which were not read.")
                         .arg(printableName(QFileInfo(path).fileName())),
-                    printableName(decoded.skippedReferences.join(QLatin1Char('\n'))));
+                    printableName(decoded.image.skippedReferences.join(QLatin1Char('\n'))));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
@@ -16,6 +17,9 @@
 void setUpDesktopTest(QApplication& app, QTranslator& translator, const QTemporaryDir& dir)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Settings of their own: never the user's, nor those of a test running beside this one.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
     qputenv("XDG_RUNTIME_DIR", dir.filePath(QStringLiteral("runtime")).toLocal8Bit());
     QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
     QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
@@ -94,6 +98,13 @@ TestWindow makeTestWindow(int width, int height)
     w.controller->initData();
     QCoreApplication::processEvents();
     return w;
+}
+
+bool importAndWait(RootViewController* controller, const QString& path, int timeoutMs)
+{
+    QSignalSpy finished(controller, &RootViewController::importFinished);
+    controller->importBitmap(path);
+    return finished.wait(timeoutMs) && finished.at(0).at(0).toBool();
 }
 
 bool importAndWaitForPreview(RootViewController* controller, const QString& path, int timeoutMs)

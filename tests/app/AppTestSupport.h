@@ -33,6 +33,9 @@ struct TestWindow {
 };
 TestWindow makeTestWindow(int width = 1000, int height = 800);
 
+// Imports path and waits (up to timeoutMs) until the file has been read and adopted or refused.
+// Returns whether the image was adopted; false also on timeout.
+bool importAndWait(RootViewController* controller, const QString& path, int timeoutMs = 10000);
 // Imports path and waits (up to timeoutMs) until the engine's final preview has been shown and the
 // automatic trace start is pending. Returns false on timeout.
 bool importAndWaitForPreview(RootViewController* controller, const QString& path, int timeoutMs = 10000);

@@ -138,7 +138,7 @@ private slots:
         };
         QCOMPARE(at(3).tab, 1); // the preview was shown before the trace began
         QVERIFY(!c->traceResults().empty());
-        QVERIFY(c->resultPDFView()->pdfDocRef() != nullptr);
+        QVERIFY(c->resultPDFView()->hasPDFDocument());
         QCOMPARE(c->resultPDFView()->pdfDrawRect(), c->originalImageView()->getImageDrawRect());
     }
 
@@ -313,8 +313,8 @@ private slots:
                 }
             }
         }
-        QVERIFY(c->resultPDFView()->pdfDocRef() != nullptr);
-        QCOMPARE(c->resultPDFView()->pdfDocRef()->pagePointSize(0), QSizeF(64, 48));
+        QVERIFY(c->resultPDFView()->hasPDFDocument());
+        QCOMPARE(c->resultPDFView()->pageSize(), QSizeF(64, 48));
     }
 
     void twoDeliveriesBeforeTheMainThreadRunsShowTheSecond()
@@ -339,12 +339,13 @@ private slots:
         c->startVectorTimer().stop();
         deliverFromWorker(twoLayers());
         QTRY_COMPARE(c->tabView()->currentIndex(), 2);
-        QPdfDocument* shown = c->resultPDFView()->pdfDocRef();
+        const quint64 shown = c->resultPDFView()->documentGeneration();
         c->tabView()->setCurrentIndex(0);
         deliverFromWorker({});
         QTest::qWait(50);
         QVERIFY(c->traceResults().empty());
-        QCOMPARE(c->resultPDFView()->pdfDocRef(), shown);
+        QCOMPARE(c->resultPDFView()->documentGeneration(), shown);
+        QVERIFY(c->resultPDFView()->hasPDFDocument());
         QCOMPARE(c->tabView()->currentIndex(), 0);
     }
 
@@ -360,13 +361,13 @@ private slots:
         QVERIFY(QDir().mkpath(tmpPdf + QStringLiteral("/blocker")));
         const QByteArray printed = captureStdout([&] {
             deliverFromWorker(twoLayers());
-            (void)QTest::qWaitFor([&] { return !c->traceResults().empty(); }, 5000);
+            (void)QTest::qWaitFor([&] { return c->tabView()->currentIndex() == 2; }, 10000);
         });
         QDir(tmpPdf).removeRecursively();
         const QByteArray message = QByteArray("`") + tmpPdf.toLocal8Bit() + QByteArray("' needs at least one page!");
         QVERIFY2(printed.contains(message), printed.constData());
         QVERIFY(!printed.contains(message + '\n')); // printed without a line feed
-        QCOMPARE(c->resultPDFView()->pdfDocRef(), nullptr);
+        QVERIFY(!c->resultPDFView()->hasPDFDocument());
         QCOMPARE(c->tabView()->currentIndex(), 2);
         const QImage shot = c->resultPDFView()->grab().toImage();
         const QPoint centre = c->resultPDFView()->pdfDrawRect().center().toPoint();
@@ -380,10 +381,90 @@ private slots:
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         c->startVectorTimer().stop();
         deliverFromWorker(twoLayers());
-        c->importBitmap(writeFixture(m_dir, QStringLiteral("next.png"), shapesImage(30, 20)));
-        QTest::qWait(100);
+        QVERIFY(importAndWait(c, writeFixture(m_dir, QStringLiteral("next.png"), shapesImage(30, 20))));
         QVERIFY(c->traceResults().empty());
         QVERIFY(c->tabView()->currentIndex() != 2);
+        // The rendering of the old result, if it was under way, is dropped when it arrives.
+        QTRY_VERIFY(c->resultPDFView()->renderer().isIdle());
+        QCoreApplication::processEvents();
+        QVERIFY(!c->resultPDFView()->hasPDFDocument());
+        QVERIFY(c->tabView()->currentIndex() != 2);
+    }
+
+    void newerResultDropsTheOlderRendering()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        QList<quint64> shown;
+        connect(c->resultPDFView(), &CIPDFView::documentShown, this,
+                [&shown](quint64 generation) { shown << generation; });
+        deliverFromWorker({twoLayers().front()});
+        c->drawVectorResult();
+        const quint64 older = c->resultPDFView()->documentGeneration();
+        deliverFromWorker(twoLayers());
+        c->drawVectorResult();
+        QVERIFY(c->resultPDFView()->documentGeneration() > older);
+        // The queued displays of both deliveries run too; each asks for a newer rendering.
+        QTRY_VERIFY(c->resultPDFView()->renderer().isIdle()
+                    && shown.contains(c->resultPDFView()->documentGeneration()));
+        QCoreApplication::processEvents();
+        // The older rendering, finished or not, is never put up once the newer one was asked for.
+        QVERIFY(!shown.contains(older));
+        QCOMPARE(c->traceResults().size(), size_t(2));
+        QCOMPARE(c->tabView()->currentIndex(), 2);
+    }
+
+    void emptyResultSaysNothingToTrace()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        c->updateProcessStateOnMainThread(3);
+        deliverFromWorker({});
+        QCoreApplication::processEvents(); // runs the queued display of the empty list
+        c->updateProcessStateOnMainThread(4);
+        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Nothing to trace with these settings."));
+        // The next trace with an outline says it is complete again.
+        c->updateProcessStateOnMainThread(3);
+        deliverFromWorker(twoLayers());
+        QCoreApplication::processEvents();
+        QVERIFY(!c->traceResults().empty());
+        c->updateProcessStateOnMainThread(4);
+        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Image vectorization completed."));
+    }
+
+    void escapeStopsTheTraceAndHoldsTheNext()
+    {
+        const QString big = writeFixture(m_dir, QStringLiteral("stop.png"), shapesImage(1600, 1200));
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        auto states = recordStates(c);
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QVERIFY(importAndWaitForPreview(c, big));
+        c->startVectorTimer().stop();
+        c->startVector();
+        QTest::keyClick(w.window.get(), Qt::Key_Escape);
+        QVERIFY(!c->startVectorTimer().isActive());
+        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
+        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
+        QVERIFY(!c->buttonStop()->isEnabled());
+        // A final preview that arrives after Stop shows, but starts no trace.
+        QVariantMap info{{"data", QByteArray(4 * 4 * 4, '\x7f')},
+                         {"width", 4},
+                         {"height", 4},
+                         {"bVector", true},
+                         {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
+        c->updatePreviewOnMainThread(info);
+        QCOMPARE(c->previewImageView()->image().size(), QSize(4, 4));
+        QVERIFY(!c->startVectorTimer().isActive());
+        // The next change of a setting runs the preview and the trace again.
+        c->setNEdgeModeLowThreshold(70);
+        c->sliderThresholdValueChanged();
+        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
     }
 
     void germanTranslationIsUsed()

@@ -1,6 +1,7 @@
 // The export flow and the prompts: the format choice, the writers it selects, cancelling, the
 // rating prompt after exports, the stored answers and the store review page.
 #include "AppTestSupport.h"
+#include "CIPDFView.h"
 #include "EngineCallbacks.h"
 #include "RootViewController.h"
 
@@ -84,7 +85,9 @@ class ExportTest : public QObject {
             return w;
         w.controller->startVectorTimer().stop();
         std::thread([] { PostVectorizationNotification({square()}); }).join();
-        (void)QTest::qWaitFor([&] { return !w.controller->traceResults().empty(); }, 5000);
+        (void)QTest::qWaitFor(
+            [&] { return !w.controller->traceResults().empty() && w.controller->tabView()->currentIndex() == 2; },
+            10000);
         return w;
     }
 
@@ -347,18 +350,31 @@ private slots:
         QVERIFY(!w.controller->alertRateTimer().isActive());
     }
 
-    void exportUsesTheSizeTheResultWasTracedAt()
+    void exportAfterANewImportWaitsForItsResult()
     {
         TestWindow w = windowWithResult();
         RootViewController* c = w.controller;
-        QVERIFY(importAndWaitForPreview(c, writeFixture(m_dir, QStringLiteral("wide.png"), shapesImage(200, 50))));
-        c->startVectorTimer().stop();
-        const QString path = m_dir.filePath(QStringLiteral("sized.svg"));
+        QVERIFY(!c->traceResults().empty());
+        QVERIFY(importAndWait(c, writeFixture(m_dir, QStringLiteral("wide.png"), shapesImage(200, 50))));
+        const QString path = m_dir.filePath(QStringLiteral("stale.svg"));
         exportTo(c, QStringLiteral("svg"), path);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray svg = f.readAll();
-        QVERIFY2(svg.contains("64") && svg.contains("48") && !svg.contains("\"200"), svg.left(400).constData());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(c->errorBox() && c->errorBox()->isVisible());
+        QCOMPARE(c->errorBox()->text(), QStringLiteral("There is nothing to export yet."));
+        QVERIFY(!c->resultPDFView()->hasPDFDocument());
+        QVERIFY(c->tabView()->currentIndex() != 2);
+    }
+
+    void emptyResultExportsNothing()
+    {
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        std::thread([] { PostVectorizationNotification({}); }).join();
+        QCoreApplication::processEvents();
+        const QString path = m_dir.filePath(QStringLiteral("empty.svg"));
+        exportTo(c, QStringLiteral("svg"), path);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(c->errorBox()->text(), QStringLiteral("There is nothing to export yet."));
     }
 };
 

@@ -60,8 +60,12 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         w.controller->tabView()->setCurrentIndex(2);
+        int tabAtAdoption = -1;
+        connect(w.controller, &RootViewController::importFinished, this,
+                [&] { tabAtAdoption = w.controller->tabView()->currentIndex(); });
         w.controller->importBitmap(m_shapes);
-        QCOMPARE(w.controller->tabView()->currentIndex(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return tabAtAdoption >= 0; }, 10000));
+        QCOMPARE(tabAtAdoption, 0);
         QVERIFY(QTest::qWaitFor([&] { return w.controller->startVectorTimer().isActive(); }, 10000));
         QCOMPARE(w.controller->tabView()->currentIndex(), 1); // the preview follows
     }
@@ -104,8 +108,7 @@ private slots:
         QSignalSpy states(c, &RootViewController::processStateShown);
 
         const QString path = m_dir.filePath(name);
-        c->importBitmap(path);
-        QTest::qWait(150);
+        QVERIFY(!importAndWait(c, path));
         QCOMPARE(states.count(), 0); // the engine was not touched
         QCOMPARE(c->traceImageRecord().pImage, before.pImage);
         QCOMPARE(c->imageInfoLabel()->text(), label);
@@ -126,7 +129,7 @@ private slots:
     void refusedFirstImportKeepsExportDisabled()
     {
         TestWindow w = makeTestWindow();
-        w.controller->importBitmap(m_dir.filePath(QStringLiteral("absent.png")));
+        QVERIFY(!importAndWait(w.controller, m_dir.filePath(QStringLiteral("absent.png"))));
         QVERIFY(!w.controller->buttonExport()->isEnabled());
         QVERIFY(!w.controller->respondMouseView()->haveImage());
         QCOMPARE(w.controller->traceImageRecord().pImage, nullptr);
@@ -145,6 +148,7 @@ private slots:
         QFETCH(int, files);
         QFETCH(bool, imported);
         TestWindow w = makeTestWindow();
+        QSignalSpy finished(w.controller, &RootViewController::importFinished);
         QList<QUrl> urls;
         for (int i = 0; i < files; ++i)
             urls << QUrl::fromLocalFile(m_shapes);
@@ -154,6 +158,8 @@ private slots:
         QApplication::sendEvent(w.controller->respondMouseView(), &enter);
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.controller->respondMouseView(), &drop);
+        if (imported)
+            QVERIFY(finished.wait(10000));
         QCOMPARE(w.controller->traceImageRecord().pImage != nullptr, imported);
         QCOMPARE(w.controller->imageInfoLabel()->text(), imported ? QStringLiteral("Width:64 Height:48") : QString());
     }
@@ -162,11 +168,13 @@ private slots:
     {
         QMainWindow window;
         auto* c = new RootViewController(&window);
+        QSignalSpy finished(c, &RootViewController::importFinished);
         c->importBitmap(m_shapes);
         QCOMPARE(c->traceImageRecord().pImage, nullptr);
         QVERIFY(c->initDataTimer().isActive());
         QCOMPARE(c->initDataTimer().interval(), 500);
         c->initData();
+        QVERIFY(finished.wait(10000));
         QCOMPARE(c->traceImageRecord().nWidth, 64);
         QVERIFY(c->buttonExport()->isEnabled());
     }
@@ -178,13 +186,16 @@ private slots:
         c->matrixAction(1); // the colour preview of a large picture takes a while to arrive
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         c->startVectorTimer().stop();
-        // A final preview of the old image, posted just before the next import, reaches the main
-        // thread after it.
-        const std::vector<unsigned char> stale(10 * 10 * 4, 0x80);
-        PostPreviewNotification(stale.data(), 10, 10, true);
+        // A final preview of the old image, made just before the next image was adopted, reaches the
+        // main thread after it.
+        const QVariantMap stale{{"data", QByteArray(10 * 10 * 4, '\x80')},
+                                {"width", 10},
+                                {"height", 10},
+                                {"bVector", true},
+                                {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
         const QString second = writeFixture(m_dir, QStringLiteral("second.png"), shapesImage(1600, 1200));
-        c->importBitmap(second);
-        QCoreApplication::processEvents();
+        QVERIFY(importAndWait(c, second));
+        c->updatePreviewOnMainThread(stale);
         QVERIFY(c->previewImageView()->image().size() != QSize(10, 10));
         QVERIFY(!c->startVectorTimer().isActive());
         QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));

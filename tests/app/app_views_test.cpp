@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -282,8 +283,9 @@ private slots:
         view.setPDFDocRef(std::move(document));
         view.setImage(filled(QSize(4, 2), Qt::green));
         view.drawPDFInRect(QRectF(10, 20, 200, 100), true);
+        // The page is drawn on the view's worker and shown once it arrives.
+        QTRY_COMPARE(QColor(view.grab().toImage().pixel(15, 25)), QColor(Qt::black));
         QImage shot = view.grab().toImage();
-        QCOMPARE(QColor(shot.pixel(15, 25)), QColor(Qt::black));
         QCOMPARE(QColor(shot.pixel(205, 115)), QColor(Qt::red));
         QCOMPARE(QColor(shot.pixel(100, 70)), QColor(Qt::white));
         QCOMPARE(QColor(shot.pixel(5, 5)), QColor(Qt::white));
@@ -310,9 +312,30 @@ private slots:
         view.setPDFDocRef(std::move(document));
         // 2000 %: the page would be 2000 × 1000 device pixels; the red corner fills the view's right part.
         view.drawPDFInRect(QRectF(-1700, -800, 2000, 1000), true);
+        QTRY_COMPARE(QColor(view.grab().toImage().pixel(150, 100)), QColor(Qt::red));
         const QImage shot = view.grab().toImage();
-        QCOMPARE(QColor(shot.pixel(150, 100)), QColor(Qt::red));
         QCOMPARE(QColor(shot.pixel(50, 100)), QColor(Qt::white));
+    }
+
+    void pdfViewShowsOnlyTheNewestDocument()
+    {
+        CIPDFView view;
+        view.resize(300, 200);
+        view.initData();
+        QSignalSpy shown(&view, &CIPDFView::documentShown);
+        auto older = std::make_unique<QPdfDocument>();
+        older->load(writeCornerPdf(m_dir.filePath(QStringLiteral("older.pdf"))));
+        const quint64 olderGeneration = view.setPDFDocRef(std::move(older));
+        const quint64 newerGeneration = view.setPDFDocRef(nullptr);
+        QVERIFY(newerGeneration > olderGeneration);
+        QTRY_VERIFY(view.renderer().isIdle() && !shown.isEmpty());
+        QCoreApplication::processEvents();
+        // Whether or not the worker opened the older document, it is never shown.
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).value<quint64>(), newerGeneration);
+        QVERIFY(!view.hasPDFDocument());
+        view.drawPDFInRect(QRectF(10, 20, 200, 100), true);
+        QCOMPARE(QColor(view.grab().toImage().pixel(15, 25)), QColor(Qt::white));
     }
 
     void pdfViewStartsWhiteWithoutDocument()
