@@ -30,6 +30,8 @@ void setUpDesktopApplication(QApplication& app, QTranslator& translator)
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
+    // The desktop entry and AppStream id (dist/linux); the store address is made from it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmark.Quillmark"));
     registerResources();
     if (translator.load(QLocale::system(), QStringLiteral("quillmark"), QStringLiteral("_"), QStringLiteral(":/i18n")))
         app.installTranslator(&translator);

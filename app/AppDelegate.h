@@ -16,7 +16,7 @@ int runDesktopApplication(int argc, char** argv);
 int runMainWindow(const QStringList& arguments);
 
 // Names the application "Quillmark" (settings: organization and application "Quillmark"), sets its
-// version, registers the compiled-in pictures and translations, installs translator for the system
-// locale (the English texts stay when there is none) and routes the writers' path lines to the log.
-// Main thread, after the QApplication exists.
+// version and its desktop entry name, registers the compiled-in pictures and translations, installs translator for the
+// system locale (the English texts stay when there is none) and routes the writers' path lines to the log. Main thread,
+// after the QApplication exists.
 void setUpDesktopApplication(QApplication& app, QTranslator& translator);

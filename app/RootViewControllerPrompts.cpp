@@ -4,6 +4,7 @@
 #include "InfoPlist.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,15 +90,10 @@ void RootViewController::alertDidEnd(QMessageBox* alert, int returnCode)
 
 QUrl RootViewController::storeReviewUrl()
 {
-    const QSettings settings;
-    const QString host = settings.value(QStringLiteral("StoreHost"), QStringLiteral("apps.quillmark.org")).toString();
-    const qulonglong identifier = settings.value(QStringLiteral("StoreIdentifier"), 0).toULongLong();
-    QUrl url;
-    url.setScheme(QStringLiteral("macappstore"));
-    url.setHost(host);
-    url.setPath(QStringLiteral("/app/id") + QString::number(identifier));
-    url.setQuery(QStringLiteral("mt=12"));
-    return url;
+    // The software centre opens the application's page for its AppStream id, which is the name of its
+    // desktop entry.
+    const QString standard = QStringLiteral("appstream://") + QGuiApplication::desktopFileName();
+    return QUrl(QSettings().value(QStringLiteral("StoreAddress"), standard).toString());
 }
 
 void RootViewController::rateApp()

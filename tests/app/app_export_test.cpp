@@ -108,7 +108,7 @@ private slots:
     {
         setUpDesktopTest(*qApp, m_translator, m_dir);
         m_shapes = writeFixture(m_dir, QStringLiteral("shapes.png"), shapesImage());
-        QDesktopServices::setUrlHandler(QStringLiteral("macappstore"), &m_urls, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("appstream"), &m_urls, "open");
     }
     void init()
     {
@@ -311,16 +311,27 @@ private slots:
         QCOMPARE(next.controller->alertHowToUseBox() != nullptr, !stored);
     }
 
+    void rateCommandOpensTheStorePageAndKeepsRate_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the software centre's page") << ""
+                                                    << "appstream://org.quillmark.Quillmark";
+        QTest::newRow("an address from the settings") << "appstream://org.example.Other"
+                                                      << "appstream://org.example.Other";
+    }
     void rateCommandOpensTheStorePageAndKeepsRate()
     {
-        QSettings settings;
-        settings.setValue(QStringLiteral("StoreHost"), QStringLiteral("store.example.test"));
-        settings.setValue(QStringLiteral("StoreIdentifier"), 123456789);
-        settings.sync();
+        QFETCH(QString, setting);
+        QFETCH(QString, opened);
+        if (!setting.isEmpty()) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("StoreAddress"), setting);
+            settings.sync();
+        }
         TestWindow w = makeTestWindow();
         w.controller->rateApp();
-        QCOMPARE(m_urls.opened,
-                 (QList<QUrl>{QUrl(QStringLiteral("macappstore://store.example.test/app/id123456789?mt=12"))}));
+        QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(opened)}));
         QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
     }
 
