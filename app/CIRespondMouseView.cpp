@@ -42,6 +42,14 @@ void CIRespondMouseView::setOutlets(CIImageView* original, CIImageView* preview,
     m_zoomRatioTextField = zoomRatio;
 }
 
+void CIRespondMouseView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A fitted picture stays fitted when the window changes size; a zoomed or moved one stays put.
+    if (m_bFitted)
+        zoomFullImage();
+}
+
 void CIRespondMouseView::initData()
 {
     m_fImageWidth = 0;
@@ -70,6 +78,7 @@ void CIRespondMouseView::zoomFullImage()
 {
     if (!m_bHaveImage)
         return;
+    m_bFitted = true;
     const QRectF rect = fitImageRect(m_fImageWidth, m_fImageHeight, QSizeF(size()));
     giveRectToViews(rect, true);
     updateZoomRatio(float(rect.width()) / m_fImageWidth);
@@ -129,6 +138,7 @@ void CIRespondMouseView::mouseReleaseEvent(QMouseEvent* event)
 
 void CIRespondMouseView::moveBy(QPointF position, bool isVector)
 {
+    m_bFitted = false;
     m_prePoint = m_currentPoint;
     m_currentPoint = position;
     const QRectF rect = m_originalImageView->getImageDrawRect().translated(m_currentPoint - m_prePoint);
@@ -144,6 +154,7 @@ void CIRespondMouseView::wheelEvent(QWheelEvent* event)
 
 void CIRespondMouseView::zoomAroundPoint(double delta, QPointF p)
 {
+    m_bFitted = false;
     setCursor(zoomCursor(delta > 0));
     const float s = wheelZoomFactor(delta);
     const QRectF rect = zoomRectAroundPoint(m_originalImageView->getImageDrawRect(), p, s);

@@ -25,7 +25,8 @@ public:
     void initData();
 
     void imageViewHaveImage(bool haveImage, float width, float height);
-    // Fits the image to the view, centred, never enlarged; does nothing without an image.
+    // Fits the image to the view, centred, never enlarged; does nothing without an image. The picture
+    // is fitted again at every resize until it is moved or zoomed.
     void zoomFullImage();
     void updateZoomRatio(float zoom);
     // The Result view returns to vector drawing.
@@ -45,6 +46,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -63,6 +65,8 @@ private:
     float m_fImageWidth = 0;
     float m_fImageHeight = 0;
     bool m_bHaveImage = false;
+    // The picture was fitted last and has not been moved or zoomed since.
+    bool m_bFitted = false;
     bool m_bHighlightForDragAcceptence = false;
     CIImageView* m_originalImageView = nullptr;
     CIImageView* m_previewImageView = nullptr;

@@ -19,7 +19,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -28,13 +30,35 @@ namespace {
 // The colour number slider offers the lower part of the range the engine accepts.
 constexpr int32_t kColorNumberSliderMaximum = 64;
 
+// Narrower than this a slider can no longer be set to a chosen value.
+constexpr int kSliderMinimumWidth = 100;
+
 QSlider* makeSlider(int minimum, int maximum, QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(minimum, maximum);
+    slider->setMinimumWidth(kSliderMinimumWidth);
     // Each change restarts the preview; send it once the slider is let go.
     slider->setTracking(false);
     return slider;
+}
+
+// A spin box beside slider that shows its value, also while it is dragged, and sets it when edited.
+// The slider alone reports changes onwards.
+QSpinBox* makeValueBox(QSlider* slider, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(slider->minimum(), slider->maximum());
+    box->setValue(slider->value());
+    // A typed number counts once it is complete, not at every digit.
+    box->setKeyboardTracking(false);
+    QObject::connect(slider, &QSlider::valueChanged, box, &QSpinBox::setValue);
+    QObject::connect(slider, &QSlider::sliderMoved, box, [box](int v) {
+        const QSignalBlocker quiet(box);
+        box->setValue(v);
+    });
+    QObject::connect(box, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+    return box;
 }
 } // namespace
 
@@ -150,8 +174,10 @@ void MainWindowWidgets::buildSettingsPanels()
     m_labelThreshold = new QLabel(m_edgeModeSetView);
     m_sliderEdgeModeLowThreshold
         = makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_edgeModeSetView);
+    m_spinEdgeModeLowThreshold = makeValueBox(m_sliderEdgeModeLowThreshold, m_edgeModeSetView);
     edgeLayout->addWidget(m_labelThreshold);
     edgeLayout->addWidget(m_sliderEdgeModeLowThreshold, 1);
+    edgeLayout->addWidget(m_spinEdgeModeLowThreshold);
 
     m_colorModeSetView = new QWidget(m_modeSetView);
     auto* colorLayout = new QHBoxLayout(m_colorModeSetView);
@@ -163,10 +189,14 @@ void MainWindowWidgets::buildSettingsPanels()
         = makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_colorModeSetView);
     m_buttonCheckBoxGray = new QCheckBox(m_colorModeSetView);
     m_buttonCheckBoxStackScan = new QCheckBox(m_colorModeSetView);
+    m_spinColorModeColorNumber = makeValueBox(m_sliderColorModeColorNumber, m_colorModeSetView);
+    m_spinColorModeSmoothPara = makeValueBox(m_sliderColorModeSmoothPara, m_colorModeSetView);
     colorLayout->addWidget(m_labelColorNumber);
     colorLayout->addWidget(m_sliderColorModeColorNumber, 1);
+    colorLayout->addWidget(m_spinColorModeColorNumber);
     colorLayout->addWidget(m_labelSmoothRadius);
     colorLayout->addWidget(m_sliderColorModeSmoothPara, 1);
+    colorLayout->addWidget(m_spinColorModeSmoothPara);
     colorLayout->addWidget(m_buttonCheckBoxGray);
     colorLayout->addWidget(m_buttonCheckBoxStackScan);
 
@@ -211,7 +241,7 @@ void MainWindowWidgets::localizeTexts()
     m_buttonCheckBoxGray->setText(infoPlist("Gray"));
     m_buttonCheckBoxStackScan->setText(infoPlist("Stack Scan"));
     m_labelColorNumber->setText(infoPlist("Color Number:"));
-    applyLocaleFontRule(QLocale::system().name());
+    qInfo("%s", qPrintable(QLocale::system().name()));
     m_labelSmoothRadius->setText(infoPlist("Smooth Radius:"));
     m_menuItemAbout->setText(infoPlist("About"));
     m_menuItemQuit->setText(infoPlist("Quit"));
@@ -219,25 +249,38 @@ void MainWindowWidgets::localizeTexts()
     m_menuItemImport->setText(infoPlist("Import"));
     m_menuItemExport->setText(infoPlist("Export"));
     m_buttonStop->setText(infoPlist("Stop"));
-    m_buttonStop->setToolTip(infoPlist("Stops the preview or the vectorization under way (Esc)"));
+    localizeToolTips();
 }
 
-void MainWindowWidgets::applyLocaleFontRule(const QString& localeIdentifier)
+void MainWindowWidgets::localizeToolTips()
 {
-    qInfo("%s", qPrintable(localeIdentifier));
-    QFont font = QApplication::font();
-    if (localeIdentifier == QLatin1String("ru_CN")) {
-        font.setPointSize(10);
-        m_buttonCheckBoxStackScan->setFont(font);
-        m_labelColorNumber->setFont(font);
-    } else if (localeIdentifier == QLatin1String("it_CN")) {
-        font.setPointSize(12);
-        m_buttonCheckBoxStackScan->setFont(font);
-    } else {
-        font.setPointSize(13);
-        m_buttonCheckBoxStackScan->setFont(font);
-        m_labelColorNumber->setFont(font);
-    }
+    m_buttonStop->setToolTip(infoPlist("Stops the preview or the vectorization under way (Esc)"));
+    m_buttonImport->setToolTip(infoPlist("Opens an image to vectorize; you can also drop one on the window"));
+    m_buttonExport->setToolTip(infoPlist("Saves the vector result as PDF, AI, SVG or DXF"));
+    if (QAbstractButton* edge = m_radioGroup->button(0))
+        edge->setToolTip(infoPlist("Traces the edges of the picture as black shapes"));
+    if (QAbstractButton* color = m_radioGroup->button(1))
+        color->setToolTip(infoPlist("Reduces the picture to a few colours and traces one layer per colour"));
+    const QString threshold = infoPlist("Edge detection threshold (1-255): lower finds more and fainter edges");
+    m_labelThreshold->setToolTip(threshold);
+    m_sliderEdgeModeLowThreshold->setToolTip(threshold);
+    m_spinEdgeModeLowThreshold->setToolTip(threshold);
+    const QString colors = infoPlist("Number of colours of the result (1-64)");
+    m_labelColorNumber->setToolTip(colors);
+    m_sliderColorModeColorNumber->setToolTip(colors);
+    m_spinColorModeColorNumber->setToolTip(colors);
+    const QString smooth
+        = infoPlist("Smoothing before the colours are chosen (1-30): higher gives fewer small patches");
+    m_labelSmoothRadius->setToolTip(smooth);
+    m_sliderColorModeSmoothPara->setToolTip(smooth);
+    m_spinColorModeSmoothPara->setToolTip(smooth);
+    m_buttonCheckBoxGray->setToolTip(infoPlist("Turns the picture grey before the colours are chosen"));
+    m_buttonCheckBoxStackScan->setToolTip(
+        infoPlist("Each colour layer also covers the darker colours, so that no gaps show between layers"));
+    m_buttonFullImage->setToolTip(infoPlist("Fits the whole picture into the window"));
+    m_tabView->setTabToolTip(0, infoPlist("The imported image"));
+    m_tabView->setTabToolTip(1, infoPlist("The picture that is vectorized"));
+    m_tabView->setTabToolTip(2, infoPlist("The vector result"));
 }
 
 void MainWindowWidgets::showModePanel(bool edge)

@@ -18,6 +18,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QStackedWidget;
 class QString;
 class QTabBar;
@@ -30,10 +31,8 @@ struct MainWindowWidgets {
     // Sets the parameter controls to the values given without sending their actions' signals onwards:
     // call it before the controls are connected.
     void showParameters(int32_t threshold, int32_t colorNumber, int32_t smoothPara, bool gray, bool scanStack);
-    // Sets every title in the user's language, including the window's.
+    // Sets every title and tooltip in the user's language, including the window's.
     void localizeTexts();
-    // The locale font rule for the identifier given (QLocale::system().name() at start-up).
-    void applyLocaleFontRule(const QString& localeIdentifier);
     // Shows the settings panel of Edge mode (edge) or of the Colour modes.
     void showModePanel(bool edge);
 
@@ -50,6 +49,10 @@ struct MainWindowWidgets {
     QSlider* m_sliderEdgeModeLowThreshold = nullptr;
     QSlider* m_sliderColorModeColorNumber = nullptr;
     QSlider* m_sliderColorModeSmoothPara = nullptr;
+    // The sliders' values, shown and editable beside them.
+    QSpinBox* m_spinEdgeModeLowThreshold = nullptr;
+    QSpinBox* m_spinColorModeColorNumber = nullptr;
+    QSpinBox* m_spinColorModeSmoothPara = nullptr;
     CIRespondMouseView* m_respondMouseView = nullptr;
     QTabBar* m_tabView = nullptr;
     QStackedWidget* m_tabPages = nullptr;
@@ -83,4 +86,5 @@ private:
     QWidget* buildContentArea(QWidget* owner);
     void buildSettingsPanels();
     void buildMenu();
+    void localizeToolTips();
 };

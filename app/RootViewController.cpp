@@ -125,6 +125,15 @@ void RootViewController::initData()
         importBitmap(std::exchange(m_pendingImportPath, QString()));
 }
 
+QString RootViewController::aboutText()
+{
+    return infoPlist("Quillmark") + QStringLiteral(" ") + QCoreApplication::applicationVersion()
+        + QStringLiteral("\n\n")
+        + infoPlist("Turns photos, scans and logos into vector graphics: filled outlines of straight "
+                    "segments and curves, exported as PDF, AI, SVG or DXF.")
+        + QStringLiteral("\n\n") + infoPlist("Licence: proprietary. All rights reserved.");
+}
+
 void RootViewController::localizeTexts()
 {
     m_ui.localizeTexts();
@@ -148,10 +157,8 @@ void RootViewController::connectControls()
     connect(m_ui.m_menuItemExport, &QAction::triggered, this, &RootViewController::exportVector);
     connect(m_exportPanel, &ExportPanel::finished, this, &RootViewController::savePanelDidEnd);
     connect(m_ui.m_menuItemQuit, &QAction::triggered, m_ui.m_window, &QWidget::close);
-    connect(m_ui.m_menuItemAbout, &QAction::triggered, this, [this] {
-        QMessageBox::about(m_ui.m_window, m_ui.m_window->windowTitle(),
-                           m_ui.m_window->windowTitle() + QLatin1Char(' ') + m_ui.m_appVersion->text());
-    });
+    connect(m_ui.m_menuItemAbout, &QAction::triggered, this,
+            [this] { QMessageBox::about(m_ui.m_window, infoPlist("About Quillmark"), aboutText()); });
     connect(m_ui.m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
     connect(m_ui.m_buttonFullImage, &QPushButton::clicked, this, &RootViewController::fullImage);
     connect(m_ui.m_buttonStop, &QPushButton::clicked, this, &RootViewController::stopProcessing);

@@ -49,12 +49,16 @@ public:
     void pressPopUpButton();
     void savePanelDidEnd(int resultCode);
 
+    // The About box's text: name, version, what the program does and its licence.
+    static QString aboutText();
+
     // Prompts and the store review page.
     void alertRate();
     void alertHowToUse();
     void alertDidEnd(QMessageBox* alert, int returnCode);
     void rateApp();
-    // macappstore://HOST/app/idIDENTIFIER?mt=12 with the host and identifier from the settings.
+    // The setting "StoreAddress"; by default appstream:// and the application's AppStream id, which
+    // opens the software centre at Quillmark's page.
     static QUrl storeReviewUrl();
 
     // Control actions; they read the fields, which the controls' bindings set before.
@@ -78,8 +82,6 @@ public:
 
     void updatePreviewOnMainThread(const QVariantMap& info);
     void updateProcessStateOnMainThread(int code);
-    // The locale font rule for the identifier given (QLocale::system().name() at start-up).
-    void applyLocaleFontRule(const QString& localeIdentifier) { m_ui.applyLocaleFontRule(localeIdentifier); }
 
     // Parameters (properties bound to the controls).
     int32_t traceType() const { return m_traceType; }
@@ -116,6 +118,8 @@ public:
     QCheckBox* checkBoxGray() const { return m_ui.m_buttonCheckBoxGray; }
     QCheckBox* checkBoxStackScan() const { return m_ui.m_buttonCheckBoxStackScan; }
     QLabel* labelColorNumber() const { return m_ui.m_labelColorNumber; }
+    QSlider* sliderThreshold() const { return m_ui.m_sliderEdgeModeLowThreshold; }
+    QSpinBox* spinThreshold() const { return m_ui.m_spinEdgeModeLowThreshold; }
     QComboBox* encodingPopUp() const { return m_exportPanel->encodingPopUp(); }
     QFileDialog* openPanel() const { return m_openPanel; }
     QFileDialog* savePanel() const { return m_exportPanel->savePanel(); }

@@ -63,6 +63,8 @@ void RootViewController::imageDecoded(quint64 generation, const std::shared_ptr<
         m_ui.m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));
         m_ui.m_respondMouseView->zoomFullImage();
         m_ui.m_tabView->setCurrentIndex(0);
+        m_ui.m_window->setWindowTitle(QFileInfo(decoded->path).fileName() + QStringLiteral(" — ")
+                                      + infoPlist("Quillmark"));
         updateActions();
     }
     emit importFinished(adopted);

@@ -16,6 +16,8 @@
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -490,29 +492,53 @@ private slots:
         QVERIFY(w.controller->processStateLabel()->text().isEmpty());
     }
 
-    void localeFontRule_data()
+    void titleNamesTheImportedFile()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<int>("stackScanSize");
-        QTest::addColumn<int>("colorNumberSize");
-        const int unchanged = -1;
-        QTest::newRow("ru_CN") << "ru_CN" << 10 << 10;
-        QTest::newRow("it_CN changes only Stack Scan") << "it_CN" << 12 << unchanged;
-        QTest::newRow("any other") << "de_DE" << 13 << 13;
-        QTest::newRow("whole-string comparison") << "it_CN.UTF-8" << 13 << 13;
-    }
-    void localeFontRule()
-    {
-        QFETCH(QString, locale);
-        QFETCH(int, stackScanSize);
-        QFETCH(int, colorNumberSize);
         TestWindow w = makeTestWindow();
-        QFont marker = w.controller->labelColorNumber()->font();
-        marker.setPointSize(31);
-        w.controller->labelColorNumber()->setFont(marker);
-        w.controller->applyLocaleFontRule(locale);
-        QCOMPARE(w.controller->checkBoxStackScan()->font().pointSize(), stackScanSize);
-        QCOMPARE(w.controller->labelColorNumber()->font().pointSize(), colorNumberSize < 0 ? 31 : colorNumberSize);
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("Quillmark"));
+        QVERIFY(importAndWait(w.controller, m_shapes));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("shapes.png — Quillmark"));
+        // A file that cannot be read leaves the title of the image shown.
+        QVERIFY(!importAndWait(w.controller, m_dir.filePath(QStringLiteral("absent.png"))));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("shapes.png — Quillmark"));
+        const QString about = RootViewController::aboutText();
+        QVERIFY(about.contains(QCoreApplication::applicationVersion()));
+        QVERIFY(about.contains(QStringLiteral("vector graphics")));
+        QVERIFY(about.contains(QStringLiteral("Licence")));
+    }
+
+    void sliderAndSpinBoxShowOneValue()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QCOMPARE(c->spinThreshold()->value(), 60);
+        QCOMPARE(c->spinThreshold()->minimum(), c->sliderThreshold()->minimum());
+        QCOMPARE(c->spinThreshold()->maximum(), c->sliderThreshold()->maximum());
+        c->spinThreshold()->setValue(1);
+        QCOMPARE(c->sliderThreshold()->value(), 1);
+        QCOMPARE(c->nEdgeModeLowThreshold(), 1);
+        c->sliderThreshold()->setValue(255);
+        QCOMPARE(c->spinThreshold()->value(), 255);
+        QCOMPARE(c->nEdgeModeLowThreshold(), 255);
+    }
+
+    void everyControlHasATooltipAndOneFont()
+    {
+        TestWindow w = makeTestWindow();
+        const QFont font = w.controller->labelColorNumber()->font();
+        for (QWidget* control : w.window->centralWidget()->findChildren<QWidget*>()) {
+            if (qobject_cast<QTabBar*>(control->parentWidget()))
+                continue; // the tab bar's own scroll buttons
+            if (!control->isWindow()
+                && (qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSlider*>(control)
+                    || qobject_cast<QAbstractSpinBox*>(control))) {
+                QVERIFY2(!control->toolTip().isEmpty(),
+                         qPrintable(control->objectName() + control->metaObject()->className()));
+            }
+            if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control))
+                QCOMPARE(control->font(), font);
+        }
+        QCOMPARE(w.controller->checkBoxStackScan()->font(), QApplication::font());
     }
 
     void teardownWhileWorkersRunReachesNoController()
