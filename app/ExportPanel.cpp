@@ -11,8 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSettings>
 
 namespace {
+const char* const kLastExportFolderKey = "LastExportFolder";
+
 const ExportFormat* formatForTitle(const QString& title)
 {
     const std::optional<OutputFormat> format = outputFormatFromName(title.toStdString());
@@ -45,7 +48,7 @@ void ExportPanel::localizeTexts()
     m_labelFormat->setText(infoPlist("Format:"));
 }
 
-void ExportPanel::open()
+void ExportPanel::open(const QString& suggestedName)
 {
     m_encodingPopUp->clear();
     for (const ExportFormat& f : exportFormats())
@@ -67,9 +70,21 @@ void ExportPanel::open()
         grid->addWidget(this, grid->rowCount(), 0, 1, grid->columnCount());
         show();
     }
+    // The pop-up is the one format control: the dialog's own type box would only repeat it.
+    for (const char* name : {"fileTypeCombo", "fileTypeLabel"})
+        if (auto* typeControl = panel->findChild<QWidget*>(QLatin1String(name)))
+            typeControl->hide();
     connect(panel, &QDialog::finished, this, &ExportPanel::finished);
     m_savePanel = panel;
     setAllowedFileTypes(allowedTypes(exportFormats().front()));
+    const QString folder = QSettings().value(QLatin1String(kLastExportFolderKey)).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        panel->setDirectory(folder);
+    if (auto* nameEdit = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        if (!suggestedName.isEmpty())
+            nameEdit->setText(suggestedName + QLatin1Char('.') + QLatin1String(exportFormats().front().name));
+        connect(nameEdit, &QLineEdit::textChanged, this, &ExportPanel::followTypedExtension);
+    }
     panel->open();
 }
 
@@ -88,6 +103,23 @@ void ExportPanel::setAllowedFileTypes(const QStringList& types)
         if (!suffix.isEmpty() && types.contains(suffix))
             nameEdit->setText(name.left(name.size() - suffix.size()) + types.front());
     }
+}
+
+// A name typed with the extension of a known format chooses that format; the pop-up follows.
+void ExportPanel::followTypedExtension(const QString& name)
+{
+    const std::optional<OutputFormat> typed = outputFormatFromPath(name.toStdString());
+    if (!typed || formatForTitle(m_encodingPopUp->currentText()) == &exportFormat(*typed))
+        return;
+    m_encodingPopUp->setCurrentText(QLatin1String(exportFormat(*typed).name));
+    pressPopUpButton();
+}
+
+void ExportPanel::rememberFolder(const QString& path)
+{
+    QSettings settings;
+    settings.setValue(QLatin1String(kLastExportFolderKey), QFileInfo(path).absolutePath());
+    settings.sync();
 }
 
 void ExportPanel::pressPopUpButton()

@@ -21,8 +21,12 @@ public:
     // Sets the pop-up's label in the user's language.
     void localizeTexts();
     // Fills the pop-up with the formats, replaces an earlier dialog with a new one and opens it with
-    // the types of the first format.
-    void open();
+    // the types of the first format, in the folder of the last export, proposing suggestedName (when
+    // not empty) with the format's extension. A name typed with another format's extension chooses
+    // that format.
+    void open(const QString& suggestedName = QString());
+    // Stores the folder of path as the one the next dialog opens in.
+    static void rememberFolder(const QString& path);
     // Shows and accepts the types of the format chosen in the pop-up.
     void pressPopUpButton();
 
@@ -44,6 +48,7 @@ signals:
 
 private:
     void setAllowedFileTypes(const QStringList& types);
+    void followTypedExtension(const QString& name);
 
     QMainWindow* m_window = nullptr;
     QWidget* m_home = nullptr;

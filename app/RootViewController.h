@@ -188,6 +188,8 @@ private:
 
     // Owner of m_traceImage.pImage.
     std::unique_ptr<unsigned char[]> m_traceImageBuffer;
+    // The file the current image was read from.
+    QString m_importedPath;
     // A file to import once initData has created the engine.
     QString m_pendingImportPath;
     QTimer m_timerInitData;

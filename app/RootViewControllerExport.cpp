@@ -10,7 +10,7 @@
 
 void RootViewController::exportVector()
 {
-    m_exportPanel->open();
+    m_exportPanel->open(m_importedPath.isEmpty() ? QString() : QFileInfo(m_importedPath).completeBaseName());
 }
 
 void RootViewController::pressPopUpButton()
@@ -31,6 +31,7 @@ void RootViewController::savePanelDidEnd(int resultCode)
         = choice.format->writer(traceResults(), m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());
     switch (stored.status) {
     case StoreStatus::Stored:
+        ExportPanel::rememberFolder(path);
         if (!QSettings().value(QStringLiteral("Rate"), false).toBool())
             m_timerAlertRate.start();
         break;

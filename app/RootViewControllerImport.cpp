@@ -109,6 +109,7 @@ bool RootViewController::handOverImage(ImageDecoder::Decoded& decoded)
     }
     m_traceImage = record;
     m_traceImageBuffer = std::move(decoded.buffer);
+    m_importedPath = path;
     forgetResult();
     if (!decoded.image.skippedReferences.isEmpty())
         showMessage(infoPlist("“%1” refers to other files, which were not read.")

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -172,6 +174,53 @@ private slots:
         c->savePanel()->reject();
     }
 
+    void typedExtensionChoosesTheFormat_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("svg") << "name.svg"
+                             << "svg";
+        QTest::newRow("upper-case DXF") << "NAME.DXF"
+                                        << "dxf";
+        QTest::newRow("ai") << "drawing.ai"
+                            << "ai";
+        QTest::newRow("unknown extension keeps the choice") << "notes.txt"
+                                                            << "svg";
+        QTest::newRow("no extension keeps the choice") << "plain"
+                                                       << "svg";
+    }
+    void typedExtensionChoosesTheFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, format);
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        c->exportVector();
+        c->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
+        c->pressPopUpButton();
+        nameEdit(c->savePanel())->setText(typed);
+        QCOMPARE(c->encodingPopUp()->currentText(), format);
+        QCOMPARE(c->savePanel()->defaultSuffix(), format);
+        const QWidget* typeBox = c->savePanel()->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(!typeBox || !typeBox->isVisible());
+        c->savePanel()->reject();
+    }
+
+    void dialogSuggestsTheImageNameInTheLastFolder()
+    {
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        const QString folder = m_dir.filePath(QStringLiteral("exports"));
+        QDir().mkpath(folder);
+        exportTo(c, QStringLiteral("svg"), folder + QStringLiteral("/first.svg"));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/first.svg")));
+        c->exportVector();
+        QCOMPARE(QFileInfo(c->savePanel()->directory().absolutePath()).canonicalFilePath(),
+                 QFileInfo(folder).canonicalFilePath());
+        QCOMPARE(nameEdit(c->savePanel())->text(), QStringLiteral("shapes.pdf"));
+        c->savePanel()->reject();
+    }
+
     void cancellingWritesAndSchedulesNothing()
     {
         TestWindow w = windowWithResult();
@@ -197,8 +246,8 @@ private slots:
                              << "out.svg" << QByteArray("<?xml");
         QTest::newRow("dxf") << "dxf"
                              << "out.dxf" << QByteArray("999");
-        QTest::newRow("the popup decides, not the name") << "svg"
-                                                         << "named.pdf" << QByteArray("<?xml");
+        QTest::newRow("a typed extension chooses its format") << "svg"
+                                                              << "named.pdf" << QByteArray("%PDF");
         QTest::newRow("bare name gets the extension") << "dxf"
                                                       << "bare" << QByteArray("999");
     }
