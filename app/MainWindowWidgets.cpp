@@ -104,6 +104,8 @@ QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
     m_modeSetView = new QWidget(owner);
     buildSettingsPanels();
     top->addWidget(m_modeSetView, 1);
+    m_buttonReset = new QPushButton(owner);
+    top->addWidget(m_buttonReset);
     return top;
 }
 
@@ -249,6 +251,7 @@ void MainWindowWidgets::localizeTexts()
     m_menuItemImport->setText(infoPlist("Import"));
     m_menuItemExport->setText(infoPlist("Export"));
     m_buttonStop->setText(infoPlist("Stop"));
+    m_buttonReset->setText(infoPlist("Reset"));
     localizeToolTips();
 }
 
@@ -278,6 +281,7 @@ void MainWindowWidgets::localizeToolTips()
     m_buttonCheckBoxStackScan->setToolTip(
         infoPlist("Each colour layer also covers the darker colours, so that no gaps show between layers"));
     m_buttonFullImage->setToolTip(infoPlist("Fits the whole picture into the window"));
+    m_buttonReset->setToolTip(infoPlist("Returns the mode and every setting to its default"));
     m_tabView->setTabToolTip(0, infoPlist("The imported image"));
     m_tabView->setTabToolTip(1, infoPlist("The picture that is vectorized"));
     m_tabView->setTabToolTip(2, infoPlist("The vector result"));

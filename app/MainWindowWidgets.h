@@ -62,6 +62,8 @@ struct MainWindowWidgets {
     QAction* m_actionStop = nullptr;
     QLabel* m_appVersion = nullptr;
     QPushButton* m_buttonFullImage = nullptr;
+    // Returns every trace setting to its default.
+    QPushButton* m_buttonReset = nullptr;
     QLabel* m_imageInfoLabel = nullptr;
     QLabel* m_processStateLabel = nullptr;
     QLabel* m_zoomRatioLabel = nullptr;

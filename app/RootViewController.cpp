@@ -34,6 +34,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
 {
     qInfo("Initialization code here");
     m_ui.setupUi(window, this);
+    loadSettings();
     m_ui.showParameters(m_nEdgeModeLowThreshold, m_nColorModeColorNumber, m_nColorModeSmoothPara, m_bGray,
                         m_bScanStack);
     m_exportPanel = new ExportPanel(window, this);
@@ -104,9 +105,11 @@ void RootViewController::initData()
     m_traceResults.reset();
     m_traceImageBuffer.reset();
     m_traceImage = TraceImage();
-    m_traceType = kModeEdge;
-    m_ui.m_radioGroup->button(0)->setChecked(true);
-    m_ui.showModePanel(true);
+    // The mode of the last run (Edge the first time), whatever was chosen before the engine existed.
+    m_traceType = storedTraceType();
+    const bool edge = m_traceType == kModeEdge;
+    m_ui.m_radioGroup->button(edge ? 0 : 1)->setChecked(true);
+    m_ui.showModePanel(edge);
 
     m_ui.m_tabView->setCurrentIndex(0);
     updateActions();
@@ -162,6 +165,7 @@ void RootViewController::connectControls()
     connect(m_ui.m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
     connect(m_ui.m_buttonFullImage, &QPushButton::clicked, this, &RootViewController::fullImage);
     connect(m_ui.m_buttonStop, &QPushButton::clicked, this, &RootViewController::stopProcessing);
+    connect(m_ui.m_buttonReset, &QPushButton::clicked, this, &RootViewController::resetSettings);
     connect(m_ui.m_actionStop, &QAction::triggered, this, &RootViewController::stopProcessing);
     connect(m_ui.m_resultPDFView, &CIPDFView::documentShown, this, &RootViewController::resultDocumentShown);
     connect(m_ui.m_tabView, &QTabBar::currentChanged, m_ui.m_tabPages, &QStackedWidget::setCurrentIndex);
@@ -201,6 +205,7 @@ void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceIm
     m_bTraceHeld = false;
     if (!m_traceImageEngineHandle)
         return;
+    storeSettings();
     cancelTraceImage(m_traceImageEngineHandle);
     EngineRunRenewal renewal;
     setter(m_traceImageEngineHandle, value);

@@ -71,6 +71,9 @@ public:
     void fullImage();
     void zoomFullImage();
 
+    // Returns every trace setting to its default, through the controls (the engine follows).
+    void resetSettings();
+
     // Starts a trace of the last preview.
     void startVector();
     // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
@@ -120,6 +123,7 @@ public:
     QLabel* labelColorNumber() const { return m_ui.m_labelColorNumber; }
     QSlider* sliderThreshold() const { return m_ui.m_sliderEdgeModeLowThreshold; }
     QSpinBox* spinThreshold() const { return m_ui.m_spinEdgeModeLowThreshold; }
+    QPushButton* buttonReset() const { return m_ui.m_buttonReset; }
     QComboBox* encodingPopUp() const { return m_exportPanel->encodingPopUp(); }
     QFileDialog* openPanel() const { return m_openPanel; }
     QFileDialog* savePanel() const { return m_exportPanel->savePanel(); }
@@ -148,6 +152,11 @@ private:
     // Enables or disables the actions for the current state: Import always, Export once an image
     // has been imported.
     void updateActions();
+    // The mode and settings of the last run, within the controls' ranges (defaults where none are
+    // stored), and their storing after each change.
+    void loadSettings();
+    void storeSettings() const;
+    static int32_t storedTraceType();
     void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
     void showImportFailure(const QString& path, const QString& reason);
     void showMessage(const QString& text, const QString& detail);

@@ -6,6 +6,7 @@
 #include "EngineCallbacks.h"
 #include "NotificationCenter.h"
 #include "RootViewController.h"
+#include "TraceParameters.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSignalSpy>
@@ -490,6 +492,68 @@ private slots:
         QCOMPARE(w.controller->buttonImport()->text(), QStringLiteral("Import an Image"));
         QCOMPARE(w.controller->labelColorNumber()->text(), QStringLiteral("Color Number:"));
         QVERIFY(w.controller->processStateLabel()->text().isEmpty());
+    }
+
+    void settingsAreRememberedBetweenRuns()
+    {
+        {
+            TestWindow w = makeTestWindow();
+            RootViewController* c = w.controller;
+            c->checkBoxGray()->click();
+            c->checkBoxStackScan()->click();
+            c->sliderThreshold()->setValue(33);
+            c->matrixAction(1);
+            QCOMPARE(c->traceType(), 5);
+        }
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QCOMPARE(c->traceType(), 5);
+        QVERIFY(c->bGray());
+        QVERIFY(!c->bScanStack());
+        QCOMPARE(c->nEdgeModeLowThreshold(), 33);
+        QCOMPARE(c->spinThreshold()->value(), 33);
+        QVERIFY(c->checkBoxGray()->isChecked());
+        QVERIFY(!c->checkBoxStackScan()->isChecked());
+    }
+
+    void storedValuesOutsideTheRangesAreRefused()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Mode"), 3);
+        settings.setValue(QStringLiteral("EdgeModeLowThreshold"), 9999);
+        settings.setValue(QStringLiteral("ColorModeColorNumber"), QStringLiteral("many"));
+        settings.sync();
+        TestWindow w = makeTestWindow();
+        QCOMPARE(w.controller->traceType(), 2);
+        QCOMPARE(w.controller->nEdgeModeLowThreshold(), 255);
+        QCOMPARE(w.controller->nColorModeColorNumber(), 8);
+    }
+
+    void resetReturnsEverySettingToItsDefault()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        c->checkBoxGray()->click();
+        c->checkBoxStackScan()->click();
+        c->sliderThreshold()->setValue(12);
+        c->matrixAction(1);
+        auto states = recordStates(c);
+        c->buttonReset()->click();
+        QCOMPARE(c->traceType(), kTraceTypeDefault);
+        QCOMPARE(c->nEdgeModeLowThreshold(), kEdgeModeLowThreshold.defaultValue);
+        QCOMPARE(c->nColorModeColorNumber(), kColorModeColorNumber.defaultValue);
+        QCOMPARE(c->nColorModeSmoothPara(), kColorModeSmoothPara.defaultValue);
+        QVERIFY(!c->bGray());
+        QCOMPARE(c->bScanStack(), kScanStackDefault);
+        QCOMPARE(c->spinThreshold()->value(), kEdgeModeLowThreshold.defaultValue);
+        QVERIFY(!c->checkBoxGray()->isChecked());
+        QCOMPARE(QSettings().value(QStringLiteral("EdgeModeLowThreshold")).toInt(), kEdgeModeLowThreshold.defaultValue);
+        QCOMPARE(QSettings().value(QStringLiteral("Mode")).toInt(), kTraceTypeDefault);
+        // The engine runs the preview and trace sequence with the defaults.
+        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
+        QVERIFY(countCode(*states, 1) >= 1);
     }
 
     void titleNamesTheImportedFile()
