@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPainter>
+#include <QLabel>
 #include <QProcess>
+#include <QSettings>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -154,9 +156,70 @@ private slots:
             }
         });
         poll.start(50);
-        QTimer::singleShot(20000, qApp, [] { QApplication::exit(3); });
+        // A guard of this test only: a single shot would outlive it and end a later test's loop.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QApplication::exit(3); });
+        guard.start(20000);
         const int status = runMainWindow({QStringLiteral("quillmark"), picture});
         QVERIFY(imported);
+        QCOMPARE(status, 0);
+    }
+
+    // Ctrl+Q while a long trace runs ends the program: the trace is cancelled and the event loop
+    // returns with status 0. The verdict does not depend on how far the trace got.
+    void quitDuringALongTraceEndsTheProgram()
+    {
+        // Noise traced at threshold 1 gives a trace of many seconds.
+        QImage noise(1600, 1200, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                noise.setPixel(x, y, qRgb(seed >> 24, seed >> 16, seed >> 8));
+            }
+        const QString picture = m_dir.filePath(QStringLiteral("noise.png"));
+        QVERIFY(noise.save(picture));
+        QSettings settings;
+        settings.setValue(QStringLiteral("EdgeModeLowThreshold"), 1);
+        settings.sync();
+
+        bool pressed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<QMainWindow*>(top);
+                auto* c = window ? qobject_cast<RootViewController*>(window->centralWidget()) : nullptr;
+                if (!c || c->traceImageRecord().nWidth != noise.width())
+                    continue;
+                if (QApplication::activeWindow() != window) {
+                    window->activateWindow();
+                    continue;
+                }
+                const QString state = c->processStateLabel()->text();
+                const bool previewDone = c->startVectorTimer().isActive() || state == QLatin1String("Vectorizing...")
+                    || state == QLatin1String("Image vectorization completed.");
+                if (!previewDone)
+                    continue;
+                poll.stop();
+                // A trace starts (again) now; Ctrl+Q follows as soon as it has begun.
+                connect(c, &RootViewController::processStateShown, this, [&pressed, window](int code) {
+                    if (code == 3 && !pressed) {
+                        pressed = true;
+                        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+                    }
+                });
+                c->startVectorTimer().stop();
+                c->startVector();
+            }
+        });
+        poll.start(50);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QApplication::exit(3); });
+        guard.start(150000);
+        const int status = runMainWindow({QStringLiteral("quillmark"), picture});
+        QVERIFY(pressed);
         QCOMPARE(status, 0);
     }
 
