@@ -287,13 +287,17 @@ void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
         return;
     const int width = info.value(QStringLiteral("width")).toInt();
     const int height = info.value(QStringLiteral("height")).toInt();
-    QByteArray data = info.value(QStringLiteral("data")).toByteArray();
+    const QByteArray data = info.value(QStringLiteral("data")).toByteArray();
     if (width < 1 || height < 1 || data.size() != qsizetype(width) * height * 4)
         return;
-    const QImage surface = MyCreateBitmapContext(width, height, reinterpret_cast<unsigned char*>(data.data()), 1);
-    if (surface.isNull())
+    // The bytes are already a private copy made on the worker: the picture reads them in place and
+    // keeps them alive, rather than copying a large preview again on the main thread.
+    auto* owner = new QByteArray(data);
+    const QImage image(
+        reinterpret_cast<const uchar*>(owner->constData()), width, height, qsizetype(width) * 4,
+        QImage::Format_RGBA8888_Premultiplied, [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, owner);
+    if (image.isNull())
         return;
-    const QImage image = surface.copy();
     m_ui.m_previewImageView->setImage(image);
     m_ui.m_previewImageView->update();
     m_ui.m_tabView->setCurrentIndex(1);
