@@ -1,6 +1,5 @@
 #include "RootViewController.h"
 
-#include "CGContextAPI.h"
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
