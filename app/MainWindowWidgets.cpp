@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The colour number slider offers the lower part of the range the engine accepts.
 constexpr int32_t kColorNumberSliderMaximum = 64;
@@ -252,7 +254,25 @@ void MainWindowWidgets::localizeTexts()
     m_menuItemExport->setText(infoPlist("Export"));
     m_buttonStop->setText(infoPlist("Stop"));
     m_buttonReset->setText(infoPlist("Reset"));
+    reserveTextWidths();
     localizeToolTips();
+}
+
+// The status labels are as wide as their longest text, so that nothing beside them moves when their
+// text changes.
+void MainWindowWidgets::reserveTextWidths()
+{
+    const auto widest = [](QLabel* label, const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, label->fontMetrics().horizontalAdvance(text));
+        label->setMinimumWidth(width);
+    };
+    widest(m_processStateLabel,
+           {infoPlist("Preprocessing..."), infoPlist("Preprocess completed."), infoPlist("Vectorizing..."),
+            infoPlist("Image vectorization completed."), infoPlist("Nothing to trace with these settings."),
+            infoPlist("Stopped.")});
+    widest(m_zoomRatioLabel, {QStringLiteral("10000%")});
 }
 
 void MainWindowWidgets::localizeToolTips()

@@ -89,4 +89,5 @@ private:
     void buildSettingsPanels();
     void buildMenu();
     void localizeToolTips();
+    void reserveTextWidths();
 };
