@@ -1,0 +1,39 @@
+// Centreline tracing: a black-and-white mask becomes single open strokes down the middle of its ink,
+// each with its width, for plotters, cutters and engravers.
+//
+// Every function here is a pure function of its arguments, runs on the caller's thread and keeps no
+// state between calls.
+#pragma once
+
+#include "TraceResult.h"
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <vector>
+
+// How strokes are fitted and which are kept.
+struct CenterlineSettings {
+    // Largest distance, in pixels, between a fitted segment and the skeleton points it replaces.
+    double tolerance = 1.0;
+    // Strokes shorter than this many pixels are dropped; 0 keeps every stroke, single dots included.
+    double minimumLength = 0.0;
+};
+
+// One stroke: a type-1 curve at its start, then straight (type 2: from pt1 to pt2, pt1 being the
+// segment's start) and cubic (type 3) segments in pixel-corner coordinates. A closed stroke ends where
+// it starts. A single dot of ink is a start and one straight segment of length 0.
+struct CenterlineStroke {
+    std::vector<TraceCurve> curves;
+    bool closed = false;
+    // Twice the median distance from the stroke's middle to the background, to a tenth of a pixel.
+    float width = 0.0f;
+    // Length of the stroke's middle line in pixels.
+    double length = 0.0;
+};
+
+// The strokes of the ink of `mask` (CV_8U, ink where nonzero), in the order of their first pixel in
+// rows top to bottom. Returns false, with `strokes` left empty, when `cancel` (may be null) is set
+// while it works or memory runs out; an empty mask gives true and no stroke.
+bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, std::vector<CenterlineStroke>& strokes,
+                      const std::atomic<bool>* cancel = nullptr);

@@ -1,0 +1,66 @@
+// The skeleton as a graph of strokes between end points and junctions, and the steps that turn it
+// into whole strokes; private to the centreline tracer. Points are pixel indices (pixel centres at
+// whole numbers); every function runs on the caller's thread.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// A run of skeleton pixels between two nodes, or a closed loop without node (from = to = -1, closed),
+// or a single dot (from = to = -1, one point).
+struct SkeletonEdge {
+    std::vector<cv::Point2f> points;
+    std::vector<float> widths; // stroke width at each point
+    int from = -1;
+    int to = -1;
+    bool closed = false;
+    bool removed = false;
+    double length = 0.0;
+    float width = 0.0f; // median of widths
+};
+
+// An end point (one edge end) or a junction (a cluster of skeleton pixels with three or more
+// neighbours each, where three or more edge ends meet).
+struct SkeletonNode {
+    cv::Point2f position;
+    float radius = 0.0f;   // distance to the background at its deepest pixel
+    std::vector<int> ends; // edge index × 2 + 0 for the edge's first point, + 1 for its last
+    bool removed = false;
+};
+
+struct SkeletonGraph {
+    std::vector<SkeletonNode> nodes;
+    std::vector<SkeletonEdge> edges;
+};
+
+// A whole stroke: its points, its width at each point, and the indices of the points where it
+// passes straight through a junction (the fit goes through them exactly).
+struct StrokeLine {
+    std::vector<cv::Point2f> points;
+    std::vector<float> widths;
+    std::vector<int> junctions;
+    bool closed = false;
+    // Whether each end of an open stroke is an end of the ink rather than a junction.
+    bool freeStart = true;
+    bool freeEnd = true;
+};
+
+// The graph of `skeleton` (CV_8U, 1 on the skeleton) with each point's stroke width measured on
+// `distance` (CV_32F, distance of each ink pixel to the nearest background pixel).
+SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance);
+
+// Removes spurs shorter than the width of the strokes at their junction and closed loops at a junction
+// that are smaller than that width, and merges junctions closer than the width into one.
+void simplifySkeletonGraph(SkeletonGraph& graph);
+
+// Joins the edges into strokes: through every junction the two most nearly opposite edges continue
+// one another while they turn by less than a third of a right angle (an X gives two strokes, a T two);
+// the other edges end at the junction's point. Edges through a node of two continue in every case.
+std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph);
+
+// Median of a list of values (the lower middle one for an even count); 0 for an empty list.
+float medianOf(std::vector<float> values);
+
+// Length of a polyline, closed or open.
+double polylineLength(const std::vector<cv::Point2f>& points, bool closed);

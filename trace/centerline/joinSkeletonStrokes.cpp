@@ -1,0 +1,223 @@
+// Edges joined into strokes through their junctions, each junction at the crossing of its strokes.
+#include "centerline/SkeletonGraph.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The edge's points leaving the node at its `side` end.
+std::vector<cv::Point2f> pointsFrom(const SkeletonEdge& edge, int side)
+{
+    std::vector<cv::Point2f> points = edge.points;
+    if (side == 1)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
+// Inside a junction the thinning bends every stroke toward the others; the true crossing is where the
+// straight parts just outside it point to. The point nearest to all of their lines in the least-squares
+// sense, kept only when the lines cross clearly and the point stays near the cluster.
+void placeJunction(SkeletonGraph& graph, SkeletonNode& node)
+{
+    const float inner = node.radius + 1.0f;
+    cv::Matx22d a = cv::Matx22d::zeros();
+    cv::Vec2d b(0, 0);
+    for (int end : node.ends) {
+        const SkeletonEdge& edge = graph.edges[end / 2];
+        const float outer = inner + std::max(4.0f, 2.0f * edge.width);
+        std::vector<cv::Point2f> straight;
+        for (const cv::Point2f& p : pointsFrom(edge, end % 2)) {
+            const double distance = cv::norm(p - node.position);
+            if (distance >= inner && distance <= outer)
+                straight.push_back(p);
+        }
+        if (straight.size() < 3)
+            continue;
+        cv::Vec4f line;
+        cv::fitLine(straight, line, cv::DIST_L2, 0, 0.01, 0.01);
+        const cv::Matx22d away = cv::Matx22d::eye()
+            - cv::Matx22d(line[0] * line[0], line[0] * line[1], line[0] * line[1], line[1] * line[1]);
+        a += away;
+        b += away * cv::Vec2d(line[2], line[3]);
+    }
+    const double determinant = cv::determinant(a);
+    if (determinant < 0.25)
+        return;
+    const cv::Vec2d crossing = a.inv() * b;
+    const cv::Point2f position(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]));
+    if (cv::norm(position - node.position) <= node.radius + 1.0f)
+        node.position = position;
+}
+
+// Drops the points of each edge end that lie inside its junction and puts the end on the junction's
+// point, so strokes meeting there end at one point.
+void attachEnds(SkeletonGraph& graph)
+{
+    for (SkeletonEdge& edge : graph.edges) {
+        if (edge.removed || edge.points.size() < 2)
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            const int node = side == 0 ? edge.from : edge.to;
+            if (node < 0)
+                continue;
+            const SkeletonNode& at = graph.nodes[node];
+            const float inner = at.ends.size() >= 3 ? at.radius + 1.0f : 0.0f;
+            if (side == 1) {
+                std::reverse(edge.points.begin(), edge.points.end());
+                std::reverse(edge.widths.begin(), edge.widths.end());
+            }
+            size_t keep = 1;
+            while (keep + 1 < edge.points.size() && cv::norm(edge.points[keep] - at.position) < inner)
+                ++keep;
+            edge.points.erase(edge.points.begin() + 1, edge.points.begin() + static_cast<ptrdiff_t>(keep));
+            edge.widths.erase(edge.widths.begin() + 1, edge.widths.begin() + static_cast<ptrdiff_t>(keep));
+            edge.points.front() = at.position;
+            if (side == 1) {
+                std::reverse(edge.points.begin(), edge.points.end());
+                std::reverse(edge.widths.begin(), edge.widths.end());
+            }
+        }
+    }
+}
+
+// Unit direction in which the edge leaves the node: toward its point a stroke width past the junction.
+cv::Point2f leavingDirection(const SkeletonGraph& graph, const SkeletonNode& node, int end)
+{
+    const SkeletonEdge& edge = graph.edges[end / 2];
+    const std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
+    const double reach = node.radius + 1.0 + std::max(3.0f, edge.width);
+    cv::Point2f target = points.back();
+    for (const cv::Point2f& p : points)
+        if (cv::norm(p - node.position) >= reach) {
+            target = p;
+            break;
+        }
+    const cv::Point2f direction = target - node.position;
+    const double length = cv::norm(direction);
+    return length > 0 ? direction * static_cast<float>(1.0 / length) : cv::Point2f(0, 0);
+}
+
+// link[end] is the edge end a stroke continues into at the same node, or -1 where it stops.
+std::vector<int> linkEnds(const SkeletonGraph& graph)
+{
+    // Straight on means turning by less than 30 degrees.
+    const double straightEnough = std::cos(CV_PI / 6);
+    std::vector<int> link(graph.edges.size() * 2, -1);
+    for (const SkeletonNode& node : graph.nodes) {
+        if (node.removed || node.ends.size() < 2)
+            continue;
+        if (node.ends.size() == 2) {
+            link[node.ends[0]] = node.ends[1];
+            link[node.ends[1]] = node.ends[0];
+            continue;
+        }
+        struct Pair {
+            double straightness;
+            int a;
+            int b;
+        };
+        std::vector<cv::Point2f> directions;
+        for (int end : node.ends)
+            directions.push_back(leavingDirection(graph, node, end));
+        std::vector<Pair> pairs;
+        for (size_t i = 0; i < node.ends.size(); ++i)
+            for (size_t j = i + 1; j < node.ends.size(); ++j)
+                pairs.push_back({-directions[i].dot(directions[j]), node.ends[i], node.ends[j]});
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const Pair& x, const Pair& y) { return x.straightness > y.straightness; });
+        for (const Pair& pair : pairs) {
+            if (pair.straightness < straightEnough)
+                break;
+            if (link[pair.a] >= 0 || link[pair.b] >= 0)
+                continue;
+            link[pair.a] = pair.b;
+            link[pair.b] = pair.a;
+        }
+    }
+    return link;
+}
+
+struct ChainBuilder {
+    const SkeletonGraph& graph;
+    const std::vector<int>& link;
+    std::vector<bool> used;
+
+    int nodeAt(int end) const
+    {
+        const SkeletonEdge& edge = graph.edges[end / 2];
+        return end % 2 == 0 ? edge.from : edge.to;
+    }
+
+    // Follows edges from `start` (an edge end) through the links until an end without a link or an
+    // edge already used; a chain that comes back to `start` is closed.
+    StrokeLine follow(int start)
+    {
+        StrokeLine line;
+        line.freeStart = nodeAt(start) < 0 || graph.nodes[nodeAt(start)].ends.size() < 3;
+        int end = start;
+        for (;;) {
+            const SkeletonEdge& edge = graph.edges[end / 2];
+            used[end / 2] = true;
+            std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
+            std::vector<float> widths = edge.widths;
+            if (end % 2 == 1)
+                std::reverse(widths.begin(), widths.end());
+            size_t first = 0;
+            if (!line.points.empty()) {
+                if (graph.nodes[nodeAt(end)].ends.size() >= 3)
+                    line.junctions.push_back(static_cast<int>(line.points.size()) - 1);
+                first = 1;
+            }
+            line.points.insert(line.points.end(), points.begin() + static_cast<ptrdiff_t>(first), points.end());
+            line.widths.insert(line.widths.end(), widths.begin() + static_cast<ptrdiff_t>(first), widths.end());
+            const int next = link[end ^ 1];
+            if (next == start) {
+                line.closed = true;
+                line.points.pop_back();
+                line.widths.pop_back();
+                if (graph.nodes[nodeAt(start)].ends.size() >= 3)
+                    line.junctions.insert(line.junctions.begin(), 0);
+                return line;
+            }
+            if (next < 0 || used[next / 2]) {
+                line.freeEnd = nodeAt(end ^ 1) < 0 || graph.nodes[nodeAt(end ^ 1)].ends.size() < 3;
+                return line;
+            }
+            end = next;
+        }
+    }
+};
+
+} // namespace
+
+std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph)
+{
+    for (SkeletonNode& node : graph.nodes)
+        if (!node.removed && node.ends.size() >= 3)
+            placeJunction(graph, node);
+    attachEnds(graph);
+    const std::vector<int> link = linkEnds(graph);
+    ChainBuilder builder{graph, link, std::vector<bool>(graph.edges.size(), false)};
+    std::vector<StrokeLine> strokes;
+    for (size_t i = 0; i < graph.edges.size(); ++i) {
+        const SkeletonEdge& edge = graph.edges[i];
+        if (edge.removed || builder.used[i])
+            continue;
+        if (edge.from < 0 && edge.to < 0) {
+            builder.used[i] = true;
+            strokes.push_back({edge.points, edge.widths, {}, edge.closed});
+            continue;
+        }
+        for (int side = 0; side < 2 && !builder.used[i]; ++side)
+            if (link[i * 2 + side] < 0)
+                strokes.push_back(builder.follow(static_cast<int>(i) * 2 + side));
+    }
+    // What is left are rings of edges through junctions and nodes of two.
+    for (size_t i = 0; i < graph.edges.size(); ++i)
+        if (!graph.edges[i].removed && !builder.used[i])
+            strokes.push_back(builder.follow(static_cast<int>(i) * 2));
+    return strokes;
+}
