@@ -5,6 +5,7 @@
 #include "TextNumber.h"
 #include "VectorText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,7 @@ public:
         m_pendingSize = 0;
     }
     void outline(const TracePath& path, int colorNumber);
+    void stroke(const TracePath& path, int colorNumber, double width);
 
 private:
     dxf_dpoint convert(const TracePoint& p) const
@@ -72,6 +74,7 @@ private:
         group(20, p.y);
         group(42, bulge);
     }
+    void flattenedBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b);
     void pseudoBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b);
     void arcPair(const dxf_dpoint& s, const dxf_dpoint& t, const dxf_dpoint& e);
 
@@ -133,6 +136,53 @@ void DxfText::outline(const TracePath& path, int colorNumber)
         previousType = curve.nType;
     }
     group(0, "SEQEND");
+}
+
+// A stroke as an open polyline (closed where the stroke is) whose start and end width are the
+// stroke's width; curves become straight pieces.
+void DxfText::stroke(const TracePath& path, int colorNumber, double width)
+{
+    group(0, "POLYLINE");
+    group(8, "0");
+    integerGroup(66, 1);
+    integerGroup(70, path.bClosed ? 1 : 0);
+    group(40, width);
+    group(41, width);
+    integerGroup(62, colorNumber);
+    for (const TraceCurve& curve : path.curves) {
+        if (curve.nType == 1) {
+            m_dxfLastPoint = convert(curve.pt1);
+            vertex(m_dxfLastPoint, 0.0);
+        } else if (curve.nType == 2) {
+            const dxf_dpoint start = convert(curve.pt1);
+            if (start.x != m_dxfLastPoint.x || start.y != m_dxfLastPoint.y)
+                vertex(start, 0.0);
+            m_dxfLastPoint = convert(curve.pt2);
+            vertex(m_dxfLastPoint, 0.0);
+        } else if (curve.nType == 3) {
+            const dxf_dpoint end = convert(curve.pt3);
+            flattenedBezier(m_dxfLastPoint, convert(curve.pt1), convert(curve.pt2), end);
+            m_dxfLastPoint = end;
+        }
+    }
+    group(0, "SEQEND");
+}
+
+// The cubic curve as equal steps of its parameter, as many as keep every piece within a tenth of a
+// unit of the curve (Wang's bound on the second differences); writes the points after a.
+void DxfText::flattenedBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b)
+{
+    const double d1 = std::hypot(a.x - 2 * p1.x + p2.x, a.y - 2 * p1.y + p2.y);
+    const double d2 = std::hypot(p1.x - 2 * p2.x + b.x, p1.y - 2 * p2.y + b.y);
+    const double tolerance = 0.1;
+    const int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * std::max(d1, d2) / tolerance))), 1, 256);
+    for (int i = 1; i <= pieces; ++i) {
+        const double t = static_cast<double>(i) / pieces;
+        const double s = 1.0 - t;
+        vertex({s * s * s * a.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * b.x,
+                s * s * s * a.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * b.y},
+               0.0);
+    }
 }
 
 // Replaces the cubic curve by two arc pairs through the points three quarters of the way to the
@@ -209,7 +259,10 @@ std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width,
         const TraceResult& layer = results[i];
         int colorNumber = dxfColorNumber(layer.nRed, layer.nGreen, layer.nBlue);
         for (const TracePath& path : layer.paths) {
-            text.outline(path, colorNumber);
+            if (layer.bStroked)
+                text.stroke(path, colorNumber, layer.fLineWidth);
+            else
+                text.outline(path, colorNumber);
         }
     }
     text.group(0, "ENDSEC");

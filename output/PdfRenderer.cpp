@@ -54,6 +54,32 @@ void fillLayer(cairo_t* context, const TraceResult& layer)
     cairo_fill(context);
 }
 
+// A stroked layer: each stroke an open subpath (closed where the stroke is), drawn the layer's width
+// with round ends and joins.
+void strokeLayer(cairo_t* context, const TraceResult& layer)
+{
+    cairo_set_line_width(context, layer.fLineWidth);
+    cairo_set_line_cap(context, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgba(context, layer.nRed / 255.0, layer.nGreen / 255.0, layer.nBlue / 255.0, layer.nAlpha / 255.0);
+    cairo_new_path(context);
+    for (const TracePath& path : layer.paths) {
+        for (const TraceCurve& curve : path.curves) {
+            if (curve.nType == 1) {
+                cairo_move_to(context, curve.pt1.x, curve.pt1.y);
+            } else if (curve.nType == 2) {
+                cairo_line_to(context, curve.pt1.x, curve.pt1.y);
+                cairo_line_to(context, curve.pt2.x, curve.pt2.y);
+            } else if (curve.nType == 3) {
+                cairo_curve_to(context, curve.pt1.x, curve.pt1.y, curve.pt2.x, curve.pt2.y, curve.pt3.x, curve.pt3.y);
+            }
+        }
+        if (path.bClosed)
+            cairo_close_path(context);
+    }
+    cairo_stroke(context);
+}
+
 // Renders into `bytes`; returns false on a drawing or memory failure.
 bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult>& results, int32_t width,
                 int32_t height)
@@ -67,7 +93,10 @@ bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult
     {
         ContextOwner context(cairo_create(surface.get()));
         for (size_t i = results.size(); i-- > 0;) {
-            fillLayer(context.get(), results[i]);
+            if (results[i].bStroked)
+                strokeLayer(context.get(), results[i]);
+            else
+                fillLayer(context.get(), results[i]);
         }
         cairo_show_page(context.get());
         if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {

@@ -5,6 +5,7 @@
 #include "TextNumber.h"
 #include "VectorText.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -130,6 +131,79 @@ void appendLayer(LineList& lines, const TraceResult& layer)
     lines.appendEntries(kPathClosing);
 }
 
+// A coordinate or width to `decimals` places (1 or 2), trailing zeros dropped: strokes lie between
+// pixel corners, where whole numbers would move them by up to half a pixel.
+std::string_view formatDecimal(double value, int decimals, NumberText& text)
+{
+    const int64_t scale = decimals == 1 ? 10 : 100;
+    const int64_t scaled = roundHalfUp(value * static_cast<double>(scale));
+    const int64_t magnitude = scaled < 0 ? -scaled : scaled;
+    char* out = text.chars;
+    if (scaled < 0)
+        *out++ = '-';
+    NumberText whole;
+    const std::string_view wholeText = formatInteger(magnitude / scale, whole);
+    out = std::copy(wholeText.begin(), wholeText.end(), out);
+    int64_t fraction = magnitude % scale;
+    if (fraction != 0) {
+        *out++ = '.';
+        for (int64_t digit = scale / 10; digit > 0 && fraction != 0; digit /= 10) {
+            *out++ = static_cast<char>('0' + fraction / digit);
+            fraction %= digit;
+        }
+    }
+    return {text.chars, static_cast<size_t>(out - text.chars)};
+}
+
+void appendStrokePoints(LineList& lines, char command, const TracePoint* points, int count)
+{
+    NumberText number;
+    char prefix = command;
+    for (int i = 0; i < count; ++i) {
+        lines.appendPart(std::string_view(&prefix, 1));
+        lines.appendPart(formatDecimal(points[i].x, 2, number));
+        lines.appendPart(" ");
+        lines.appendPart(formatDecimal(points[i].y, 2, number));
+        prefix = ' ';
+    }
+    lines.endEntry();
+}
+
+// A stroked layer: one path element of unfilled strokes of the layer's width with round ends and joins.
+void appendStrokeLayer(LineList& lines, const TraceResult& layer)
+{
+    uint32_t colour = static_cast<uint32_t>(layer.nRed) * 65536u + static_cast<uint32_t>(layer.nGreen) * 256u
+        + static_cast<uint32_t>(layer.nBlue);
+    NumberText number;
+    lines.appendPart("<path fill=\"none\" stroke=\"#");
+    lines.appendPart(formatHex6(colour, number));
+    lines.appendPart("\" stroke-width=\"");
+    lines.appendPart(formatDecimal(layer.fLineWidth, 1, number));
+    lines.appendPart("\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"");
+    lines.endEntry();
+    for (const TracePath& path : layer.paths) {
+        TracePoint current{};
+        for (const TraceCurve& curve : path.curves) {
+            if (curve.nType == 1) {
+                appendStrokePoints(lines, 'M', &curve.pt1, 1);
+                current = curve.pt1;
+            } else if (curve.nType == 2) {
+                if (curve.pt1.x != current.x || curve.pt1.y != current.y)
+                    appendStrokePoints(lines, 'L', &curve.pt1, 1);
+                appendStrokePoints(lines, 'L', &curve.pt2, 1);
+                current = curve.pt2;
+            } else if (curve.nType == 3) {
+                const TracePoint points[3] = {curve.pt1, curve.pt2, curve.pt3};
+                appendStrokePoints(lines, 'C', points, 3);
+                current = curve.pt3;
+            }
+        }
+        if (path.bClosed)
+            lines.append("Z");
+    }
+    lines.append("\"/>");
+}
+
 } // namespace
 
 std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height)
@@ -156,7 +230,10 @@ std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width,
     lines.endEntry();
     lines.append(" preserveAspectRatio=\"xMidYMid meet\">\n");
     for (size_t i = results.size(); i-- > 0;) {
-        appendLayer(lines, results[i]);
+        if (results[i].bStroked)
+            appendStrokeLayer(lines, results[i]);
+        else
+            appendLayer(lines, results[i]);
     }
     lines.append("</svg>\n");
     return lines.takeText();

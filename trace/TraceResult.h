@@ -37,12 +37,15 @@ struct TraceCurve {
 };
 
 // One closed outline: a type-1 curve first, then the drawing segments; the last one ends at the start.
+// In a stroked layer a path is a stroke: open unless bClosed, a type-2 segment runs from pt1 to pt2.
 struct TracePath {
     int32_t nIndex = 0;
     std::vector<TraceCurve> curves;
+    bool bClosed = true;
 };
 
-// One colour layer; paths may be empty.
+// One colour layer; paths may be empty. A stroked layer (bStroked) holds strokes drawn along their
+// middle, fLineWidth wide with round ends and joins, instead of outlines to fill.
 struct TraceResult {
     int32_t nIndex = 0;
     float fLineWidth = 1.0f;
@@ -51,4 +54,5 @@ struct TraceResult {
     int32_t nBlue = 0;
     int32_t nAlpha = 255;
     std::vector<TracePath> paths;
+    bool bStroked = false;
 };

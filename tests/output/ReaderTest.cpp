@@ -2,11 +2,13 @@
 // alike, qpdf finds the PDF and AI files sound, ezdxf audits the DXF and reads back what was written.
 #include "OutputFixtures.h"
 #include "VectorOutput.h"
+#include "VectorText.h"
 #include "tracer/traceMaskToPaths.h"
 
 #include <cairo.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -308,5 +310,91 @@ INSTANTIATE_TEST_SUITE_P(Drawings, DxfReader,
                          testing::Values(DxfCase{"golden_outlines", dxfGoldenResult, 640, 480},
                                          DxfCase{"stacked_scene", stackedSceneResult, kSceneWidth, kSceneHeight}),
                          [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
+
+// 200 × 150: a stroked layer 6 wide (an open line, an open curve, a closed ring of four curves)
+// over a stroked layer 2.5 wide (one open line).
+std::vector<TraceResult> strokedScene()
+{
+    TracePath line = outline({moveTo(20.5f, 30.5f), corner(20.5f, 30.5f, 180.5f, 30.5f)});
+    line.bClosed = false;
+    TracePath bend = outline({moveTo(110, 130), curveTo(130, 70, 160, 70, 180, 130)});
+    bend.bClosed = false;
+    TracePath ring = circle(60, 95, 30, true);
+    TraceResult wide = layer(0, 0, 0, {line, bend, ring});
+    wide.bStroked = true;
+    wide.fLineWidth = 6.0f;
+    TracePath thin = outline({moveTo(10, 140), corner(10, 140, 190, 140)});
+    thin.bClosed = false;
+    TraceResult narrow = layer(0, 0, 0, {thin});
+    narrow.bStroked = true;
+    narrow.fLineWidth = 2.5f;
+    return {wide, narrow};
+}
+
+TEST_F(FileReaders, StrokedLayersAreUnfilledRoundStrokesOfTheirWidth)
+{
+    const std::string text = buildSvgText(strokedScene(), kSceneWidth, kSceneHeight);
+    const std::string head = "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"";
+    const std::string tail = "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"\n";
+    EXPECT_NE(text.find(head + "6" + tail + "M20.5 30.5\nL180.5 30.5\nM110 130\nC130 70 160 70 180 130\nM"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(head + "2.5" + tail + "M10 140\nL190 140\n\"/>"), std::string::npos) << text;
+    // The ring alone is closed.
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'Z'), 1);
+}
+
+TEST_F(FileReaders, StrokedLayersRenderAlikeInSvgAndPdf)
+{
+    const std::vector<TraceResult> scene = strokedScene();
+    const std::string svg = m_folder.file("strokes.svg");
+    const std::string pdf = m_folder.file("strokes.pdf");
+    ASSERT_EQ(exportSVG(scene, kSceneWidth, kSceneHeight, svg).status, StoreStatus::Stored);
+    ASSERT_EQ(exportPDF(scene, kSceneWidth, kSceneHeight, pdf).status, StoreStatus::Stored);
+    std::string output;
+    EXPECT_EQ(runCommand("qpdf --check '" + pdf + "' 2>&1", output), 0) << output;
+    const Raster fromSvg = renderSvg(svg, m_folder);
+    const Raster fromPdf = renderPdf(pdf, m_folder);
+    const Probe probes[] = {
+        {"on the line", 100, 30, rgb(0, 0, 0)},
+        {"past the line's half width", 100, 35, rgb(255, 255, 255)},
+        {"round end past the line's end point", 182, 30, rgb(0, 0, 0)},
+        {"beyond the round end", 186, 30, rgb(255, 255, 255)},
+        {"inside the unfilled ring", 60, 95, rgb(255, 255, 255)},
+        {"on the ring", 90, 95, rgb(0, 0, 0)},
+        {"under the open curve, not filled", 145, 115, rgb(255, 255, 255)},
+    };
+    for (const Raster* raster : {&fromSvg, &fromPdf}) {
+        ASSERT_EQ(raster->width, kSceneWidth);
+        for (const Probe& probe : probes)
+            EXPECT_TRUE(close(raster->at(probe.x, probe.y), probe.color, 16))
+                << (raster == &fromSvg ? "rsvg-convert: " : "pdftoppm: ") << probe.what;
+    }
+    EXPECT_EQ(unmatchedPixels(fromSvg, fromPdf), 0);
+}
+
+TEST_F(FileReaders, EzdxfReadsStrokesAsOpenPolylinesWithTheirWidth)
+{
+    const std::string path = m_folder.file("strokes.dxf");
+    ASSERT_EQ(exportDXF(strokedScene(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
+    std::string output;
+    ASSERT_EQ(runCommand("/usr/bin/python3 '" + testDataPath("read_dxf_strokes.py") + "' '" + path + "' 2>&1", output),
+              0)
+        << output;
+    std::istringstream lines(output);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "audit 0 0");
+    // The last layer is written first.
+    std::getline(lines, line);
+    EXPECT_EQ(line, "polyline 0 2.5 2.5 2");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "polyline 0 6.0 6.0 2");
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("polyline 0 6.0 6.0 ")) << line;
+    EXPECT_GT(std::stoi(line.substr(19)), 8) << "the curve in short straight pieces";
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("polyline 1 6.0 6.0 ")) << line;
+}
 
 } // namespace
