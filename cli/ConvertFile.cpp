@@ -120,7 +120,7 @@ void countResults(const std::vector<TraceResult>& results, ConversionSummary& su
     summary = ConversionSummary();
     summary.layers = results.size();
     for (const TraceResult& layer : results) {
-        summary.outlines += layer.paths.size();
+        (layer.bStroked ? summary.strokes : summary.outlines) += layer.paths.size();
         for (const TracePath& path : layer.paths)
             for (const TraceCurve& curve : path.curves)
                 summary.segments += curve.nType == 2 || curve.nType == 3 ? 1 : 0;

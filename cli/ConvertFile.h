@@ -12,6 +12,7 @@ struct ConversionSummary {
     size_t layers = 0;
     size_t outlines = 0;
     size_t segments = 0;                        // corners and curves, without the outlines' start points
+    size_t strokes = 0;                         // paths of stroked layers, which are not counted as outlines
     std::vector<std::string> skippedReferences; // an SVG input's references to other files, not followed
 };
 

@@ -89,8 +89,10 @@ bool parseMode(const std::string& text, int32_t& traceType, std::string& problem
         traceType = kModeColorGray;
     else if (text == "bw")
         traceType = kModeBlackWhite;
+    else if (text == "centerline" || text == "centreline" || text == "line")
+        traceType = kModeCenterline;
     else {
-        problem = "--mode takes edge, color, gray or bw, not '" + printableName(text) + "'";
+        problem = "--mode takes edge, color, gray, bw or centerline, not '" + printableName(text) + "'";
         return false;
     }
     return true;
@@ -382,10 +384,12 @@ std::string convertUsageText()
            "\n"
            "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
            "\n"
-           "  -m, --mode edge|color|gray|bw\n"
+           "  -m, --mode edge|color|gray|bw|centerline\n"
            "                               edge (default): black edge lines; color: one layer per colour;\n"
            "                               gray: colour layers of the image reduced to grey;\n"
-           "                               bw: one black layer of the pixels darker than the cutoff\n"
+           "                               bw: one black layer of the pixels darker than the cutoff;\n"
+           "                               centerline (or line): single strokes down the middle of the ink\n"
+           "                               of the picture made black and white, each with its width\n"
            "  -t, --threshold N            edge low threshold, "
         + rangeText(kEdgeModeLowThreshold)
         + "\n"

@@ -26,6 +26,8 @@ enum TraceMode : int32_t {
     kModeColor = 4,
     kModeColorGray = 5,
     kModeBlackWhite = 6,
+    // Single strokes down the middle of the ink of the black-and-white picture.
+    kModeCenterline = 7,
 };
 
 // Called on the preview worker with a width × height RGBA bitmap, valid only during the call.

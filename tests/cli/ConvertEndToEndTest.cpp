@@ -97,8 +97,39 @@ TEST_P(EveryModeAndFormat, RealReadersAcceptTheFiles)
     EXPECT_EQ(fileBytes(dir + "/r.pdf"), fileBytes(dir + "/r.AI"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryModeAndFormat, ::testing::ValuesIn(modeCases()),
-                         [](const auto& info) { return caseName(info.param); });
+// Centreline mode: the summary counts strokes; every reader accepts the stroked files, and the DXF
+// holds open polylines with a width.
+TEST(CenterlineMode, StrokesInEveryFormatAndInTheSummary)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = kFixtures + "/text-scan.png";
+    const ProcessOutput run
+        = runConvertProcess({"-m", "line", input, "-o", "r.pdf", "-o", "r.svg", "-o", "r.dxf"}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::regex summary("(.*) -> r\\.pdf, r\\.svg, r\\.dxf: (\\d+) strokes?, (\\d+) segments?, \\d+\\.\\d\\d s");
+    const std::vector<std::string> out = lines(run.out);
+    ASSERT_EQ(out.size(), 1u) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(out[0], match, summary)) << out[0];
+    EXPECT_GT(std::stoi(match[2]), 10);
+    EXPECT_GE(std::stoi(match[3]), std::stoi(match[2]));
+    EXPECT_NE(fileBytes(dir + "/r.svg").find("fill=\"none\" stroke=\"#000000\" stroke-width="), std::string::npos);
+    EXPECT_EQ(runProcess("rsvg-convert", {"r.svg", "-o", "r.png"}, dir).exitStatus, 0);
+    EXPECT_EQ(runProcess("qpdf", {"--check", "r.pdf"}, dir).exitStatus, 0);
+    const ProcessOutput dxf = runProcess("/usr/bin/python3",
+                                         {"-c",
+                                          "import ezdxf, sys\nd = ezdxf.readfile('r.dxf')\na = d.audit()\n"
+                                          "p = [e for e in d.modelspace() if e.dxftype() == 'POLYLINE']\n"
+                                          "sys.exit(1 if a.has_errors or not p or not any(not e.is_closed for e in p)"
+                                          " or any(e.dxf.default_start_width <= 0 for e in p) else 0)"},
+                                         dir);
+    EXPECT_EQ(dxf.exitStatus, 0) << dxf.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryModeAndFormat, ::testing::ValuesIn(modeCases()), [](const auto& info) {
+    return caseName(info.param);
+});
 
 // The engine driven directly, in the window's order, without the converter's own code.
 struct DirectRun {

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"SmoothAboveRange", {"-s", "31", "in.png", "-o", "a.svg"}, "-s takes a whole number from 1 to 30, not '31'"},
         {"UnknownMode",
          {"-m", "sketch", "in.png", "-o", "a.svg"},
-         "--mode takes edge, color, gray or bw, not 'sketch'"},
+         "--mode takes edge, color, gray, bw or centerline, not 'sketch'"},
         {"CutoffZero",
          {"-m", "bw", "--cutoff", "0", "in.png", "-o", "a.svg"},
          "--cutoff takes auto or a whole number from 1 to 255, not '0'"},
@@ -220,9 +220,20 @@ TEST(ConvertOptions, HelpAndVersionWinOverEverythingElse)
     EXPECT_NE(usage.find("1 to 255"), std::string::npos);
     EXPECT_NE(usage.find("1 to 30"), std::string::npos);
     EXPECT_NE(usage.find("1 to 256"), std::string::npos);
-    for (const char* option : {"edge|color|gray|bw", "--cutoff N|auto", "--keep-transparency", "--remove-background",
-                               "default auto", "alpha below 128", "no effect in edge mode", "no effect in edge and bw"})
+    for (const char* option :
+         {"edge|color|gray|bw|centerline", "--cutoff N|auto", "--keep-transparency", "--remove-background",
+          "default auto", "alpha below 128", "no effect in edge mode", "no effect in edge and bw"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(ConvertOptions, CenterlineModeUnderEachOfItsNames)
+{
+    for (const char* name : {"centerline", "centreline", "line"}) {
+        ConvertOptions options;
+        std::string problem;
+        ASSERT_EQ(parse({"-m", name, "in.png", "-o", "a.svg"}, options, problem), ParseOutcome::Convert) << problem;
+        EXPECT_EQ(options.traceType, kModeCenterline) << name;
+    }
 }
 
 } // namespace

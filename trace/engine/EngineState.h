@@ -6,6 +6,7 @@
 #include "TraceParameters.h"
 #include "support/PreviewBuffer.h"
 
+#include <opencv2/core.hpp>
 #include <pthread.h>
 
 #include <atomic>
@@ -63,3 +64,10 @@ void previewWithBlackWhiteMode(TraceImageEngine* engine);
 void traceImageWithEdgeMode(TraceImageEngine* engine);
 void traceImageWithColorMode(TraceImageEngine* engine);
 void traceImageWithBlackWhiteMode(TraceImageEngine* engine);
+
+// Centreline mode: the preview is the picture made black and white; the trace is its strokes.
+void previewWithCenterlineMode(TraceImageEngine* engine);
+void traceImageWithCenterlineMode(TraceImageEngine* engine);
+// The ink of a picture over white: 255 where its grey is at or below Otsu's cutoff, else 0.
+// Any thread; throws cv::Exception when memory runs out.
+cv::Mat centerlineInkMask(const TraceImage& source);

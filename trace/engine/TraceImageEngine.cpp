@@ -53,6 +53,9 @@ void* previewThreadMain(void* argument)
     case kModeBlackWhite:
         runStage(previewWithBlackWhiteMode, engine);
         break;
+    case kModeCenterline:
+        previewWithCenterlineMode(engine);
+        break;
     default:
         break;
     }
@@ -78,6 +81,9 @@ void* traceThreadMain(void* argument)
         break;
     case kModeBlackWhite:
         runStage(traceImageWithBlackWhiteMode, engine);
+        break;
+    case kModeCenterline:
+        traceImageWithCenterlineMode(engine);
         break;
     default:
         break;
