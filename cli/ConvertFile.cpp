@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +116,14 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_
     return buffer;
 }
 
+bool stopped(const std::atomic<bool>* stop, std::string& reason)
+{
+    if (stop == nullptr || !stop->load())
+        return false;
+    reason = "stopped";
+    return true;
+}
+
 void countResults(const std::vector<TraceResult>& results, ConversionSummary& summary)
 {
     summary = ConversionSummary();
@@ -137,7 +146,7 @@ std::string systemReason(const std::string& error, const std::string& path)
 // Every target is written in full before any of them takes its name, so a failure leaves them all
 // as they were.
 bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<TraceResult>& results,
-                  const TraceImage& image, std::string& reason)
+                  const TraceImage& image, std::string& reason, const std::atomic<bool>* stop)
 {
     StoreBatch batch;
     for (const OutputTarget& target : targets) {
@@ -149,6 +158,9 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
             : cannotWrite(target.path, systemReason(stored.error, target.path));
         return false;
     }
+    // A stop before the files take their names leaves every target as it was.
+    if (stopped(stop, reason))
+        return false;
     std::string failedPath;
     const StoreResult committed = batch.commit(failedPath);
     if (committed.status == StoreStatus::Stored)
@@ -173,21 +185,26 @@ TraceSettings traceSettingsFrom(const ConvertOptions& options)
 }
 
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
-                      ConversionSummary& summary, std::string& reason)
+                      ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop)
 {
     for (const OutputTarget& target : targets)
         if (!targetIsWritable(target.path, reason))
             return false;
+    if (stopped(stop, reason))
+        return false;
     TraceImage image;
     std::vector<std::string> skippedReferences;
-    const std::unique_ptr<unsigned char[]> buffer
+    std::unique_ptr<unsigned char[]> buffer
         = decodeToBuffer(input, settings.traceType, image, skippedReferences, reason);
     if (!buffer)
         return false;
     std::vector<TraceResult> results;
-    if (!traceImageWithEngine(image, settings, results, reason))
+    if (!traceImageWithEngine(image, settings, results, reason, stop))
         return false;
+    // The writers need the size alone; the pixels go before the files are made.
+    buffer.reset();
+    image.pImage = nullptr;
     countResults(results, summary);
     summary.skippedReferences = std::move(skippedReferences);
-    return storeTargets(targets, results, image, reason);
+    return storeTargets(targets, results, image, reason, stop);
 }

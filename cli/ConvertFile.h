@@ -4,6 +4,7 @@
 #include "ConvertOptions.h"
 #include "TraceRun.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ TraceSettings traceSettingsFrom(const ConvertOptions& options);
 // every target with the window's writers; an SVG input's references to other files are not followed
 // but listed in the summary. Before decoding, refuses targets whose folder cannot be
 // written. Returns false with one plain reason ("cannot write out/x.svg (Permission denied)") when
-// anything fails; every target is then as it was before the call. Runs on the calling thread (which
-// needs the process's QGuiApplication).
+// anything fails; every target is then as it was before the call. The same when stop (may be null)
+// is set before the targets take their names: the work under way is cut short and the reason is
+// "stopped". Runs on the calling thread (which needs the process's QGuiApplication); several threads
+// may convert at once.
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
-                      ConversionSummary& summary, std::string& reason);
+                      ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop = nullptr);

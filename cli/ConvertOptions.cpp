@@ -2,12 +2,16 @@
 
 #include "FileIdentity.h"
 #include "PrintableName.h"
+#include "TraceRun.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <set>
 #include <string_view>
+
+// Each job traces with an engine of its own; 0 stands for one job per core.
+const TraceParameterRange kConvertJobs{1, static_cast<int32_t>(kMostTraceRunsAtOnce), 0};
 
 namespace {
 
@@ -131,7 +135,9 @@ enum class OptionKind {
     Version,
     Cutoff,
     KeepTransparency,
-    RemoveBackground
+    RemoveBackground,
+    Jobs,
+    Verbose
 };
 
 struct OptionName {
@@ -160,6 +166,8 @@ constexpr OptionName kOptions[] = {
     {0, "speckle", OptionKind::Speckle, true},
     {0, "corners", OptionKind::Corners, true},
     {0, "tolerance", OptionKind::Tolerance, true},
+    {'j', "jobs", OptionKind::Jobs, true},
+    {'v', "verbose", OptionKind::Verbose, false},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -263,6 +271,11 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         return true;
     case OptionKind::RemoveBackground:
         options.removeBackground = true;
+        return true;
+    case OptionKind::Jobs:
+        return parseNumber(shown, value, kConvertJobs, options.jobs, problem);
+    case OptionKind::Verbose:
+        options.verbose = true;
         return true;
     }
     return false;
@@ -437,6 +450,11 @@ std::string convertUsageText()
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
           "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR\n"
           "  -q, --quiet                  print nothing but errors\n"
+          "  -j, --jobs N                 inputs converted at once, "
+        + std::to_string(kConvertJobs.minimum) + " to " + std::to_string(kConvertJobs.maximum)
+        + ", default one per core;\n"
+          "                               fewer when memory would not hold N of them\n"
+          "  -v, --verbose                also say when memory lets fewer inputs run at once\n"
           "  -h, --help                   show this text\n"
           "      --version                show the version\n"
           "\n"

@@ -33,7 +33,14 @@ struct ConvertOptions {
     std::vector<OutputTarget> outputs; // -o, with one input
     std::string outputDirectory;       // -d, with -f
     OutputFormat directoryFormat = OutputFormat::Svg;
+
+    // Batches: how many inputs are converted at once, and the notes about it.
+    int32_t jobs = 0; // -j; 0: one job per core (convertJobCount)
+    bool verbose = false;
 };
+
+// The range of -j.
+extern const TraceParameterRange kConvertJobs;
 
 enum class ParseOutcome { Convert, Help, Version, UsageError };
 

@@ -1,95 +1,188 @@
 #include "TraceRun.h"
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
-// What the engine's callbacks have reported for the current run. The callbacks carry no user data,
-// so the run's state is file-wide; g_oneRunAtATime keeps two runs from sharing it.
+// What the engine's callbacks have reported for one run.
 struct RunState {
     bool finalPreview = false;
     bool previewEnded = false;
     bool traceEnded = false;
     bool listDelivered = false;
     bool outOfMemory = false;
-    std::vector<TraceResult> results;
+    std::vector<TraceResult> results; // written by the trace worker, read once traceEnded is seen
 };
 
-std::mutex g_oneRunAtATime;
-std::mutex g_stateMutex;
-std::condition_variable g_stateChanged;
-RunState g_state;
+// A run's place: its state and whether a run holds it. Every flag is read and written under g_mutex;
+// results only as noted in RunState.
+struct Slot {
+    bool taken = false;
+    RunState state;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+std::array<Slot, kMostTraceRunsAtOnce> g_slots;
 
 // Preview worker: only the final preview matters here; the bitmap itself is not kept.
-void onPreview(const unsigned char*, uint32_t, uint32_t, bool bVector)
+void notePreview(size_t slot, bool bVector)
 {
     if (!bVector)
         return;
-    std::lock_guard lock(g_stateMutex);
-    g_state.finalPreview = true;
+    std::lock_guard lock(g_mutex);
+    g_slots[slot].state.finalPreview = true;
 }
 
-// Trace worker: copies the delivered list before the engine reuses it.
-void onResult(const std::vector<TraceResult>& results)
+// Trace worker: copies the delivered list before the engine reuses it. The owner reads it only after
+// the state that follows on this thread, so the copy needs no lock.
+void noteResult(size_t slot, const std::vector<TraceResult>& results)
 {
-    std::lock_guard lock(g_stateMutex);
+    RunState& state = g_slots[slot].state;
+    bool delivered = false;
     try {
-        g_state.results = results;
-        g_state.listDelivered = true;
+        state.results = results;
+        delivered = true;
     } catch (const std::bad_alloc&) {
-        g_state.results.clear();
-        g_state.outOfMemory = true;
+        state.results.clear();
     }
+    std::lock_guard lock(g_mutex);
+    state.listDelivered = delivered;
+    state.outOfMemory = !delivered;
 }
 
 // Worker for codes 1-4, calling thread for 0.
-void onProcessState(int32_t state)
+void noteProcessState(size_t slot, int32_t code)
 {
     {
-        std::lock_guard lock(g_stateMutex);
-        if (state == kStatePreviewEnds)
-            g_state.previewEnded = true;
-        else if (state == kStateTraceEnds)
-            g_state.traceEnded = true;
+        std::lock_guard lock(g_mutex);
+        RunState& state = g_slots[slot].state;
+        if (code == kStatePreviewEnds)
+            state.previewEnded = true;
+        else if (code == kStateTraceEnds)
+            state.traceEnded = true;
         else
             return;
     }
-    g_stateChanged.notify_all();
+    g_changed.notify_all();
 }
 
-// Blocks until the flag is set by a callback.
-void waitFor(bool RunState::*flag)
+template <size_t S> void onPreview(const unsigned char*, uint32_t, uint32_t, bool bVector)
 {
-    std::unique_lock lock(g_stateMutex);
-    g_stateChanged.wait(lock, [flag] { return g_state.*flag; });
+    notePreview(S, bVector);
 }
 
-bool stateFlag(bool RunState::*flag)
+template <size_t S> void onResult(const std::vector<TraceResult>& results)
 {
-    std::lock_guard lock(g_stateMutex);
-    return g_state.*flag;
+    noteResult(S, results);
+}
+
+template <size_t S> void onProcessState(int32_t code)
+{
+    noteProcessState(S, code);
+}
+
+struct SlotCallbacks {
+    PreviewCallback preview;
+    ResultCallback result;
+    ProcessStateCallback processState;
+};
+
+template <size_t... S> constexpr std::array<SlotCallbacks, sizeof...(S)> callbacksOf(std::index_sequence<S...>)
+{
+    return {{{onPreview<S>, onResult<S>, onProcessState<S>}...}};
+}
+
+constexpr std::array<SlotCallbacks, kMostTraceRunsAtOnce> kCallbacks
+    = callbacksOf(std::make_index_sequence<kMostTraceRunsAtOnce>());
+
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop != nullptr && stop->load();
+}
+
+// A slot held for one run, freed when the run ends (after its engine is gone).
+class SlotHold {
+public:
+    // Waits for a free slot; holds none when stop is set first.
+    explicit SlotHold(const std::atomic<bool>* stop)
+    {
+        std::unique_lock lock(g_mutex);
+        for (;;) {
+            if (stopped(stop))
+                return;
+            for (size_t i = 0; i < g_slots.size(); ++i) {
+                if (!g_slots[i].taken) {
+                    g_slots[i].taken = true;
+                    g_slots[i].state = RunState();
+                    m_index = i;
+                    return;
+                }
+            }
+            g_changed.wait(lock);
+        }
+    }
+    ~SlotHold()
+    {
+        if (!held())
+            return;
+        {
+            std::lock_guard lock(g_mutex);
+            g_slots[m_index].taken = false;
+            g_slots[m_index].state = RunState();
+        }
+        g_changed.notify_all();
+    }
+    SlotHold(const SlotHold&) = delete;
+    SlotHold& operator=(const SlotHold&) = delete;
+
+    bool held() const { return m_index < g_slots.size(); }
+    size_t index() const { return m_index; }
+
+private:
+    size_t m_index = g_slots.size();
+};
+
+// Blocks until the slot's flag is set by a callback or stop is set; true for the flag.
+bool waitFor(size_t slot, bool RunState::*flag, const std::atomic<bool>* stop)
+{
+    std::unique_lock lock(g_mutex);
+    g_changed.wait(lock, [&] { return g_slots[slot].state.*flag || stopped(stop); });
+    return g_slots[slot].state.*flag;
+}
+
+bool stateFlag(size_t slot, bool RunState::*flag)
+{
+    std::lock_guard lock(g_mutex);
+    return g_slots[slot].state.*flag;
 }
 
 struct EngineDeleter {
     void operator()(TraceImageEngine* engine) const { destroyTraceImageEngine(engine); }
 };
 
+const char* const kStopped = "stopped";
+
 } // namespace
 
 bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings, std::vector<TraceResult>& results,
-                          std::string& error)
+                          std::string& error, const std::atomic<bool>* stop)
 {
-    std::lock_guard oneRun(g_oneRunAtATime);
-    {
-        std::lock_guard lock(g_stateMutex);
-        g_state = RunState();
+    const SlotHold slot(stop);
+    if (!slot.held()) {
+        error = kStopped;
+        return false;
     }
-    std::unique_ptr<TraceImageEngine, EngineDeleter> engine(
-        createTraceImageEngine(settings.traceType, settings.edgeModeLowThreshold, settings.colorModeSmoothPara,
-                               settings.colorModeColorNumber, settings.scanStack, onPreview, onResult, onProcessState));
+    const size_t s = slot.index();
+    const SlotCallbacks& callbacks = kCallbacks[s];
+    std::unique_ptr<TraceImageEngine, EngineDeleter> engine(createTraceImageEngine(
+        settings.traceType, settings.edgeModeLowThreshold, settings.colorModeSmoothPara, settings.colorModeColorNumber,
+        settings.scanStack, callbacks.preview, callbacks.result, callbacks.processState));
     if (!engine) {
         error = "not enough memory to trace";
         return false;
@@ -105,23 +198,36 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
         error = "not enough memory to trace an image of this size";
         return false;
     }
-    waitFor(&RunState::previewEnded);
-    // Nothing cancels the preview here: without a final preview, its memory ran out.
-    if (!stateFlag(&RunState::finalPreview)) {
+    if (!waitFor(s, &RunState::previewEnded, stop)) {
+        error = kStopped;
+        return false;
+    }
+    // Without a final preview that was not stopped, its memory ran out.
+    if (!stateFlag(s, &RunState::finalPreview)) {
         error = "not enough memory to preview an image of this size";
         return false;
     }
     startTraceImage(engine.get());
-    waitFor(&RunState::traceEnded);
-    engine.reset();
-
-    std::lock_guard lock(g_stateMutex);
-    if (g_state.outOfMemory || !g_state.listDelivered) {
-        error = g_state.outOfMemory ? "not enough memory for the traced outlines" : "the trace delivered no outlines";
-        g_state = RunState();
+    if (!waitFor(s, &RunState::traceEnded, stop)) {
+        error = kStopped;
         return false;
     }
-    results = std::move(g_state.results);
-    g_state = RunState();
+    engine.reset();
+
+    if (!stateFlag(s, &RunState::listDelivered)) {
+        error = stateFlag(s, &RunState::outOfMemory) ? "not enough memory for the traced outlines"
+                                                     : "the trace delivered no outlines";
+        return false;
+    }
+    results = std::move(g_slots[s].state.results);
     return true;
+}
+
+void wakeTraceRuns()
+{
+    // Taking the lock orders the wake after a waiter's test of its stop flag.
+    {
+        std::lock_guard lock(g_mutex);
+    }
+    g_changed.notify_all();
 }

@@ -8,6 +8,7 @@
 #include "TraceResult.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,12 @@ bool setTraceImage(TraceImageEngineHandle handle, TraceImage image);
 // fresh pages. Stops after the part under way once stop (may be null) is set, for a caller whose
 // image is decoded before the memory is ready. Does nothing for sizes outside the limit or other modes.
 void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, const std::atomic<bool>* stop = nullptr);
+
+// Memory: for callers that run several engines at once and must stay within the memory there is.
+// About how many bytes a preview and a trace of a width × height image in the given mode take at
+// their peak, the borrowed source image not counted: the preview buffer, the stages' temporaries and
+// the outlines of a detailed photo. 0 for sizes outside the limit. Any thread.
+size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height);
 
 // Parameter setters: with an image present they cancel and join the preview, store the value and
 // restart the preview; before the first image they only store the value.

@@ -3,8 +3,9 @@
 // one line of the program's own. Kept as short as those calls: anything else, a crash's message
 // above all, must still reach standard error.
 //
-// The process's standard error is shared by all threads: create it on the thread that decodes, for
-// the length of one library call.
+// The process's standard error is shared by all threads: while several threads decode at once, the
+// first of the objects alive silences it and the last one gives it back. Messages that must get
+// through meanwhile go to a copy of standard error made before any decoding starts.
 #pragma once
 
 class QuietStandardError {
@@ -13,7 +14,4 @@ public:
     ~QuietStandardError();
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int m_saved = -1;
 };
