@@ -159,12 +159,11 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
     if (!traceImageSizeIsValid(width, height))
         return;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    // Colour: the smoothing's three channel planes (a few pixels wider and higher), the intermediate
-    // picture (four bytes a pixel) and the quantizer's map (three). Edge: the blurred picture, on which
-    // the edge detector writes its map, and the detector's own map.
+    // Colour: the intermediate picture (four bytes a pixel) and the quantizer's map (three). Edge: the
+    // blurred picture, on which the edge detector writes its map, and the detector's own map.
     const size_t bordered = static_cast<size_t>(width + 32) * static_cast<size_t>(height + 32);
     if (traceType == kModeColor || traceType == kModeColorGray)
-        MemoryWarmer::forBlockCache(3 * bordered + 7 * pixels).warmHere(stop);
+        MemoryWarmer::forBlockCache(7 * pixels).warmHere(stop);
     else if (traceType == kModeEdge)
         MemoryWarmer::forBlockCache(pixels + bordered).warmHere(stop);
 }

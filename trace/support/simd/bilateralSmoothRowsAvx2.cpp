@@ -8,7 +8,6 @@
 #include "support/simd/KernelVersions.h"
 
 #include "Core.h"
-#include "support/BlockCache.h"
 #include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
@@ -67,13 +66,16 @@ Neighbourhood neighbourhood(int d, double sigmaColor, double sigmaSpace)
     return n;
 }
 
-// The picture's three channels as separate planes with a border of radius pixels on every side,
-// mirrored as BORDER_DEFAULT mirrors (the edge pixel itself not repeated).
+// Rows of the picture smoothed from one filling of the planes: with the planes' border rows, a band
+// takes a few megabytes on a large photo instead of three bytes for every pixel of it.
+constexpr int kBandRows = 64;
+
+// A band of the picture's three channels as separate planes with a border of radius pixels on every
+// side, mirrored as BORDER_DEFAULT mirrors (the edge pixel itself not repeated). Padded row py is the
+// picture's row py − radius; plane row 0 holds the band's first padded row.
 struct Planes {
-    std::unique_ptr<unsigned char, BlockCacheDeleter> memory;
     unsigned char* plane[3] = {};
     ptrdiff_t stride = 0; // bytes from one row of a plane to the next
-    int rows = 0;
 };
 
 // The first three bytes of each four-byte pixel into three rows, eight pixels a step; returns the
@@ -99,49 +101,34 @@ __attribute__((target("avx2"))) int splitEightPixelRuns(const unsigned char* pix
     return x;
 }
 
-enum class Filled { kDone, kNoMemory, kCancelled };
-
-Filled fillPlanes(const cv::Mat& src, int radius, Planes& planes, const std::atomic<bool>* cancel)
+// Fills the planes with padded rows [first, end), which they have room for; the columns of the
+// border come from `column`. False when cancelled.
+bool fillPlaneRows(const cv::Mat& src, int radius, const std::vector<int>& column, Planes& planes, int first, int end,
+                   const std::atomic<bool>* cancel)
 {
     const int width = src.cols;
-    const int height = src.rows;
     const int channels = src.channels();
-    planes.stride = width + 2 * radius;
-    planes.rows = height + 2 * radius;
-    const size_t planeBytes = static_cast<size_t>(planes.stride) * static_cast<size_t>(planes.rows);
-    planes.memory.reset(static_cast<unsigned char*>(blockCacheTake(3 * planeBytes)));
-    if (!planes.memory)
-        return Filled::kNoMemory;
-    for (int c = 0; c < 3; ++c)
-        planes.plane[c] = planes.memory.get() + c * planeBytes;
-    std::vector<int> column(static_cast<size_t>(planes.stride));
-    for (int x = 0; x < planes.stride; ++x)
-        column[x] = cv::borderInterpolate(x - radius, width, cv::BORDER_DEFAULT);
-    const bool complete = splitInTwoHalves(planes.rows, [&](int first, int end) {
-        for (int py = first; py < end; ++py) {
-            if (isCancelled(cancel))
-                return false;
-            const unsigned char* row
-                = src.ptr<unsigned char>(cv::borderInterpolate(py - radius, height, cv::BORDER_DEFAULT));
-            unsigned char* out[3];
-            for (int c = 0; c < 3; ++c)
-                out[c] = planes.plane[c] + static_cast<ptrdiff_t>(py) * planes.stride;
-            for (int x = 0; x < radius; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    out[c][x] = row[column[x] * channels + c];
-                    out[c][planes.stride - 1 - x] = row[column[planes.stride - 1 - x] * channels + c];
-                }
-            }
-            int x = channels == 4 ? splitEightPixelRuns(row, width, out[0] + radius, out[1] + radius, out[2] + radius)
-                                  : 0;
-            for (const unsigned char* pixel = row + x * channels; x < width; ++x, pixel += channels) {
-                for (int c = 0; c < 3; ++c)
-                    out[c][radius + x] = pixel[c];
+    for (int py = first; py < end; ++py) {
+        if (isCancelled(cancel))
+            return false;
+        const unsigned char* row
+            = src.ptr<unsigned char>(cv::borderInterpolate(py - radius, src.rows, cv::BORDER_DEFAULT));
+        unsigned char* out[3];
+        for (int c = 0; c < 3; ++c)
+            out[c] = planes.plane[c] + static_cast<ptrdiff_t>(py - first) * planes.stride;
+        for (int x = 0; x < radius; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                out[c][x] = row[column[x] * channels + c];
+                out[c][planes.stride - 1 - x] = row[column[planes.stride - 1 - x] * channels + c];
             }
         }
-        return true;
-    });
-    return complete ? Filled::kDone : Filled::kCancelled;
+        int x = channels == 4 ? splitEightPixelRuns(row, width, out[0] + radius, out[1] + radius, out[2] + radius) : 0;
+        for (const unsigned char* pixel = row + x * channels; x < width; ++x, pixel += channels) {
+            for (int c = 0; c < 3; ++c)
+                out[c][radius + x] = pixel[c];
+        }
+    }
+    return true;
 }
 
 // The library's rounding of a float to the nearest integer, ties to even.
@@ -280,36 +267,49 @@ SmoothingOutcome bilateralSmoothRowsAvx2(const cv::Mat& src, int d, double sigma
                                          const std::function<bool(int y, const unsigned char* row)>& sink)
 {
     const Neighbourhood n = neighbourhood(d, sigmaColor, sigmaSpace);
-    Planes planes;
-    switch (fillPlanes(src, n.radius, planes, cancel)) {
-    case Filled::kDone:
-        break;
-    case Filled::kNoMemory:
-        return SmoothingOutcome::kNoMemory;
-    case Filled::kCancelled:
-        return SmoothingOutcome::kStopped;
-    }
-    std::vector<ptrdiff_t> offset(static_cast<size_t>(n.count));
-    for (int k = 0; k < n.count; ++k)
-        offset[k] = static_cast<ptrdiff_t>(n.dy[k]) * planes.stride + n.dx[k];
     const int width = src.cols;
+    const ptrdiff_t stride = width + 2 * n.radius;
+    const int bandRows = kBandRows + 2 * n.radius;
+    const size_t planeBytes = static_cast<size_t>(stride) * static_cast<size_t>(bandRows);
+    // Both halves' bands at once, before any row is handed out, so that a lack of memory leaves the
+    // whole picture to the library's filter.
+    std::unique_ptr<unsigned char[]> memory(new (std::nothrow) unsigned char[2 * 3 * planeBytes]);
+    std::vector<int> column(static_cast<size_t>(stride));
+    std::vector<ptrdiff_t> offset(static_cast<size_t>(n.count));
+    if (!memory)
+        return SmoothingOutcome::kNoMemory;
+    for (int x = 0; x < stride; ++x)
+        column[x] = cv::borderInterpolate(x - n.radius, width, cv::BORDER_DEFAULT);
+    for (int k = 0; k < n.count; ++k)
+        offset[k] = static_cast<ptrdiff_t>(n.dy[k]) * stride + n.dx[k];
     const int vectorEnd = width - width % kLibraryStep;
     const bool complete = splitInTwoHalves(src.rows, [&](int first, int end) {
         std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[3 * static_cast<size_t>(width)]);
         if (!row)
             return false;
-        for (int y = first; y < end; ++y) {
-            if (isCancelled(cancel))
+        Planes planes;
+        planes.stride = stride;
+        unsigned char* own = memory.get() + (first == 0 ? 0 : 3 * planeBytes);
+        for (int c = 0; c < 3; ++c)
+            planes.plane[c] = own + c * planeBytes;
+        for (int top = first; top < end; top += kBandRows) {
+            const int bottom = std::min(top + kBandRows, end);
+            // The band's rows and radius rows more on each side.
+            if (!fillPlaneRows(src, n.radius, column, planes, top, bottom + 2 * n.radius, cancel))
                 return false;
-            const ptrdiff_t rowCentre = static_cast<ptrdiff_t>(y + n.radius) * planes.stride + n.radius;
-            unsigned char* out = row.get();
-            int x = 0;
-            for (; x < vectorEnd; x += 16)
-                smoothSixteen(planes, rowCentre + x, n, offset.data(), out + 3 * x);
-            for (; x < width; ++x)
-                smoothEndPixel(planes, rowCentre + x, n, offset.data(), out + 3 * x);
-            if (!sink(y, out))
-                return false;
+            for (int y = top; y < bottom; ++y) {
+                if (isCancelled(cancel))
+                    return false;
+                const ptrdiff_t rowCentre = static_cast<ptrdiff_t>(y - top + n.radius) * stride + n.radius;
+                unsigned char* out = row.get();
+                int x = 0;
+                for (; x < vectorEnd; x += 16)
+                    smoothSixteen(planes, rowCentre + x, n, offset.data(), out + 3 * x);
+                for (; x < width; ++x)
+                    smoothEndPixel(planes, rowCentre + x, n, offset.data(), out + 3 * x);
+                if (!sink(y, out))
+                    return false;
+            }
         }
         return true;
     });
