@@ -2,6 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "Core.h"
+#include "support/BlockCache.h"
 #include "support/TwoThreads.h"
 #include "support/simd/Kernels.h"
 
@@ -82,6 +83,9 @@ void previewWithEdgeMode(TraceImageEngine* engine)
         return;
     // The edge map is written over the blurred image.
     cv::Canny(blurred, blurred, static_cast<double>(threshold), static_cast<double>(3 * threshold), 3, false);
+    // The detector's gradients, four bytes a pixel, are kept by the block cache but nothing after it
+    // takes such blocks: they go back to the system before the preview's pages are written.
+    blockCacheRelease();
     if (isCancelled(cancel))
         return;
 
