@@ -1,5 +1,6 @@
 // The Colour-mode preview and the trace stage in both modes, through the engine's own workers.
 #include "EngineRecorder.h"
+#include "engine/ByteIndexedMap.h"
 #include "engine/EngineState.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/rgbMapQuantize.h"
@@ -265,7 +266,7 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
             for (int i = 0; i < map->ncolor; ++i) {
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x) {
-                        const int index = map->rows[y][x];
+                        const int index = map->getIndex(map, x, y);
                         const bool inside = stack ? index <= i : index == i;
                         std::memset(&mask[(static_cast<size_t>(y) * width + x) * 4], inside ? 0 : 255, 3);
                         mask[(static_cast<size_t>(y) * width + x) * 4 + 3] = 255;
@@ -280,14 +281,19 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
             }
             // The preview ends as the last layer's mask.
             EXPECT_EQ(std::memcmp(engine->m_preview.image().pImage, mask.data(), mask.size()), 0);
-            // The index bytes come from the preview; a trace that has to make them itself (the
-            // preview stopped after quantizing) traces the same layers.
-            ASSERT_NE(engine->m_pIndexBytes, nullptr);
-            ASSERT_EQ(engine->m_pIndexBytesMap, engine->m_iMap);
+            // The preview keeps the map as index bytes; a trace of the quantizer's own map (the
+            // preview stopped after quantizing), which makes its bytes itself, traces the same layers.
+            const unsigned char* bytes = byteIndexedMapBytes(map);
+            ASSERT_NE(bytes, nullptr);
+            IndexedMap* quantized = indexedMapCreate(width, height);
+            ASSERT_NE(quantized, nullptr);
+            quantized->ncolor = map->ncolor;
+            std::memcpy(quantized->palette, map->palette, sizeof map->palette);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(engine->m_pIndexBytes[static_cast<size_t>(y) * width + x], map->rows[y][x]);
-            engine->m_pIndexBytesMap = nullptr;
+                    quantized->setIndex(quantized, x, y, bytes[static_cast<size_t>(y) * width + x]);
+            engine->m_iMap->destroy(engine->m_iMap);
+            engine->m_iMap = quantized;
             EXPECT_EQ(flatten(trace(2)), flatten(results));
         }
     }

@@ -40,12 +40,10 @@ struct TraceImageEngine {
     ResultCallback m_resultCallback = nullptr;
     ProcessStateCallback m_processStateCallback = nullptr;
 
-    PreviewBuffer m_preview;      // same size as the source image; white for a new image
-    IndexedMap* m_iMap = nullptr; // owned; index map of the last colour quantization
-    // Owned (block cache); the indices of m_pIndexBytesMap as one byte per pixel, made while the
-    // quantized picture is painted, for the colour layers' bitmaps.
-    unsigned char* m_pIndexBytes = nullptr;
-    const IndexedMap* m_pIndexBytesMap = nullptr;
+    PreviewBuffer m_preview; // same size as the source image; white for a new image
+    // Owned; index map of the last colour quantization, one byte a pixel (ByteIndexedMap.h) unless the
+    // preview stopped right after quantizing.
+    IndexedMap* m_iMap = nullptr;
     // With kept transparency, the pixels of m_pOpaquePixelsMap's image that may belong to a layer,
     // made by the Colour preview for the trace.
     BitmapOwner m_pOpaquePixels;

@@ -196,7 +196,6 @@ void destroyTraceImageEngine(TraceImageEngineHandle engine)
     waitTraceImageThreadFinished(engine);
     if (engine->m_iMap)
         engine->m_iMap->destroy(engine->m_iMap);
-    blockCacheGive(engine->m_pIndexBytes);
     delete engine;
     blockCacheRelease();
 }

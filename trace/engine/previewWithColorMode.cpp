@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 
 #include "engine/BilateralSmooth.h"
+#include "engine/ByteIndexedMap.h"
 #include "engine/OpaquePixels.h"
 
 #include "Core.h"
@@ -22,9 +23,6 @@ namespace {
 
 void releaseIndexMap(TraceImageEngine* engine)
 {
-    blockCacheGive(engine->m_pIndexBytes);
-    engine->m_pIndexBytes = nullptr;
-    engine->m_pIndexBytesMap = nullptr;
     engine->m_pOpaquePixels.reset();
     engine->m_pOpaquePixelsMap = nullptr;
     if (engine->m_iMap) {
@@ -48,30 +46,24 @@ bool restoreAlphaAndMapRow(int y, const unsigned char* rgb, const TraceImage& so
     return !isCancelled(cancel);
 }
 
-// Paints the quantized picture: palette colour minus (255 − alpha), modulo 256, undoing the
-// compositing over white; and writes each pixel's index as a byte into indexBytes. False when
-// cancelled midway.
-bool paintQuantized(const IndexedMap* map, const TraceImage& source, TraceImage& preview, unsigned char* indexBytes,
-                    const std::atomic<bool>& cancel)
+// Paints the quantized picture from the map's index bytes: palette colour minus (255 − alpha), modulo
+// 256, undoing the compositing over white. False when cancelled midway.
+bool paintQuantized(const IndexedMap* map, const unsigned char* indexBytes, const TraceImage& source,
+                    TraceImage& preview, const std::atomic<bool>& cancel)
 {
     return splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
         const size_t start = static_cast<size_t>(first) * static_cast<size_t>(map->width) * 4;
         const unsigned char* src = source.pImage + start;
         unsigned char* out = preview.pImage + start;
-        unsigned char* byte = indexBytes + start / 4;
-        const bool ownRows = indexedMapHasOwnOperations(map);
+        const unsigned char* byte = indexBytes + start / 4;
         for (int32_t y = first; y < end; ++y) {
-            const int32_t* indices = map->rows[y];
             for (int32_t x = 0; x < map->width; ++x, src += 4, out += 4, ++byte) {
                 if ((x & 15) == 0) {
-                    readAhead(indices + x);
+                    readAhead(byte);
                     readAhead(src);
                     writeAhead(out);
-                    writeAhead(byte);
                 }
-                const int32_t index = ownRows ? indices[x] : map->getIndex(map, x, y);
-                *byte = static_cast<unsigned char>(index);
-                const unsigned char* colour = map->palette[index];
+                const unsigned char* colour = map->palette[*byte];
                 const unsigned char alpha = src[3];
                 const unsigned char white = static_cast<unsigned char>(255 - alpha);
                 out[0] = static_cast<unsigned char>(colour[0] - white);
@@ -154,25 +146,32 @@ void previewWithColorMode(TraceImageEngine* engine)
     if (!rgbMap)
         return;
     const TraceImage* leaveOut = engine->m_bKeepTransparency ? &engine->m_traceImage : nullptr;
-    engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut);
+    IndexedMapOwner quantized(rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut));
     rgbMap.reset();
-    const IndexedMap* map = engine->m_iMap;
-    if (!map || isCancelled(cancel))
+    if (!quantized || isCancelled(cancel)) {
+        engine->m_iMap = quantized.release();
         return;
-    // White first, then painted over. The quantizer's kept memory is not needed from here on and goes
-    // back to the system before the painting.
-    TraceImage painted{engine->m_preview.whiteFilled(), map->width, map->height};
+    }
+    // The map is kept until the trace as a byte a pixel; the quantizer's four go before the preview's
+    // pages are touched. Without memory for the bytes, or cancelled meanwhile, the quantizer's map stays.
+    engine->m_iMap = byteIndexedMapOf(quantized.get(), cancel);
+    if (!engine->m_iMap) {
+        engine->m_iMap = quantized.release();
+        return;
+    }
+    quantized.reset();
+    const IndexedMap* map = engine->m_iMap;
+    // The quantizer's kept memory is not needed from here on and goes back to the system before the
+    // painting.
     blockCacheRelease();
     if (isCancelled(cancel))
         return;
-    auto* indexBytes = static_cast<unsigned char*>(
-        blockCacheTake(static_cast<size_t>(map->width) * static_cast<size_t>(map->height)));
-    if (!indexBytes)
+    // White first, then painted over.
+    TraceImage painted{engine->m_preview.whiteFilled(), map->width, map->height};
+    if (isCancelled(cancel))
         return;
-    engine->m_pIndexBytes = indexBytes;
-    if (!paintQuantized(map, engine->m_traceImage, painted, indexBytes, cancel))
+    if (!paintQuantized(map, byteIndexedMapBytes(map), engine->m_traceImage, painted, cancel))
         return;
-    engine->m_pIndexBytesMap = map;
     if (engine->m_bKeepTransparency && !keepTransparency(engine, painted.pImage, cancel))
         return;
     if (!isCancelled(cancel) && engine->m_previewCallback)

@@ -1,6 +1,8 @@
 // The trace stage: the last preview becomes the list of colour layers, delivered once and complete.
 #include "engine/EngineState.h"
 
+#include "engine/ByteIndexedMap.h"
+
 #include "Core.h"
 #include "engine/OpaquePixels.h"
 #include "quantize/ImageMaps.h"
@@ -40,19 +42,21 @@ uint32_t toPixel(unsigned char red, unsigned char green, unsigned char blue, uns
     return pixel;
 }
 
-// Paints the whole mask of palette entry `index`: its pixels opaque black, the others opaque white;
-// with Stack Scan the pixels of every darker entry are black too, as if the masks of all earlier
-// entries had been painted over one another.
-void paintLayerMask(const IndexedMap* map, unsigned char* mask, int32_t index, bool scanStack)
+// Paints the whole mask of palette entry `index`, from the index bytes when there are any, else from
+// the map: its pixels opaque black, the others opaque white; with Stack Scan the pixels of every
+// darker entry are black too, as if the masks of all earlier entries had been painted over one another.
+void paintLayerMask(const IndexedMap* map, const unsigned char* indexBytes, unsigned char* mask, int32_t index,
+                    bool scanStack)
 {
     // One opaque pixel as four bytes in memory order R, G, B, A.
     const uint32_t black = toPixel(0, 0, 0, 255);
     const uint32_t white = toPixel(255, 255, 255, 255);
+    const unsigned char* byte = indexBytes;
     unsigned char* pixel = mask;
     for (int32_t y = 0; y < map->height; ++y) {
-        const int32_t* row = map->rows[y];
         for (int32_t x = 0; x < map->width; ++x, pixel += 4) {
-            const bool inside = scanStack ? row[x] <= index : row[x] == index;
+            const int32_t i = byte != nullptr ? *byte++ : map->getIndex(map, x, y);
+            const bool inside = scanStack ? i <= index : i == index;
             const uint32_t value = inside ? black : white;
             std::memcpy(pixel, &value, sizeof value);
         }
@@ -153,7 +157,7 @@ struct LayerQueue {
             if (i >= count || failed.load() || isCancelled(cancel))
                 return;
             if (i == count - 1) {
-                paintLayerMask(map, preview, i, scanStack);
+                paintLayerMask(map, indices.bytes, preview, i, scanStack);
                 if (opaque)
                     whitenTransparentPixels(preview, opaque);
             }
@@ -270,9 +274,8 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         // The last layer's mask is painted over the whole preview.
         TraceImage preview = engine->m_preview.image();
         preview.pImage = engine->m_preview.pixelsToOverwrite();
-        // The preview made the index bytes along with the quantized picture, unless it stopped first.
-        const unsigned char* madeIndexBytes
-            = engine->m_pIndexBytesMap == engine->m_iMap ? engine->m_pIndexBytes : nullptr;
+        // The preview keeps its map as index bytes, unless it stopped first.
+        const unsigned char* madeIndexBytes = byteIndexedMapBytes(engine->m_iMap);
         const TraceBitmap* opaque
             = engine->m_pOpaquePixelsMap == engine->m_iMap ? engine->m_pOpaquePixels.get() : nullptr;
         if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, opaque, traceParamsOf(engine), preview,
