@@ -69,7 +69,7 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
 // Memory: for callers that run several engines at once and must stay within the memory there is.
 // About how many bytes a preview and a trace of a width × height image in the given mode take at
 // their peak, the borrowed source image not counted: the preview buffer, the stages' temporaries and
-// the outlines of a detailed photo. 0 for sizes outside the limit. Any thread.
+// the tables every run has. 0 for sizes outside the limit. Any thread.
 size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height);
 
 // Parameter setters: with an image present they cancel and join the preview, store the value and

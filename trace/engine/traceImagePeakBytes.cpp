@@ -1,14 +1,20 @@
-// The engine's peak memory per pixel, measured on large photos (bench/memory_timeline.py): the
-// preview buffer, the largest set of temporaries alive at once and the outlines of a detailed photo.
+// The engine's peak memory, measured on photos of 4, 12 and 48 megapixels (bench/memory_timeline.py
+// and /usr/bin/time): a part per pixel (the preview buffer and the largest set of temporaries alive
+// at once: the edge detector's gradients in Edge mode, the quantizer's maps in Colour mode) and a
+// part of every run (the quantizer's colour tables; the program and its libraries).
 #include "TraceImageEngine.h"
 
 #include "TraceResult.h"
 
 namespace {
 
-// Bytes per pixel beyond the source image, in tenths.
-constexpr size_t kEdgeTenthsPerPixel = 110;
-constexpr size_t kColorTenthsPerPixel = 150;
+struct PeakMemory {
+    size_t tenthsPerPixel; // bytes per pixel beyond the source image, in tenths
+    size_t fixedBytes;
+};
+
+constexpr PeakMemory kEdgePeak{65, size_t{32} << 20};
+constexpr PeakMemory kColorPeak{60, size_t{120} << 20};
 
 } // namespace
 
@@ -17,6 +23,6 @@ size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height)
     if (!traceImageSizeIsValid(width, height))
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const size_t tenths = traceType == kModeEdge ? kEdgeTenthsPerPixel : kColorTenthsPerPixel;
-    return pixels * tenths / 10;
+    const PeakMemory& peak = traceType == kModeEdge ? kEdgePeak : kColorPeak;
+    return pixels * peak.tenthsPerPixel / 10 + peak.fixedBytes;
 }
