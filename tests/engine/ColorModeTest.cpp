@@ -1,7 +1,7 @@
 // The Colour-mode preview and the trace stage in both modes, through the engine's own workers.
 #include "EngineRecorder.h"
-#include "engine/ByteIndexedMap.h"
 #include "engine/EngineState.h"
+#include "quantize/ByteIndexedMap.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/rgbMapQuantize.h"
 #include "tracer/traceMaskToPaths.h"
@@ -281,8 +281,8 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
             }
             // The preview ends as the last layer's mask.
             EXPECT_EQ(std::memcmp(engine->m_preview.image().pImage, mask.data(), mask.size()), 0);
-            // The preview keeps the map as index bytes; a trace of the quantizer's own map (the
-            // preview stopped after quantizing), which makes its bytes itself, traces the same layers.
+            // The quantizer gives the map as index bytes; a trace of the same indices in a map of
+            // four bytes a pixel, which makes its bytes itself, traces the same layers.
             const unsigned char* bytes = byteIndexedMapBytes(map);
             ASSERT_NE(bytes, nullptr);
             IndexedMap* quantized = indexedMapCreate(width, height);

@@ -41,8 +41,7 @@ struct TraceImageEngine {
     ProcessStateCallback m_processStateCallback = nullptr;
 
     PreviewBuffer m_preview; // same size as the source image; white for a new image
-    // Owned; index map of the last colour quantization, one byte a pixel (ByteIndexedMap.h) unless the
-    // preview stopped right after quantizing.
+    // Owned; index map of the last colour quantization, one byte a pixel (quantize/ByteIndexedMap.h).
     IndexedMap* m_iMap = nullptr;
     // With kept transparency, the pixels of m_pOpaquePixelsMap's image that may belong to a layer,
     // made by the Colour preview for the trace.

@@ -3,10 +3,10 @@
 #include "engine/EngineState.h"
 
 #include "engine/BilateralSmooth.h"
-#include "engine/ByteIndexedMap.h"
 #include "engine/OpaquePixels.h"
 
 #include "Core.h"
+#include "quantize/ByteIndexedMap.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/rgbMapQuantize.h"
 #include "support/BlockCache.h"
@@ -146,21 +146,11 @@ void previewWithColorMode(TraceImageEngine* engine)
     if (!rgbMap)
         return;
     const TraceImage* leaveOut = engine->m_bKeepTransparency ? &engine->m_traceImage : nullptr;
-    IndexedMapOwner quantized(rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut));
+    engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut);
     rgbMap.reset();
-    if (!quantized || isCancelled(cancel)) {
-        engine->m_iMap = quantized.release();
-        return;
-    }
-    // The map is kept until the trace as a byte a pixel; the quantizer's four go before the preview's
-    // pages are touched. Without memory for the bytes, or cancelled meanwhile, the quantizer's map stays.
-    engine->m_iMap = byteIndexedMapOf(quantized.get(), cancel);
-    if (!engine->m_iMap) {
-        engine->m_iMap = quantized.release();
-        return;
-    }
-    quantized.reset();
     const IndexedMap* map = engine->m_iMap;
+    if (!map || isCancelled(cancel))
+        return;
     // The quantizer's kept memory is not needed from here on and goes back to the system before the
     // painting.
     blockCacheRelease();

@@ -1,10 +1,9 @@
 // The trace stage: the last preview becomes the list of colour layers, delivered once and complete.
 #include "engine/EngineState.h"
 
-#include "engine/ByteIndexedMap.h"
-
 #include "Core.h"
 #include "engine/OpaquePixels.h"
+#include "quantize/ByteIndexedMap.h"
 #include "quantize/ImageMaps.h"
 #include "support/BlockCache.h"
 #include "support/TwoThreads.h"
@@ -274,7 +273,7 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         // The last layer's mask is painted over the whole preview.
         TraceImage preview = engine->m_preview.image();
         preview.pImage = engine->m_preview.pixelsToOverwrite();
-        // The preview keeps its map as index bytes, unless it stopped first.
+        // The quantizer gives its map as index bytes.
         const unsigned char* madeIndexBytes = byteIndexedMapBytes(engine->m_iMap);
         const TraceBitmap* opaque
             = engine->m_pOpaquePixelsMap == engine->m_iMap ? engine->m_pOpaquePixels.get() : nullptr;

@@ -1,5 +1,6 @@
 #include "quantize/rgbMapQuantize.h"
 
+#include "quantize/ByteIndexedMap.h"
 #include "quantize/NearestColor.h"
 #include "quantize/OctreePalette.h"
 #include "Core.h"
@@ -10,6 +11,7 @@
 #include "support/ReadAhead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -91,7 +93,8 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
         }
         return true;
     });
-    const bool ownRows = rgbMapHasOwnOperations(rgbmap) && indexedMapHasOwnOperations(map);
+    const bool ownRows = rgbMapHasOwnOperations(rgbmap);
+    unsigned char* const indices = byteIndexedMapBytes(map);
     NearestColorCache caches[2];
     if (leaveOutTransparentOf) {
         for (NearestColorCache& cache : caches) {
@@ -111,9 +114,9 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
                 }
                 continue;
             }
-            // The rows of both maps directly, as getPacked and setIndex read and write them.
+            // The RGB map's rows and the index bytes directly, as getPacked and setIndex read and write them.
             const unsigned char* pixel = rgbmap->rows[y];
-            int32_t* index = map->rows[y];
+            unsigned char* index = indices + static_cast<size_t>(y) * static_cast<size_t>(rgbmap->width);
             for (int32_t x = 0; x < rgbmap->width; ++x, pixel += 3) {
                 if ((x & 15) == 0) {
                     readAhead(pixel);
@@ -131,15 +134,11 @@ bool indexedMapAssignNearestByColour(IndexedMap* map, const RgbMap* rgbmap, cons
 // The map of an image whose every pixel is left out: no palette entry, every index 0.
 IndexedMap* indexedMapWithoutPalette(const RgbMap* rgbmap)
 {
-    IndexedMap* map = indexedMapCreate(rgbmap->width, rgbmap->height);
+    IndexedMap* map = byteIndexedMapCreate(rgbmap->width, rgbmap->height);
     if (!map) {
         return nullptr;
     }
-    for (int32_t y = 0; y < map->height; ++y) {
-        for (int32_t x = 0; x < map->width; ++x) {
-            map->setIndex(map, x, y, 0);
-        }
-    }
+    std::memset(byteIndexedMapBytes(map), 0, static_cast<size_t>(map->width) * static_cast<size_t>(map->height));
     return map;
 }
 
@@ -160,7 +159,7 @@ IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::ato
     // The palette's arrays are gone before the index map and its table are made, whose memory they
     // leave in the block cache.
     octreePaletteOfColours(colours.data(), colours.size(), ncolor, entries.get(), count);
-    IndexedMapOwner map(indexedMapCreate(rgbmap->width, rgbmap->height));
+    IndexedMapOwner map(byteIndexedMapCreate(rgbmap->width, rgbmap->height));
     if (!map) {
         return nullptr;
     }
