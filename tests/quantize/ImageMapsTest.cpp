@@ -1,4 +1,5 @@
 #include "QuantizeFixtures.h"
+#include "quantize/ByteIndexedMap.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,44 @@ TEST(IndexedMap, GetPackedReadsPaletteByLowIndexBits)
     map->setIndex(map.get(), 0, 0, 257);
     EXPECT_EQ(map->getIndex(map.get(), 0, 0), 257);
     EXPECT_EQ(map->getPacked(map.get(), 0, 0), 0x030201u);
+}
+
+TEST(ByteIndexedMap, StartsEmptyAndKeepsIndicesAsRowsOfBytes)
+{
+    IndexedMapPtr map(byteIndexedMapCreate(3, 2));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->ncolor, 0);
+    for (const auto& entry : map->palette) {
+        EXPECT_EQ(entry[0] | entry[1] | entry[2], 0);
+    }
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 3; ++x) {
+            map->setIndex(map.get(), x, y, y * 3 + x + 250);
+        }
+    }
+    const unsigned char* bytes = byteIndexedMapBytes(static_cast<const IndexedMap*>(map.get()));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes, byteIndexedMapBytes(map.get()));
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(bytes[i], i + 250) << "pixel " << i;
+    }
+    EXPECT_EQ(map->getIndex(map.get(), 2, 1), 255);
+    map->palette[255][0] = 1;
+    map->palette[255][1] = 2;
+    map->palette[255][2] = 3;
+    EXPECT_EQ(map->getPacked(map.get(), 2, 1), 0x030201u);
+    EXPECT_EQ(map->getPacked(map.get(), 1, 1), 0u);
+}
+
+TEST(ByteIndexedMap, BytesOnlyOfItsOwnMapsAndRefusesSizesThatDoNotFit)
+{
+    IndexedMapPtr wide(indexedMapCreate(3, 2));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(byteIndexedMapBytes(wide.get()), nullptr);
+    EXPECT_EQ(byteIndexedMapBytes(static_cast<IndexedMap*>(nullptr)), nullptr);
+    EXPECT_EQ(byteIndexedMapCreate(0, 5), nullptr);
+    EXPECT_EQ(byteIndexedMapCreate(5, -3), nullptr);
+    EXPECT_EQ(byteIndexedMapCreate(65536, 65536), nullptr);
 }
 
 struct SizeCase {
