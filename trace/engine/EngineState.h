@@ -62,9 +62,5 @@ void traceImageWithEdgeMode(TraceImageEngine* engine);
 void traceImageWithColorMode(TraceImageEngine* engine);
 void traceImageWithBlackWhiteMode(TraceImageEngine* engine);
 
-// Centreline mode: the preview is the picture made black and white; the trace is its strokes.
-void previewWithCenterlineMode(TraceImageEngine* engine);
+// Centreline mode: the preview is the black-and-white mode's; the trace is the strokes of its black.
 void traceImageWithCenterlineMode(TraceImageEngine* engine);
-// The ink of a picture over white: 255 where its grey is at or below Otsu's cutoff, else 0.
-// Any thread; throws cv::Exception when memory runs out.
-cv::Mat centerlineInkMask(const TraceImage& source);

@@ -51,10 +51,9 @@ void* previewThreadMain(void* argument)
         runStage(previewWithColorMode, engine);
         break;
     case kModeBlackWhite:
-        runStage(previewWithBlackWhiteMode, engine);
-        break;
     case kModeCenterline:
-        previewWithCenterlineMode(engine);
+        // The centreline mode strokes the black-and-white picture, so it previews it.
+        runStage(previewWithBlackWhiteMode, engine);
         break;
     default:
         break;

@@ -9,14 +9,16 @@
 
 namespace {
 
-// Ink where the preview is black.
+// Ink where the preview is black; the transparent pixels of a kept transparency are not ink.
 cv::Mat inkOfPreview(const TraceImage& preview)
 {
     const cv::Mat rgba(preview.nHeight, preview.nWidth, CV_8UC4, preview.pImage,
                        static_cast<size_t>(preview.nWidth) * 4);
-    cv::Mat ink;
-    cv::extractChannel(rgba, ink, 0);
-    return ink == 0;
+    cv::Mat red;
+    cv::Mat alpha;
+    cv::extractChannel(rgba, red, 0);
+    cv::extractChannel(rgba, alpha, 3);
+    return (red == 0) & (alpha != 0);
 }
 
 // The strokes grouped by width, narrowest first, each group a black stroked layer.
