@@ -49,3 +49,14 @@ constexpr TraceParameterRange kSpeckleLimit{0, 1000, 2};
 constexpr TraceParameterRealRange kCornerThreshold{0.0, 1.34, 1.0};
 // How far, in pixels, a merged curve may stray from the curves it replaces; 0 merges nothing.
 constexpr TraceParameterRealRange kCurveTolerance{0.0, 2.0, 0.2};
+
+// Centreline mode: the tracing controls as it reads them. Strokes shorter than the speckle limit, in
+// pixels, are dropped. The curve tolerance X becomes a fitting tolerance of base + perUnit × X
+// pixels, so that the default 0.2 fits within one pixel and 0 still leaves room for the skeleton's
+// steps.
+constexpr double kCenterlineToleranceBase = 0.25;
+constexpr double kCenterlineTolerancePerUnit = 3.75;
+constexpr double centerlineFitTolerance(double curveTolerance)
+{
+    return kCenterlineToleranceBase + kCenterlineTolerancePerUnit * curveTolerance;
+}

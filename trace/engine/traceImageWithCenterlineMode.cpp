@@ -21,6 +21,15 @@ cv::Mat inkOfPreview(const TraceImage& preview)
     return (red == 0) & (alpha != 0);
 }
 
+// The tracing controls as the centreline tracer reads them.
+CenterlineSettings centerlineSettingsOf(const TraceImageEngine* engine)
+{
+    CenterlineSettings settings;
+    settings.tolerance = centerlineFitTolerance(engine->m_dCurveTolerance);
+    settings.minimumLength = engine->m_nSpeckleLimit;
+    return settings;
+}
+
 // The strokes grouped by width, narrowest first, each group a black stroked layer.
 std::vector<TraceResult> strokeLayers(std::vector<CenterlineStroke>& strokes)
 {
@@ -55,7 +64,7 @@ void traceImageWithCenterlineMode(TraceImageEngine* engine)
         const TraceImage& preview = engine->m_preview.image();
         const TraceImage pixels{engine->m_preview.pixels(), preview.nWidth, preview.nHeight};
         std::vector<CenterlineStroke> strokes;
-        if (!traceCenterlines(inkOfPreview(pixels), CenterlineSettings{}, strokes, &cancel))
+        if (!traceCenterlines(inkOfPreview(pixels), centerlineSettingsOf(engine), strokes, &cancel))
             return;
         const std::vector<TraceResult> results = strokeLayers(strokes);
         if (!isCancelled(cancel) && engine->m_resultCallback)
