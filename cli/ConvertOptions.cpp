@@ -402,8 +402,14 @@ std::string convertUsageText()
            "                               gray: colour layers of the image reduced to grey;\n"
            "                               bw: one black layer of the pixels darker than the cutoff;\n"
            "                               centerline (or line): single strokes down the middle of the ink\n"
-           "                               of the picture made black and white, each with its width\n"
-           "  -t, --threshold N            edge low threshold, "
+           "                               of the picture made black and white, each with its width;\n"
+           "                               there --cutoff and --keep-transparency act as in bw mode,\n"
+           "                               --speckle N drops strokes shorter than N pixels, --tolerance X\n"
+           "                               fits strokes within "
+        + realText(kCenterlineToleranceBase) + " + " + realText(kCenterlineTolerancePerUnit)
+        + " x X pixels, and --corners\n"
+          "                               and --remove-background have no effect\n"
+          "  -t, --threshold N            edge low threshold, "
         + rangeText(kEdgeModeLowThreshold)
         + "\n"
           "  -c, --colors N               number of colours, "
