@@ -127,9 +127,57 @@ TEST(CenterlineMode, StrokesInEveryFormatAndInTheSummary)
     EXPECT_EQ(dxf.exitStatus, 0) << dxf.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryModeAndFormat, ::testing::ValuesIn(modeCases()), [](const auto& info) {
-    return caseName(info.param);
-});
+struct StrokeCounts {
+    int strokes = 0;
+    int segments = 0;
+};
+
+// Converts the text scan in centreline mode with extra options; the counts come from the summary.
+StrokeCounts convertTextScanToStrokes(const std::vector<std::string>& extra, const std::string& dir,
+                                      const std::string& svg)
+{
+    std::vector<std::string> args = {"-m", "centerline", kFixtures + "/text-scan.png", "-o", svg};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProcessOutput run = runConvertProcess(args, dir);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::regex summary(".*: (\\d+) strokes?, (\\d+) segments?, .*\n");
+    std::smatch match;
+    if (!std::regex_match(run.out, match, summary)) {
+        ADD_FAILURE() << run.out;
+        return {};
+    }
+    return {std::stoi(match[1]), std::stoi(match[2])};
+}
+
+// The tracing options reach the centreline mode; spelled out at their defaults they change nothing.
+TEST(CenterlineMode, TracingOptionsReachTheStrokes)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const StrokeCounts plain = convertTextScanToStrokes({}, dir, "plain.svg");
+    convertTextScanToStrokes({"--cutoff", "auto", "--speckle", "2", "--tolerance", "0.2"}, dir, "defaults.svg");
+    EXPECT_EQ(fileBytes(dir + "/plain.svg"), fileBytes(dir + "/defaults.svg"));
+    ASSERT_GT(plain.strokes, 10);
+
+    // Which pixels are ink follows the cutoff (its exact boundary is the engine tests' part).
+    for (const char* cutoff : {"60", "220"}) {
+        convertTextScanToStrokes({"--cutoff", cutoff}, dir, "cutoff.svg");
+        EXPECT_NE(fileBytes(dir + "/cutoff.svg"), fileBytes(dir + "/plain.svg")) << cutoff;
+    }
+
+    EXPECT_GE(convertTextScanToStrokes({"--speckle", "0"}, dir, "all.svg").strokes, plain.strokes);
+    EXPECT_LT(convertTextScanToStrokes({"--speckle", "20"}, dir, "long.svg").strokes, plain.strokes);
+
+    const StrokeCounts tight = convertTextScanToStrokes({"--tolerance", "0"}, dir, "tight.svg");
+    const StrokeCounts loose = convertTextScanToStrokes({"--tolerance", "2"}, dir, "loose.svg");
+    EXPECT_EQ(tight.strokes, plain.strokes);
+    EXPECT_EQ(loose.strokes, plain.strokes);
+    EXPECT_GT(tight.segments, plain.segments);
+    EXPECT_LT(loose.segments, plain.segments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryModeAndFormat, ::testing::ValuesIn(modeCases()),
+                         [](const auto& info) { return caseName(info.param); });
 
 // The engine driven directly, in the window's order, without the converter's own code.
 struct DirectRun {
