@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,6 +64,24 @@ QSpinBox* makeValueBox(QSlider* slider, QWidget* parent)
     QObject::connect(box, &QSpinBox::valueChanged, slider, &QSlider::setValue);
     return box;
 }
+
+// A box for a real-number tracing control, with two decimals.
+QDoubleSpinBox* makeRealBox(const TraceParameterRealRange& range, QWidget* parent)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setDecimals(2);
+    box->setRange(range.minimum, range.maximum);
+    box->setSingleStep(0.05);
+    box->setValue(range.defaultValue);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+// A number as the tooltips show it: no trailing zeros.
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 4);
+}
 } // namespace
 
 void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
@@ -71,6 +91,7 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     m_window->setWindowIcon(QIcon(QStringLiteral(":/Icon.png")));
     auto* column = new QVBoxLayout(owner);
     column->addLayout(buildTopRow(owner));
+    column->addLayout(buildOptionsRow(owner));
     column->addLayout(buildStatusRow(owner));
     column->addWidget(buildContentArea(owner), 1);
     buildMenu();
@@ -86,6 +107,18 @@ void MainWindowWidgets::showParameters(int32_t threshold, int32_t colorNumber, i
     m_buttonCheckBoxStackScan->setChecked(scanStack);
 }
 
+void MainWindowWidgets::showOptions(const TraceOptionValues& options)
+{
+    m_sliderBlackWhiteCutoff->setValue(options.cutoff);
+    m_buttonCheckBoxCutoffAuto->setChecked(options.cutoffAuto);
+    enableCutoff(options.cutoffAuto);
+    m_buttonCheckBoxKeepTransparency->setChecked(options.keepTransparency);
+    m_buttonCheckBoxRemoveBackground->setChecked(options.removeBackground);
+    m_sliderSpeckleLimit->setValue(options.speckleLimit);
+    m_spinCornerThreshold->setValue(options.cornerThreshold);
+    m_spinCurveTolerance->setValue(options.curveTolerance);
+}
+
 QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
 {
     auto* top = new QHBoxLayout;
@@ -93,16 +126,16 @@ QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
     m_buttonImport = new QPushButton(owner);
     m_buttonExport = new QPushButton(owner);
     m_labelMode = new QLabel(owner);
-    auto* edge = new QRadioButton(owner);
-    auto* color = new QRadioButton(owner);
     m_radioGroup = new QButtonGroup(owner);
-    m_radioGroup->addButton(edge, 0);
-    m_radioGroup->addButton(color, 1);
-    edge->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(m_labelFile), static_cast<QWidget*>(m_buttonImport),
-                       static_cast<QWidget*>(m_buttonExport), static_cast<QWidget*>(m_labelMode),
-                       static_cast<QWidget*>(edge), static_cast<QWidget*>(color)})
+                       static_cast<QWidget*>(m_buttonExport), static_cast<QWidget*>(m_labelMode)})
         top->addWidget(w);
+    for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt}) {
+        auto* mode = new QRadioButton(owner);
+        m_radioGroup->addButton(mode, row);
+        top->addWidget(mode);
+    }
+    m_radioGroup->button(kRowEdge)->setChecked(true);
     m_modeSetView = new QWidget(owner);
     buildSettingsPanels();
     top->addWidget(m_modeSetView, 1);
@@ -118,6 +151,7 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_zoomRatioLabel = new QLabel(owner);
     m_imageInfoLabel = new QLabel(owner);
     m_processStateLabel = new QLabel(owner);
+    m_resultCountsLabel = new QLabel(owner);
     m_progressIndicator = new QProgressBar(owner);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setMaximumWidth(120);
@@ -138,6 +172,8 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_tabView->addTab(QStringLiteral("Preview"));
     m_tabView->addTab(QStringLiteral("Result"));
     status->addWidget(m_tabView);
+    // Before the stretch, so that a longer count moves nothing.
+    status->addWidget(m_resultCountsLabel);
     status->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
                        static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),
@@ -204,10 +240,70 @@ void MainWindowWidgets::buildSettingsPanels()
     colorLayout->addWidget(m_buttonCheckBoxGray);
     colorLayout->addWidget(m_buttonCheckBoxStackScan);
 
-    // Both panels fill the container; only the one of the current mode is shown.
+    m_blackWhiteModeSetView = buildBlackWhitePanel(m_modeSetView);
+
+    // The panels fill the container; only the one of the current mode is shown.
     containerLayout->addWidget(m_edgeModeSetView);
     containerLayout->addWidget(m_colorModeSetView);
+    containerLayout->addWidget(m_blackWhiteModeSetView);
     m_colorModeSetView->hide();
+    m_blackWhiteModeSetView->hide();
+}
+
+QWidget* MainWindowWidgets::buildBlackWhitePanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* layout = new QHBoxLayout(panel);
+    m_labelCutoff = new QLabel(panel);
+    // The slider offers the manual cutoffs; the engine's 0 is the Auto check box.
+    m_sliderBlackWhiteCutoff = makeSlider(kBlackWhiteCutoffAuto + 1, kBlackWhiteCutoff.maximum, panel);
+    m_spinBlackWhiteCutoff = makeValueBox(m_sliderBlackWhiteCutoff, panel);
+    m_buttonCheckBoxCutoffAuto = new QCheckBox(panel);
+    layout->addWidget(m_labelCutoff);
+    layout->addWidget(m_sliderBlackWhiteCutoff, 1);
+    layout->addWidget(m_spinBlackWhiteCutoff);
+    layout->addWidget(m_buttonCheckBoxCutoffAuto);
+    return panel;
+}
+
+QLayout* MainWindowWidgets::buildOptionsRow(QWidget* owner)
+{
+    auto* row = new QHBoxLayout;
+    m_buttonCheckBoxKeepTransparency = new QCheckBox(owner);
+    m_buttonCheckBoxRemoveBackground = new QCheckBox(owner);
+    m_buttonAdvanced = new QToolButton(owner);
+    m_buttonAdvanced->setCheckable(true);
+    m_buttonAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_buttonAdvanced->setArrowType(Qt::RightArrow);
+    m_buttonAdvanced->setAutoRaise(true);
+
+    m_advancedSetView = new QWidget(owner);
+    auto* advanced = new QHBoxLayout(m_advancedSetView);
+    advanced->setContentsMargins(0, 0, 0, 0);
+    m_labelSpeckle = new QLabel(m_advancedSetView);
+    m_sliderSpeckleLimit = makeSlider(kSpeckleLimit.minimum, kSpeckleLimit.maximum, m_advancedSetView);
+    m_spinSpeckleLimit = makeValueBox(m_sliderSpeckleLimit, m_advancedSetView);
+    m_labelCorners = new QLabel(m_advancedSetView);
+    m_spinCornerThreshold = makeRealBox(kCornerThreshold, m_advancedSetView);
+    m_labelTolerance = new QLabel(m_advancedSetView);
+    m_spinCurveTolerance = makeRealBox(kCurveTolerance, m_advancedSetView);
+    for (QWidget* w : {static_cast<QWidget*>(m_labelSpeckle), static_cast<QWidget*>(m_sliderSpeckleLimit),
+                       static_cast<QWidget*>(m_spinSpeckleLimit), static_cast<QWidget*>(m_labelCorners),
+                       static_cast<QWidget*>(m_spinCornerThreshold), static_cast<QWidget*>(m_labelTolerance),
+                       static_cast<QWidget*>(m_spinCurveTolerance)})
+        advanced->addWidget(w);
+    m_advancedSetView->hide();
+    QObject::connect(m_buttonAdvanced, &QToolButton::toggled, m_advancedSetView, [this](bool open) {
+        m_advancedSetView->setVisible(open);
+        m_buttonAdvanced->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+
+    row->addWidget(m_buttonCheckBoxKeepTransparency);
+    row->addWidget(m_buttonCheckBoxRemoveBackground);
+    row->addWidget(m_buttonAdvanced);
+    row->addWidget(m_advancedSetView, 1);
+    row->addStretch(0);
+    return row;
 }
 
 void MainWindowWidgets::buildMenu()
@@ -234,10 +330,10 @@ void MainWindowWidgets::localizeTexts()
     m_buttonImport->setText(infoPlist("Import an Image"));
     m_buttonExport->setText(infoPlist("Export"));
     m_labelMode->setText(infoPlist("Mode:"));
-    if (QAbstractButton* edge = m_radioGroup->button(0))
-        edge->setText(infoPlist("Edge"));
-    if (QAbstractButton* color = m_radioGroup->button(1))
-        color->setText(infoPlist("Color"));
+    m_radioGroup->button(kRowEdge)->setText(infoPlist("Edge"));
+    m_radioGroup->button(kRowColor)->setText(infoPlist("Color"));
+    m_radioGroup->button(kRowBlackWhite)->setText(infoPlist("Black and White"));
+    m_radioGroup->button(kRowLineArt)->setText(infoPlist("Line art"));
     m_tabView->setTabText(0, infoPlist("Original"));
     m_tabView->setTabText(1, infoPlist("Preview"));
     m_tabView->setTabText(2, infoPlist("Result"));
@@ -254,8 +350,65 @@ void MainWindowWidgets::localizeTexts()
     m_menuItemExport->setText(infoPlist("Export"));
     m_buttonStop->setText(infoPlist("Stop"));
     m_buttonReset->setText(infoPlist("Reset"));
+    localizeOptionTexts();
     reserveTextWidths();
     localizeToolTips();
+}
+
+// The texts and tooltips of the cutoff, the options row and the Advanced panel; the tooltips give the
+// ranges and defaults of TraceParameters.h, as `convert --help` does.
+void MainWindowWidgets::localizeOptionTexts()
+{
+    m_labelCutoff->setText(infoPlist("Cutoff:"));
+    m_buttonCheckBoxCutoffAuto->setText(infoPlist("Auto"));
+    m_buttonCheckBoxKeepTransparency->setText(infoPlist("Keep transparency"));
+    m_buttonCheckBoxRemoveBackground->setText(infoPlist("Remove background"));
+    m_buttonAdvanced->setText(infoPlist("Advanced"));
+    m_labelSpeckle->setText(infoPlist("Speckle:"));
+    m_labelCorners->setText(infoPlist("Corners:"));
+    m_labelTolerance->setText(infoPlist("Tolerance:"));
+
+    m_radioGroup->button(kRowBlackWhite)
+        ->setToolTip(infoPlist("Traces the pixels darker than the cutoff as one black layer"));
+    m_radioGroup->button(kRowLineArt)
+        ->setToolTip(infoPlist("Traces single strokes down the middle of the ink of the picture made black "
+                               "and white, each with its width"));
+    const QString cutoff = infoPlist("Black and white and line art: a pixel whose grey (0.299 R + 0.587 G + "
+                                     "0.114 B, over white) is below the cutoff is black (%1-%2)")
+                               .arg(kBlackWhiteCutoffAuto + 1)
+                               .arg(kBlackWhiteCutoff.maximum);
+    m_labelCutoff->setToolTip(cutoff);
+    m_sliderBlackWhiteCutoff->setToolTip(cutoff);
+    m_spinBlackWhiteCutoff->setToolTip(cutoff);
+    m_buttonCheckBoxCutoffAuto->setToolTip(
+        infoPlist("The cutoff chosen from the picture: Otsu's threshold of the grey levels (default on)"));
+    m_buttonCheckBoxKeepTransparency->setToolTip(
+        infoPlist("Color, black and white and line art: pixels with alpha below %1 belong to no layer and "
+                  "take no colour of the palette (default off)")
+            .arg(kOpaqueAlphaMinimum));
+    m_buttonCheckBoxRemoveBackground->setToolTip(
+        infoPlist("Color: the bottom layer (the lightest, painted first) is not written (default off)"));
+    m_buttonAdvanced->setToolTip(infoPlist("Shows or hides the speckle, corner and tolerance controls"));
+    const QString speckle = infoPlist("Drops outlines that enclose this many pixels or fewer (%1-%2, default %3)")
+                                .arg(kSpeckleLimit.minimum)
+                                .arg(kSpeckleLimit.maximum)
+                                .arg(kSpeckleLimit.defaultValue);
+    m_labelSpeckle->setToolTip(speckle);
+    m_sliderSpeckleLimit->setToolTip(speckle);
+    m_spinSpeckleLimit->setToolTip(speckle);
+    const QString corners
+        = infoPlist("Corner threshold: higher keeps fewer corners, 0 gives polygons (%1-%2, default %3)")
+              .arg(numberText(kCornerThreshold.minimum), numberText(kCornerThreshold.maximum),
+                   numberText(kCornerThreshold.defaultValue));
+    m_labelCorners->setToolTip(corners);
+    m_spinCornerThreshold->setToolTip(corners);
+    const QString tolerance
+        = infoPlist("Curve tolerance in pixels: higher merges more curves, 0 none (%1-%2, default %3)")
+              .arg(numberText(kCurveTolerance.minimum), numberText(kCurveTolerance.maximum),
+                   numberText(kCurveTolerance.defaultValue));
+    m_labelTolerance->setToolTip(tolerance);
+    m_spinCurveTolerance->setToolTip(tolerance);
+    m_resultCountsLabel->setToolTip(infoPlist("The size of the vector result"));
 }
 
 // The status labels are as wide as their longest text, so that nothing beside them moves when their
@@ -307,8 +460,23 @@ void MainWindowWidgets::localizeToolTips()
     m_tabView->setTabToolTip(2, infoPlist("The vector result"));
 }
 
-void MainWindowWidgets::showModePanel(bool edge)
+void MainWindowWidgets::showModePanel(int row)
 {
-    m_edgeModeSetView->setVisible(edge);
-    m_colorModeSetView->setVisible(!edge);
+    if (QAbstractButton* mode = m_radioGroup->button(row))
+        mode->setChecked(true);
+    m_edgeModeSetView->setVisible(row == kRowEdge);
+    m_colorModeSetView->setVisible(row == kRowColor);
+    m_blackWhiteModeSetView->setVisible(row == kRowBlackWhite || row == kRowLineArt);
+    // Where the engine would ignore them: Edge mode keeps no transparency, only the Colour modes have a
+    // background layer, and strokes have no corners.
+    m_buttonCheckBoxKeepTransparency->setEnabled(row != kRowEdge);
+    m_buttonCheckBoxRemoveBackground->setEnabled(row == kRowColor);
+    m_spinCornerThreshold->setEnabled(row != kRowLineArt);
+    m_labelCorners->setEnabled(row != kRowLineArt);
+}
+
+void MainWindowWidgets::enableCutoff(bool cutoffAuto)
+{
+    m_sliderBlackWhiteCutoff->setEnabled(!cutoffAuto);
+    m_spinBlackWhiteCutoff->setEnabled(!cutoffAuto);
 }

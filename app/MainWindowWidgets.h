@@ -11,6 +11,7 @@ class CIRespondMouseView;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLayout;
 class QMainWindow;
@@ -22,7 +23,23 @@ class QSpinBox;
 class QStackedWidget;
 class QString;
 class QTabBar;
+class QToolButton;
 class QWidget;
+
+// The rows of the mode buttons, in the order they are shown.
+enum ModeRow : int { kRowEdge = 0, kRowColor = 1, kRowBlackWhite = 2, kRowLineArt = 3 };
+
+// The options beside the modes' own settings, as the controls show them. cutoff is the manual
+// black-and-white cutoff (1-255), used when cutoffAuto is off.
+struct TraceOptionValues {
+    int32_t cutoff = 0;
+    bool cutoffAuto = true;
+    bool keepTransparency = false;
+    bool removeBackground = false;
+    int32_t speckleLimit = 0;
+    double cornerThreshold = 0;
+    double curveTolerance = 0;
+};
 
 struct MainWindowWidgets {
     // Builds every control into owner, makes owner the window's central widget and fills the window's
@@ -31,10 +48,16 @@ struct MainWindowWidgets {
     // Sets the parameter controls to the values given without sending their actions' signals onwards:
     // call it before the controls are connected.
     void showParameters(int32_t threshold, int32_t colorNumber, int32_t smoothPara, bool gray, bool scanStack);
+    // The same for the black-and-white cutoff, the transparency and background options and the
+    // Advanced panel.
+    void showOptions(const TraceOptionValues& options);
     // Sets every title and tooltip in the user's language, including the window's.
     void localizeTexts();
-    // Shows the settings panel of Edge mode (edge) or of the Colour modes.
-    void showModePanel(bool edge);
+    // Checks the mode button of row and shows its settings panel (Line art shares the
+    // black-and-white one), and enables the options that act in that mode.
+    void showModePanel(int row);
+    // Enables the cutoff slider while Auto is off.
+    void enableCutoff(bool cutoffAuto);
 
     QMainWindow* m_window = nullptr;
     QPushButton* m_buttonImport = nullptr;
@@ -82,11 +105,35 @@ struct MainWindowWidgets {
     QLabel* m_labelColorNumber = nullptr;
     QLabel* m_labelSmoothRadius = nullptr;
 
+    // Black-and-white and Line art: the cutoff and its Auto check box.
+    QWidget* m_blackWhiteModeSetView = nullptr;
+    QLabel* m_labelCutoff = nullptr;
+    QSlider* m_sliderBlackWhiteCutoff = nullptr;
+    QSpinBox* m_spinBlackWhiteCutoff = nullptr;
+    QCheckBox* m_buttonCheckBoxCutoffAuto = nullptr;
+    // The options row: transparency, background and the Advanced panel, which opens and closes.
+    QCheckBox* m_buttonCheckBoxKeepTransparency = nullptr;
+    QCheckBox* m_buttonCheckBoxRemoveBackground = nullptr;
+    QToolButton* m_buttonAdvanced = nullptr;
+    QWidget* m_advancedSetView = nullptr;
+    QLabel* m_labelSpeckle = nullptr;
+    QSlider* m_sliderSpeckleLimit = nullptr;
+    QSpinBox* m_spinSpeckleLimit = nullptr;
+    QLabel* m_labelCorners = nullptr;
+    QDoubleSpinBox* m_spinCornerThreshold = nullptr;
+    QLabel* m_labelTolerance = nullptr;
+    QDoubleSpinBox* m_spinCurveTolerance = nullptr;
+    // The counts of the result shown: layers, outlines and segments, or strokes and segments.
+    QLabel* m_resultCountsLabel = nullptr;
+
 private:
     QLayout* buildTopRow(QWidget* owner);
     QLayout* buildStatusRow(QWidget* owner);
     QWidget* buildContentArea(QWidget* owner);
     void buildSettingsPanels();
+    QWidget* buildBlackWhitePanel(QWidget* parent);
+    QLayout* buildOptionsRow(QWidget* owner);
+    void localizeOptionTexts();
     void buildMenu();
     void localizeToolTips();
     void reserveTextWidths();

@@ -5,8 +5,19 @@
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "EngineCallbacks.h"
+#include "InfoPlist.h"
+#include "TraceResultCounts.h"
 
+#include <QLabel>
 #include <QTabBar>
+
+namespace {
+// "1 layer", "3 layers": a count with the singular or plural noun.
+QString countText(size_t count, const char* one, const char* many)
+{
+    return infoPlist(count == 1 ? one : many).arg(count);
+}
+} // namespace
 
 const std::vector<TraceResult>& RootViewController::traceResults() const
 {
@@ -23,6 +34,7 @@ void RootViewController::drawVectorResult()
             return;
         m_traceResults = g_latestTraceResults;
     }
+    showResultCounts();
     if (traceResults().empty()) {
         m_bNothingTraced = true;
         return;
@@ -42,9 +54,29 @@ void RootViewController::resultDocumentShown(quint64 generation, QSizeF)
     emit resultShown();
 }
 
+void RootViewController::showResultCounts()
+{
+    if (traceResults().empty()) {
+        m_ui.m_resultCountsLabel->clear();
+        return;
+    }
+    const TraceResultCounts counts = countTraceResults(traceResults());
+    const QString segments = countText(counts.segments, "%1 segment", "%1 segments");
+    // Strokes have no fill, so layers and outlines say nothing about them.
+    if (counts.strokes > 0 && counts.outlines == 0) {
+        m_ui.m_resultCountsLabel->setText(countText(counts.strokes, "%1 stroke", "%1 strokes") + QStringLiteral(", ")
+                                          + segments);
+        return;
+    }
+    m_ui.m_resultCountsLabel->setText(countText(counts.layers, "%1 layer", "%1 layers") + QStringLiteral(", ")
+                                      + countText(counts.outlines, "%1 outline", "%1 outlines") + QStringLiteral(", ")
+                                      + segments);
+}
+
 void RootViewController::forgetResult()
 {
     m_traceResults.reset();
+    m_ui.m_resultCountsLabel->clear();
     m_nResultWidth = 0;
     m_nResultHeight = 0;
     m_ui.m_resultPDFView->setImage(QImage());

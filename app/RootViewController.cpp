@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -36,6 +37,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     loadSettings();
     m_ui.showParameters(m_nEdgeModeLowThreshold, m_nColorModeColorNumber, m_nColorModeSmoothPara, m_bGray,
                         m_bScanStack);
+    m_ui.showOptions(m_options);
     m_exportPanel = new ExportPanel(window, this);
     m_imageDecoder = new ImageDecoder(
         [this](quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded) {
@@ -106,9 +108,7 @@ void RootViewController::initData()
     m_traceImage = TraceImage();
     // The mode of the last run (Edge the first time), whatever was chosen before the engine existed.
     m_traceType = storedTraceType();
-    const bool edge = m_traceType == kModeEdge;
-    m_ui.m_radioGroup->button(edge ? 0 : 1)->setChecked(true);
-    m_ui.showModePanel(edge);
+    m_ui.showModePanel(rowOfMode(m_traceType));
 
     m_ui.m_tabView->setCurrentIndex(0);
     updateActions();
@@ -120,6 +120,7 @@ void RootViewController::initData()
         qWarning("The trace engine could not be created: out of memory.");
         return;
     }
+    applyOptions();
     emit initialized();
     if (!QSettings().value(QStringLiteral("HowToUse"), false).toBool())
         alertHowToUse();
@@ -191,12 +192,51 @@ void RootViewController::connectControls()
         setNColorModeSmoothPara(v);
         sliderSmoothParaValueChanged();
     });
+
+    connect(m_ui.m_sliderBlackWhiteCutoff, &QSlider::valueChanged, this, [this](int v) {
+        m_options.cutoff = v;
+        sliderCutoffValueChanged();
+    });
+    connect(m_ui.m_buttonCheckBoxCutoffAuto, &QCheckBox::toggled, this, [this](bool on) {
+        m_options.cutoffAuto = on;
+        checkBoxCutoffAuto();
+    });
+    connect(m_ui.m_buttonCheckBoxKeepTransparency, &QCheckBox::toggled, this, [this](bool on) {
+        m_options.keepTransparency = on;
+        checkBoxKeepTransparency();
+    });
+    connect(m_ui.m_buttonCheckBoxRemoveBackground, &QCheckBox::toggled, this, [this](bool on) {
+        m_options.removeBackground = on;
+        checkBoxRemoveBackground();
+    });
+    connect(m_ui.m_sliderSpeckleLimit, &QSlider::valueChanged, this, [this](int v) {
+        m_options.speckleLimit = v;
+        sliderSpeckleValueChanged();
+    });
+    connect(m_ui.m_spinCornerThreshold, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        m_options.cornerThreshold = v;
+        spinCornersValueChanged();
+    });
+    connect(m_ui.m_spinCurveTolerance, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        m_options.curveTolerance = v;
+        spinToleranceValueChanged();
+    });
+}
+
+QAbstractButton* RootViewController::modeButton(int row) const
+{
+    return m_ui.m_radioGroup->button(row);
 }
 
 // Every parameter action: withdraw the pending trace start, stop the trace, then hand the engine the
 // new value. Actions that arrive before initData created the engine only keep their value.
 void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t),
                                          int32_t value)
+{
+    changeParameter(fromSlider, [setter, value](TraceImageEngineHandle handle) { setter(handle, value); });
+}
+
+void RootViewController::changeParameter(bool fromSlider, const std::function<void(TraceImageEngineHandle)>& apply)
 {
     if (fromSlider)
         m_ui.m_tabView->setCurrentIndex(1);
@@ -207,18 +247,43 @@ void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceIm
     storeSettings();
     cancelTraceImage(m_traceImageEngineHandle);
     EngineRunRenewal renewal;
-    setter(m_traceImageEngineHandle, value);
+    apply(m_traceImageEngineHandle);
+}
+
+int RootViewController::rowOfMode(int32_t mode)
+{
+    switch (mode) {
+    case kModeColor:
+    case kModeColorGray:
+        return kRowColor;
+    case kModeBlackWhite:
+        return kRowBlackWhite;
+    case kModeCenterline:
+        return kRowLineArt;
+    default:
+        return kRowEdge;
+    }
 }
 
 void RootViewController::matrixAction(int selectedRow)
 {
-    if (selectedRow == 0) {
+    switch (selectedRow) {
+    case kRowEdge:
         m_traceType = kModeEdge;
-        m_ui.showModePanel(true);
-    } else if (selectedRow == 1) {
+        break;
+    case kRowColor:
         m_traceType = m_bGray ? kModeColorGray : kModeColor;
-        m_ui.showModePanel(false);
+        break;
+    case kRowBlackWhite:
+        m_traceType = kModeBlackWhite;
+        break;
+    case kRowLineArt:
+        m_traceType = kModeCenterline;
+        break;
+    default:
+        break;
     }
+    m_ui.showModePanel(rowOfMode(m_traceType));
     changeParameter(false, setTraceType, m_traceType);
 }
 
@@ -247,6 +312,57 @@ void RootViewController::sliderColorNumberValueChanged()
 void RootViewController::sliderSmoothParaValueChanged()
 {
     changeParameter(true, setColorModeSmoothPara, m_nColorModeSmoothPara);
+}
+
+void RootViewController::sliderCutoffValueChanged()
+{
+    changeParameter(true, setBlackWhiteCutoff, blackWhiteCutoff());
+}
+
+void RootViewController::checkBoxCutoffAuto()
+{
+    m_ui.enableCutoff(m_options.cutoffAuto);
+    changeParameter(false, setBlackWhiteCutoff, blackWhiteCutoff());
+}
+
+void RootViewController::checkBoxKeepTransparency()
+{
+    changeParameter(false, [on = m_options.keepTransparency](TraceImageEngineHandle h) { setKeepTransparency(h, on); });
+}
+
+void RootViewController::checkBoxRemoveBackground()
+{
+    changeParameter(false, [on = m_options.removeBackground](TraceImageEngineHandle h) { setRemoveBackground(h, on); });
+}
+
+void RootViewController::sliderSpeckleValueChanged()
+{
+    changeParameter(false, setSpeckleLimit, m_options.speckleLimit);
+}
+
+void RootViewController::spinCornersValueChanged()
+{
+    changeParameter(false, [v = m_options.cornerThreshold](TraceImageEngineHandle h) { setCornerThreshold(h, v); });
+}
+
+void RootViewController::spinToleranceValueChanged()
+{
+    changeParameter(false, [v = m_options.curveTolerance](TraceImageEngineHandle h) { setCurveTolerance(h, v); });
+}
+
+int32_t RootViewController::blackWhiteCutoff() const
+{
+    return m_options.cutoffAuto ? kBlackWhiteCutoffAuto : m_options.cutoff;
+}
+
+void RootViewController::applyOptions()
+{
+    setBlackWhiteCutoff(m_traceImageEngineHandle, blackWhiteCutoff());
+    setKeepTransparency(m_traceImageEngineHandle, m_options.keepTransparency);
+    setRemoveBackground(m_traceImageEngineHandle, m_options.removeBackground);
+    setSpeckleLimit(m_traceImageEngineHandle, m_options.speckleLimit);
+    setCornerThreshold(m_traceImageEngineHandle, m_options.cornerThreshold);
+    setCurveTolerance(m_traceImageEngineHandle, m_options.curveTolerance);
 }
 
 void RootViewController::fullImage()

@@ -19,8 +19,11 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QAbstractButton;
 
 class RootViewController : public QWidget {
     Q_OBJECT
@@ -68,6 +71,14 @@ public:
     void sliderThresholdValueChanged();
     void sliderColorNumberValueChanged();
     void sliderSmoothParaValueChanged();
+    // The actions of the cutoff, the transparency and background options and the Advanced panel.
+    void sliderCutoffValueChanged();
+    void checkBoxCutoffAuto();
+    void checkBoxKeepTransparency();
+    void checkBoxRemoveBackground();
+    void sliderSpeckleValueChanged();
+    void spinCornersValueChanged();
+    void spinToleranceValueChanged();
     void fullImage();
     void zoomFullImage();
 
@@ -98,6 +109,11 @@ public:
     void setNColorModeSmoothPara(int32_t v) { m_nColorModeSmoothPara = v; }
     void setBGray(bool v) { m_bGray = v; }
     void setBScanStack(bool v) { m_bScanStack = v; }
+    // The cutoff, the transparency and background options and the Advanced panel's values.
+    const TraceOptionValues& options() const { return m_options; }
+    TraceOptionValues& options() { return m_options; }
+    // The cutoff the engine is given: 0 (automatic) while Auto is on, else the manual cutoff.
+    int32_t blackWhiteCutoff() const;
 
     const TraceImage& traceImageRecord() const { return m_traceImage; }
     const std::vector<TraceResult>& traceResults() const;
@@ -124,6 +140,20 @@ public:
     QSlider* sliderThreshold() const { return m_ui.m_sliderEdgeModeLowThreshold; }
     QSpinBox* spinThreshold() const { return m_ui.m_spinEdgeModeLowThreshold; }
     QPushButton* buttonReset() const { return m_ui.m_buttonReset; }
+    // The mode button of a ModeRow.
+    QAbstractButton* modeButton(int row) const;
+    QSlider* sliderCutoff() const { return m_ui.m_sliderBlackWhiteCutoff; }
+    QSpinBox* spinCutoff() const { return m_ui.m_spinBlackWhiteCutoff; }
+    QCheckBox* checkBoxAuto() const { return m_ui.m_buttonCheckBoxCutoffAuto; }
+    QCheckBox* checkBoxTransparency() const { return m_ui.m_buttonCheckBoxKeepTransparency; }
+    QCheckBox* checkBoxBackground() const { return m_ui.m_buttonCheckBoxRemoveBackground; }
+    QToolButton* buttonAdvanced() const { return m_ui.m_buttonAdvanced; }
+    QWidget* advancedPanel() const { return m_ui.m_advancedSetView; }
+    QSlider* sliderSpeckle() const { return m_ui.m_sliderSpeckleLimit; }
+    QSpinBox* spinSpeckle() const { return m_ui.m_spinSpeckleLimit; }
+    QDoubleSpinBox* spinCorners() const { return m_ui.m_spinCornerThreshold; }
+    QDoubleSpinBox* spinTolerance() const { return m_ui.m_spinCurveTolerance; }
+    QLabel* resultCountsLabel() const { return m_ui.m_resultCountsLabel; }
     QComboBox* encodingPopUp() const { return m_exportPanel->encodingPopUp(); }
     QFileDialog* openPanel() const { return m_openPanel; }
     QFileDialog* savePanel() const { return m_exportPanel->savePanel(); }
@@ -157,7 +187,15 @@ private:
     void loadSettings();
     void storeSettings() const;
     static int32_t storedTraceType();
+    // The ModeRow that shows mode.
+    static int rowOfMode(int32_t mode);
     void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
+    void changeParameter(bool fromSlider, const std::function<void(TraceImageEngineHandle)>& apply);
+    // Hands a new engine the cutoff, the transparency and background options and the Advanced
+    // panel's values.
+    void applyOptions();
+    // Shows the counts of the result taken over, or nothing when there is none.
+    void showResultCounts();
     void showImportFailure(const QString& path, const QString& reason);
     void showMessage(const QString& text, const QString& detail);
     QMessageBox* makePrompt(const QString& message, const QString& informative);
@@ -176,6 +214,7 @@ private:
     int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
     bool m_bGray = false;
     bool m_bScanStack = kScanStackDefault;
+    TraceOptionValues m_options;
     std::shared_ptr<const std::vector<TraceResult>> m_traceResults;
     // The image size m_traceResults was traced at.
     int32_t m_nResultWidth = 0;
