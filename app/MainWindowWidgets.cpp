@@ -92,6 +92,7 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     auto* column = new QVBoxLayout(owner);
     column->addLayout(buildTopRow(owner));
     column->addLayout(buildOptionsRow(owner));
+    column->addWidget(buildAdvancedPanel(owner));
     column->addLayout(buildStatusRow(owner));
     column->addWidget(buildContentArea(owner), 1);
     buildMenu();
@@ -136,9 +137,12 @@ QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
         top->addWidget(mode);
     }
     m_radioGroup->button(kRowEdge)->setChecked(true);
-    m_modeSetView = new QWidget(owner);
-    buildSettingsPanels();
-    top->addWidget(m_modeSetView, 1);
+    top->addStretch(1);
+    m_buttonAdvanced = new QToolButton(owner);
+    m_buttonAdvanced->setCheckable(true);
+    m_buttonAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_buttonAdvanced->setArrowType(Qt::RightArrow);
+    top->addWidget(m_buttonAdvanced);
     m_buttonReset = new QPushButton(owner);
     top->addWidget(m_buttonReset);
     return top;
@@ -266,20 +270,25 @@ QWidget* MainWindowWidgets::buildBlackWhitePanel(QWidget* parent)
     return panel;
 }
 
+// The settings panel of the mode, then the options that act in several modes.
 QLayout* MainWindowWidgets::buildOptionsRow(QWidget* owner)
 {
     auto* row = new QHBoxLayout;
+    m_modeSetView = new QWidget(owner);
+    buildSettingsPanels();
+    row->addWidget(m_modeSetView, 1);
     m_buttonCheckBoxKeepTransparency = new QCheckBox(owner);
     m_buttonCheckBoxRemoveBackground = new QCheckBox(owner);
-    m_buttonAdvanced = new QToolButton(owner);
-    m_buttonAdvanced->setCheckable(true);
-    m_buttonAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_buttonAdvanced->setArrowType(Qt::RightArrow);
-    m_buttonAdvanced->setAutoRaise(true);
+    row->addWidget(m_buttonCheckBoxKeepTransparency);
+    row->addWidget(m_buttonCheckBoxRemoveBackground);
+    return row;
+}
 
+// A row under the options that the Advanced button opens and closes.
+QWidget* MainWindowWidgets::buildAdvancedPanel(QWidget* owner)
+{
     m_advancedSetView = new QWidget(owner);
     auto* advanced = new QHBoxLayout(m_advancedSetView);
-    advanced->setContentsMargins(0, 0, 0, 0);
     m_labelSpeckle = new QLabel(m_advancedSetView);
     m_sliderSpeckleLimit = makeSlider(kSpeckleLimit.minimum, kSpeckleLimit.maximum, m_advancedSetView);
     m_spinSpeckleLimit = makeValueBox(m_sliderSpeckleLimit, m_advancedSetView);
@@ -287,23 +296,19 @@ QLayout* MainWindowWidgets::buildOptionsRow(QWidget* owner)
     m_spinCornerThreshold = makeRealBox(kCornerThreshold, m_advancedSetView);
     m_labelTolerance = new QLabel(m_advancedSetView);
     m_spinCurveTolerance = makeRealBox(kCurveTolerance, m_advancedSetView);
-    for (QWidget* w : {static_cast<QWidget*>(m_labelSpeckle), static_cast<QWidget*>(m_sliderSpeckleLimit),
-                       static_cast<QWidget*>(m_spinSpeckleLimit), static_cast<QWidget*>(m_labelCorners),
+    advanced->addWidget(m_labelSpeckle);
+    advanced->addWidget(m_sliderSpeckleLimit, 1);
+    for (QWidget* w : {static_cast<QWidget*>(m_spinSpeckleLimit), static_cast<QWidget*>(m_labelCorners),
                        static_cast<QWidget*>(m_spinCornerThreshold), static_cast<QWidget*>(m_labelTolerance),
                        static_cast<QWidget*>(m_spinCurveTolerance)})
         advanced->addWidget(w);
+    advanced->addStretch(1);
     m_advancedSetView->hide();
     QObject::connect(m_buttonAdvanced, &QToolButton::toggled, m_advancedSetView, [this](bool open) {
         m_advancedSetView->setVisible(open);
         m_buttonAdvanced->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     });
-
-    row->addWidget(m_buttonCheckBoxKeepTransparency);
-    row->addWidget(m_buttonCheckBoxRemoveBackground);
-    row->addWidget(m_buttonAdvanced);
-    row->addWidget(m_advancedSetView, 1);
-    row->addStretch(0);
-    return row;
+    return m_advancedSetView;
 }
 
 void MainWindowWidgets::buildMenu()

@@ -1,6 +1,7 @@
-// The main window's controls and views: the top row (import, export, mode and its settings panels),
-// the status row (tabs, zoom, image size, process state, version), the three content views under the
-// mouse overlay, and the menus. Plain pointers: the widgets belong to their Qt parents. Main thread only.
+// The main window's controls and views: the top row (import, export, mode, Advanced, Reset), the mode's
+// settings panel with the transparency and background options, the Advanced panel, the status row
+// (tabs, counts, zoom, image size, process state, version), the three content views under the mouse
+// overlay, and the menus. Plain pointers: the widgets belong to their Qt parents. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -111,7 +112,8 @@ struct MainWindowWidgets {
     QSlider* m_sliderBlackWhiteCutoff = nullptr;
     QSpinBox* m_spinBlackWhiteCutoff = nullptr;
     QCheckBox* m_buttonCheckBoxCutoffAuto = nullptr;
-    // The options row: transparency, background and the Advanced panel, which opens and closes.
+    // Transparency and background beside the mode's panel; the Advanced panel under them, opened and
+    // closed by its button in the top row.
     QCheckBox* m_buttonCheckBoxKeepTransparency = nullptr;
     QCheckBox* m_buttonCheckBoxRemoveBackground = nullptr;
     QToolButton* m_buttonAdvanced = nullptr;
@@ -133,6 +135,7 @@ private:
     void buildSettingsPanels();
     QWidget* buildBlackWhitePanel(QWidget* parent);
     QLayout* buildOptionsRow(QWidget* owner);
+    QWidget* buildAdvancedPanel(QWidget* owner);
     void localizeOptionTexts();
     void buildMenu();
     void localizeToolTips();
