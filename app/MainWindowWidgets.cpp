@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -95,6 +96,9 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     column->addWidget(buildAdvancedPanel(owner));
     column->addLayout(buildStatusRow(owner));
     column->addWidget(buildContentArea(owner), 1);
+    // The counts live in the window's status bar, where the full width is theirs.
+    m_resultCountsLabel = new QLabel(m_window);
+    m_window->statusBar()->addWidget(m_resultCountsLabel, 1);
     buildMenu();
 }
 
@@ -155,7 +159,6 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_zoomRatioLabel = new QLabel(owner);
     m_imageInfoLabel = new QLabel(owner);
     m_processStateLabel = new QLabel(owner);
-    m_resultCountsLabel = new QLabel(owner);
     m_progressIndicator = new QProgressBar(owner);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setMaximumWidth(120);
@@ -176,8 +179,6 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_tabView->addTab(QStringLiteral("Preview"));
     m_tabView->addTab(QStringLiteral("Result"));
     status->addWidget(m_tabView);
-    // Before the stretch, so that a longer count moves nothing.
-    status->addWidget(m_resultCountsLabel);
     status->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
                        static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),
