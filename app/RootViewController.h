@@ -111,7 +111,6 @@ public:
     void setBScanStack(bool v) { m_bScanStack = v; }
     // The cutoff, the transparency and background options and the Advanced panel's values.
     const TraceOptionValues& options() const { return m_options; }
-    TraceOptionValues& options() { return m_options; }
     // The cutoff the engine is given: 0 (automatic) while Auto is on, else the manual cutoff.
     int32_t blackWhiteCutoff() const;
 
