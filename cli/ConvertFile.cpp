@@ -124,18 +124,6 @@ bool stopped(const std::atomic<bool>* stop, std::string& reason)
     return true;
 }
 
-void countResults(const std::vector<TraceResult>& results, ConversionSummary& summary)
-{
-    summary = ConversionSummary();
-    summary.layers = results.size();
-    for (const TraceResult& layer : results) {
-        (layer.bStroked ? summary.strokes : summary.outlines) += layer.paths.size();
-        for (const TracePath& path : layer.paths)
-            for (const TraceCurve& curve : path.curves)
-                summary.segments += curve.nType == 2 || curve.nType == 3 ? 1 : 0;
-    }
-}
-
 // The writers' error reads "<path>: <the system's reason>"; the path is named by cannotWrite already.
 std::string systemReason(const std::string& error, const std::string& path)
 {
@@ -204,7 +192,7 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     // The writers need the size alone; the pixels go before the files are made.
     buffer.reset();
     image.pImage = nullptr;
-    countResults(results, summary);
+    summary.counts = countTraceResults(results);
     summary.skippedReferences = std::move(skippedReferences);
     return storeTargets(targets, results, image, reason, stop);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ConvertOptions.h"
+#include "TraceResultCounts.h"
 #include "TraceRun.h"
 
 #include <atomic>
@@ -10,10 +11,7 @@
 #include <vector>
 
 struct ConversionSummary {
-    size_t layers = 0;
-    size_t outlines = 0;
-    size_t segments = 0;                        // corners and curves, without the outlines' start points
-    size_t strokes = 0;                         // paths of stroked layers, which are not counted as outlines
+    TraceResultCounts counts;                   // layers, outlines, strokes and segments of the result
     std::vector<std::string> skippedReferences; // an SVG input's references to other files, not followed
 };
 

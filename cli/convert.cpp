@@ -75,13 +75,14 @@ std::string summaryLine(const std::string& input, const std::vector<OutputTarget
     std::string line = printableName(input) + " ->";
     for (size_t i = 0; i < targets.size(); ++i)
         line += (i == 0 ? " " : ", ") + printableName(targets[i].path);
-    if (summary.strokes > 0 && summary.outlines == 0)
-        line += ": " + std::to_string(summary.strokes) + (summary.strokes == 1 ? " stroke, " : " strokes, ");
+    if (summary.counts.strokes > 0 && summary.counts.outlines == 0)
+        line += ": " + std::to_string(summary.counts.strokes)
+            + (summary.counts.strokes == 1 ? " stroke, " : " strokes, ");
     else {
-        line += ": " + std::to_string(summary.layers) + (summary.layers == 1 ? " layer, " : " layers, ");
-        line += std::to_string(summary.outlines) + (summary.outlines == 1 ? " outline, " : " outlines, ");
+        line += ": " + std::to_string(summary.counts.layers) + (summary.counts.layers == 1 ? " layer, " : " layers, ");
+        line += std::to_string(summary.counts.outlines) + (summary.counts.outlines == 1 ? " outline, " : " outlines, ");
     }
-    line += std::to_string(summary.segments) + (summary.segments == 1 ? " segment, " : " segments, ");
+    line += std::to_string(summary.counts.segments) + (summary.counts.segments == 1 ? " segment, " : " segments, ");
     return line + secondsText(seconds);
 }
 
