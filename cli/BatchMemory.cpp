@@ -1,8 +1,8 @@
 #include "BatchMemory.h"
 
+#include "CGContextAPI.h"
 #include "TraceImageEngine.h"
 
-#include <QImageReader>
 #include <QString>
 
 #include <cstdio>
@@ -29,7 +29,9 @@ uint64_t availableMemoryBytes()
 
 uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType)
 {
-    const QSize size = QImageReader(QString::fromLocal8Bit(input.c_str())).size();
+    // The decoder's own reading of the header: it refuses what it would refuse to decode (a compressed
+    // SVG is not inflated here to find its size).
+    const QSize size = announcedPixelSize(QString::fromLocal8Bit(input.c_str()));
     if (!size.isValid() || !traceImageSizeIsValid(size.width(), size.height()))
         return 0;
     const uint64_t pixels = static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
