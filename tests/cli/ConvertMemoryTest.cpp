@@ -16,6 +16,9 @@ namespace {
 
 // 4 GiB of address space, as `ulimit -v 4194304` gives.
 const std::string kAddressSpace = "--as=4294967296";
+// 3 GiB: the grey picture below fits in 4 GiB since the engine keeps its index map at one byte a
+// pixel, but not its preview's work in 3.
+const std::string kSmallerAddressSpace = "--as=3221225472";
 
 struct MemoryCase {
     const char* name;
@@ -23,6 +26,7 @@ struct MemoryCase {
     std::function<QByteArray()> bytes;
     std::vector<std::string> options;
     std::string messageStart; // the one line on standard error begins so
+    std::string addressSpace = kAddressSpace;
 };
 
 std::vector<MemoryCase> memoryCases()
@@ -32,7 +36,8 @@ std::vector<MemoryCase> memoryCases()
          "big.png",
          [] { return greyPng(13000, 13000); },
          {"-m", "gray"},
-         "quillmark: big.png: not enough memory"},
+         "quillmark: big.png: not enough memory",
+         kSmallerAddressSpace},
         {"SvgzInflatingPastTheBound",
          "bomb.svgz",
          [] { return gzipSvgInflatingTo(qint64(1) << 30); },
@@ -53,7 +58,7 @@ TEST_P(ConvertWithCappedMemory, RefusedWithOneLine)
     const MemoryCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(writeBytes(dir.filePath(QString::fromUtf8(c.fileName)), c.bytes()));
-    std::vector<std::string> args{kAddressSpace, QM_CONVERT_DRIVER, "convert"};
+    std::vector<std::string> args{c.addressSpace, QM_CONVERT_DRIVER, "convert"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {c.fileName, "-o", "out.svg"});
 
