@@ -30,6 +30,21 @@ cairo_status_t appendPdfBytes(void* closure, const unsigned char* data, unsigned
     }
 }
 
+// One outline or stroke as a subpath of the current path, left open for the caller to close.
+void addSegments(cairo_t* context, const TracePath& path)
+{
+    for (const TraceCurve& curve : path.curves) {
+        if (curve.nType == 1) {
+            cairo_move_to(context, curve.pt1.x, curve.pt1.y);
+        } else if (curve.nType == 2) {
+            cairo_line_to(context, curve.pt1.x, curve.pt1.y);
+            cairo_line_to(context, curve.pt2.x, curve.pt2.y);
+        } else if (curve.nType == 3) {
+            cairo_curve_to(context, curve.pt1.x, curve.pt1.y, curve.pt2.x, curve.pt2.y, curve.pt3.x, curve.pt3.y);
+        }
+    }
+}
+
 // One layer as one compound path, every outline a closed subpath. cairo's user space has y
 // downwards like the result, so points are drawn where they are and land at (x, H − y) on the page.
 void fillLayer(cairo_t* context, const TraceResult& layer)
@@ -38,16 +53,7 @@ void fillLayer(cairo_t* context, const TraceResult& layer)
     cairo_set_source_rgba(context, layer.nRed / 255.0, layer.nGreen / 255.0, layer.nBlue / 255.0, layer.nAlpha / 255.0);
     cairo_new_path(context);
     for (const TracePath& path : layer.paths) {
-        for (const TraceCurve& curve : path.curves) {
-            if (curve.nType == 1) {
-                cairo_move_to(context, curve.pt1.x, curve.pt1.y);
-            } else if (curve.nType == 2) {
-                cairo_line_to(context, curve.pt1.x, curve.pt1.y);
-                cairo_line_to(context, curve.pt2.x, curve.pt2.y);
-            } else if (curve.nType == 3) {
-                cairo_curve_to(context, curve.pt1.x, curve.pt1.y, curve.pt2.x, curve.pt2.y, curve.pt3.x, curve.pt3.y);
-            }
-        }
+        addSegments(context, path);
         cairo_close_path(context);
     }
     cairo_set_fill_rule(context, CAIRO_FILL_RULE_WINDING);
@@ -64,16 +70,7 @@ void strokeLayer(cairo_t* context, const TraceResult& layer)
     cairo_set_source_rgba(context, layer.nRed / 255.0, layer.nGreen / 255.0, layer.nBlue / 255.0, layer.nAlpha / 255.0);
     cairo_new_path(context);
     for (const TracePath& path : layer.paths) {
-        for (const TraceCurve& curve : path.curves) {
-            if (curve.nType == 1) {
-                cairo_move_to(context, curve.pt1.x, curve.pt1.y);
-            } else if (curve.nType == 2) {
-                cairo_line_to(context, curve.pt1.x, curve.pt1.y);
-                cairo_line_to(context, curve.pt2.x, curve.pt2.y);
-            } else if (curve.nType == 3) {
-                cairo_curve_to(context, curve.pt1.x, curve.pt1.y, curve.pt2.x, curve.pt2.y, curve.pt3.x, curve.pt3.y);
-            }
-        }
+        addSegments(context, path);
         if (path.bClosed)
             cairo_close_path(context);
     }
