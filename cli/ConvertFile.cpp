@@ -159,19 +159,6 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
 
 } // namespace
 
-TraceSettings traceSettingsFrom(const ConvertOptions& options)
-{
-    TraceSettings settings{options.traceType, options.edgeModeLowThreshold, options.colorModeSmoothPara,
-                           options.colorModeColorNumber, options.scanStack};
-    settings.blackWhiteCutoff = options.blackWhiteCutoff;
-    settings.keepTransparency = options.keepTransparency;
-    settings.removeBackground = options.removeBackground;
-    settings.speckleLimit = options.speckleLimit;
-    settings.cornerThreshold = options.cornerThreshold;
-    settings.curveTolerance = options.curveTolerance;
-    return settings;
-}
-
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
                       ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop)
 {

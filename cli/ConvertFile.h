@@ -15,9 +15,6 @@ struct ConversionSummary {
     std::vector<std::string> skippedReferences; // an SVG input's references to other files, not followed
 };
 
-// The engine settings of the command line.
-TraceSettings traceSettingsFrom(const ConvertOptions& options);
-
 // Decodes the input like the window's import, traces it in the window's calling order and stores
 // every target with the window's writers; an SVG input's references to other files are not followed
 // but listed in the summary. Before decoding, refuses targets whose folder cannot be

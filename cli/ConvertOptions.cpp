@@ -211,13 +211,13 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
 {
     switch (option.kind) {
     case OptionKind::Mode:
-        return parseMode(value, options.traceType, problem);
+        return parseMode(value, options.trace.traceType, problem);
     case OptionKind::Threshold:
-        return parseNumber(shown, value, kEdgeModeLowThreshold, options.edgeModeLowThreshold, problem);
+        return parseNumber(shown, value, kEdgeModeLowThreshold, options.trace.edgeModeLowThreshold, problem);
     case OptionKind::Colors:
-        return parseNumber(shown, value, kColorModeColorNumber, options.colorModeColorNumber, problem);
+        return parseNumber(shown, value, kColorModeColorNumber, options.trace.colorModeColorNumber, problem);
     case OptionKind::Smooth:
-        return parseNumber(shown, value, kColorModeSmoothPara, options.colorModeSmoothPara, problem);
+        return parseNumber(shown, value, kColorModeSmoothPara, options.trace.colorModeSmoothPara, problem);
     case OptionKind::Output: {
         const auto format = outputFormatFromPath(value);
         if (!format) {
@@ -247,14 +247,14 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     }
     case OptionKind::Stack:
     case OptionKind::NoStack:
-        options.scanStack = option.kind == OptionKind::Stack;
+        options.trace.scanStack = option.kind == OptionKind::Stack;
         return true;
     case OptionKind::Speckle:
-        return parseNumber(shown, value, kSpeckleLimit, options.speckleLimit, problem);
+        return parseNumber(shown, value, kSpeckleLimit, options.trace.speckleLimit, problem);
     case OptionKind::Corners:
-        return parseReal(shown, value, kCornerThreshold, options.cornerThreshold, problem);
+        return parseReal(shown, value, kCornerThreshold, options.trace.cornerThreshold, problem);
     case OptionKind::Tolerance:
-        return parseReal(shown, value, kCurveTolerance, options.curveTolerance, problem);
+        return parseReal(shown, value, kCurveTolerance, options.trace.curveTolerance, problem);
     case OptionKind::Quiet:
         options.quiet = true;
         return true;
@@ -265,12 +265,12 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         state.version = true;
         return true;
     case OptionKind::Cutoff:
-        return parseCutoff(shown, value, options.blackWhiteCutoff, problem);
+        return parseCutoff(shown, value, options.trace.blackWhiteCutoff, problem);
     case OptionKind::KeepTransparency:
-        options.keepTransparency = true;
+        options.trace.keepTransparency = true;
         return true;
     case OptionKind::RemoveBackground:
-        options.removeBackground = true;
+        options.trace.removeBackground = true;
         return true;
     case OptionKind::Jobs:
         return parseNumber(shown, value, kConvertJobs, options.jobs, problem);

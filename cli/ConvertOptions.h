@@ -3,6 +3,7 @@
 
 #include "OutputFormat.h"
 #include "TraceParameters.h"
+#include "TraceSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -14,20 +15,7 @@ struct OutputTarget {
 };
 
 struct ConvertOptions {
-    int32_t traceType = kTraceTypeDefault;
-    int32_t edgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
-    int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
-    int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
-    bool scanStack = kScanStackDefault;
-    // Black-and-white mode, kept transparency and removed background.
-    int32_t blackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
-    bool keepTransparency = kKeepTransparencyDefault;
-    bool removeBackground = kRemoveBackgroundDefault;
-
-    // Tracing controls.
-    int32_t speckleLimit = kSpeckleLimit.defaultValue;
-    double cornerThreshold = kCornerThreshold.defaultValue;
-    double curveTolerance = kCurveTolerance.defaultValue;
+    TraceSettings trace; // the mode and the values handed to the engine
     bool quiet = false;
     std::vector<std::string> inputs;
     std::vector<OutputTarget> outputs; // -o, with one input

@@ -3,27 +3,12 @@
 
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
+#include "TraceSettings.h"
 
 #include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
-
-struct TraceSettings {
-    int32_t traceType = kTraceTypeDefault;
-    int32_t edgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
-    int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
-    int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
-    bool scanStack = kScanStackDefault;
-    // Black-and-white mode, kept transparency and removed background.
-    int32_t blackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
-    bool keepTransparency = kKeepTransparencyDefault;
-    bool removeBackground = kRemoveBackgroundDefault;
-    // Tracing controls.
-    int32_t speckleLimit = kSpeckleLimit.defaultValue;
-    double cornerThreshold = kCornerThreshold.defaultValue;
-    double curveTolerance = kCurveTolerance.defaultValue;
-};
 
 // How many traceImageWithEngine calls run at once; further calls wait for one of them to end. Each
 // run has an engine, whose callbacks carry no user data, and so a set of callbacks, of its own.

@@ -149,7 +149,7 @@ std::string megabytes(uint64_t bytes)
 
 int convertAll(const ConvertOptions& options, InterruptWatch& interrupts)
 {
-    const TraceSettings settings = traceSettingsFrom(options);
+    const TraceSettings& settings = options.trace;
     const size_t count = options.inputs.size();
     Messages messages;
     ProgressLine progress(!options.quiet && count > 1 && isatty(STDERR_FILENO), messages.stream());

@@ -103,15 +103,15 @@ TEST(ConvertOptions, DefaultsAreTheWindowsDefaults)
     ConvertOptions options;
     std::string problem;
     ASSERT_EQ(parse({"in.png", "-o", "a.svg"}, options, problem), ParseOutcome::Convert) << problem;
-    EXPECT_EQ(options.traceType, kModeEdge);
-    EXPECT_EQ(options.edgeModeLowThreshold, 60);
-    EXPECT_EQ(options.colorModeColorNumber, 8);
-    EXPECT_EQ(options.colorModeSmoothPara, 8);
-    EXPECT_TRUE(options.scanStack);
+    EXPECT_EQ(options.trace.traceType, kModeEdge);
+    EXPECT_EQ(options.trace.edgeModeLowThreshold, 60);
+    EXPECT_EQ(options.trace.colorModeColorNumber, 8);
+    EXPECT_EQ(options.trace.colorModeSmoothPara, 8);
+    EXPECT_TRUE(options.trace.scanStack);
     EXPECT_FALSE(options.quiet);
-    EXPECT_EQ(options.blackWhiteCutoff, kBlackWhiteCutoffAuto);
-    EXPECT_FALSE(options.keepTransparency);
-    EXPECT_FALSE(options.removeBackground);
+    EXPECT_EQ(options.trace.blackWhiteCutoff, kBlackWhiteCutoffAuto);
+    EXPECT_FALSE(options.trace.keepTransparency);
+    EXPECT_FALSE(options.trace.removeBackground);
 }
 
 // The black-and-white mode and the transparency options, each spelling, reach the trace settings.
@@ -136,8 +136,7 @@ TEST(ConvertOptions, BlackWhiteAndTransparencyOptions)
         ConvertOptions options;
         std::string problem;
         ASSERT_EQ(parse(args, options, problem), ParseOutcome::Convert) << problem;
-        EXPECT_EQ(options.traceType, kModeBlackWhite);
-        const TraceSettings settings = traceSettingsFrom(options);
+        const TraceSettings& settings = options.trace;
         EXPECT_EQ(settings.traceType, kModeBlackWhite);
         EXPECT_EQ(settings.blackWhiteCutoff, c.cutoff);
         EXPECT_EQ(settings.keepTransparency, c.keep);
@@ -154,11 +153,11 @@ TEST(ConvertOptions, EverySpellingOfTheOptions)
                     options, problem),
               ParseOutcome::Convert)
         << problem;
-    EXPECT_EQ(options.traceType, kModeColorGray);
-    EXPECT_EQ(options.edgeModeLowThreshold, 5);
-    EXPECT_EQ(options.colorModeColorNumber, 16);
-    EXPECT_EQ(options.colorModeSmoothPara, 30);
-    EXPECT_FALSE(options.scanStack);
+    EXPECT_EQ(options.trace.traceType, kModeColorGray);
+    EXPECT_EQ(options.trace.edgeModeLowThreshold, 5);
+    EXPECT_EQ(options.trace.colorModeColorNumber, 16);
+    EXPECT_EQ(options.trace.colorModeSmoothPara, 30);
+    EXPECT_FALSE(options.trace.scanStack);
     EXPECT_TRUE(options.quiet);
     const std::vector<OutputTarget> targets = outputTargetsFor(options, "in.png");
     ASSERT_EQ(targets.size(), 4u);
@@ -179,7 +178,7 @@ TEST(ConvertOptions, FolderOutputsTakeTheInputNameWithoutExtension)
                     options, problem),
               ParseOutcome::Convert)
         << problem;
-    EXPECT_EQ(options.traceType, kModeColor);
+    EXPECT_EQ(options.trace.traceType, kModeColor);
     ASSERT_EQ(options.inputs.size(), 3u);
     EXPECT_EQ(outputTargetsFor(options, "photos/a.b.jpg")[0].path, "out/a.b.dxf");
     EXPECT_EQ(outputTargetsFor(options, "scan.PNG")[0].path, "out/scan.dxf");
@@ -232,7 +231,7 @@ TEST(ConvertOptions, CenterlineModeUnderEachOfItsNames)
         ConvertOptions options;
         std::string problem;
         ASSERT_EQ(parse({"-m", name, "in.png", "-o", "a.svg"}, options, problem), ParseOutcome::Convert) << problem;
-        EXPECT_EQ(options.traceType, kModeCenterline) << name;
+        EXPECT_EQ(options.trace.traceType, kModeCenterline) << name;
     }
 }
 

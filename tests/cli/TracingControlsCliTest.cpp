@@ -41,9 +41,9 @@ TEST_P(TracingControlAccepted, ReachesTheOptions)
     ConvertOptions options;
     std::string problem;
     ASSERT_EQ(parse(GetParam().args, options, problem), ParseOutcome::Convert) << problem;
-    EXPECT_EQ(options.speckleLimit, GetParam().speckle);
-    EXPECT_EQ(options.cornerThreshold, GetParam().corners);
-    EXPECT_EQ(options.curveTolerance, GetParam().tolerance);
+    EXPECT_EQ(options.trace.speckleLimit, GetParam().speckle);
+    EXPECT_EQ(options.trace.cornerThreshold, GetParam().corners);
+    EXPECT_EQ(options.trace.curveTolerance, GetParam().tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
