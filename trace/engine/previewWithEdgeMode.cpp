@@ -1,5 +1,7 @@
-// Edge-mode preview: grey, 3 × 3 box blur, Canny edges, inverted to black edges on white.
+// Edge-mode preview: grey, 3 × 3 box blur, edges (EdgeDetector.h), inverted to black edges on white.
 #include "engine/EngineState.h"
+
+#include "engine/EdgeDetector.h"
 
 #include "Core.h"
 #include "support/BlockCache.h"
@@ -81,10 +83,11 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     cv::Mat blurred(source.nHeight, source.nWidth, CV_8UC1);
     if (!greyAndBlurInBands(sourceMat, blurred) || isCancelled(cancel))
         return;
-    // The edge map is written over the blurred image.
-    cv::Canny(blurred, blurred, static_cast<double>(threshold), static_cast<double>(3 * threshold), 3, false);
-    // The detector's gradients, four bytes a pixel, are kept by the block cache but nothing after it
-    // takes such blocks: they go back to the system before the preview's pages are written.
+    cv::Mat edges;
+    if (!detectEdges(blurred, edges, threshold, 3 * threshold, &cancel))
+        return;
+    // The blurred picture's pages go back to the system before the preview's are written.
+    blurred.release();
     blockCacheRelease();
     if (isCancelled(cancel))
         return;
@@ -93,9 +96,9 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     PreviewOutput output(engine->m_preview, source.nWidth, source.nHeight);
     if (!output.pixels())
         return;
-    if (!invertEdgesIntoRgba(blurred, output.pixels(), cancel))
+    if (!invertEdgesIntoRgba(edges, output.pixels(), cancel))
         return;
-    blurred.release();
+    edges.release();
     if (isCancelled(cancel))
         return;
     if (engine->m_previewCallback)
