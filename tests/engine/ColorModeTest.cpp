@@ -281,20 +281,8 @@ TEST_F(ColorEngine, EachLayerIsTheTraceOfItsPaintedMask)
             }
             // The preview ends as the last layer's mask.
             EXPECT_EQ(std::memcmp(engine->m_preview.image().pImage, mask.data(), mask.size()), 0);
-            // The quantizer gives the map as index bytes; a trace of the same indices in a map of
-            // four bytes a pixel, which makes its bytes itself, traces the same layers.
-            const unsigned char* bytes = byteIndexedMapBytes(map);
-            ASSERT_NE(bytes, nullptr);
-            IndexedMap* quantized = indexedMapCreate(width, height);
-            ASSERT_NE(quantized, nullptr);
-            quantized->ncolor = map->ncolor;
-            std::memcpy(quantized->palette, map->palette, sizeof map->palette);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    quantized->setIndex(quantized, x, y, bytes[static_cast<size_t>(y) * width + x]);
-            engine->m_iMap->destroy(engine->m_iMap);
-            engine->m_iMap = quantized;
-            EXPECT_EQ(flatten(trace(2)), flatten(results));
+            // The quantizer gives the map as index bytes, the one form the trace stage reads.
+            EXPECT_NE(byteIndexedMapBytes(map), nullptr);
         }
     }
 }

@@ -5,14 +5,11 @@
 #include "engine/OpaquePixels.h"
 #include "quantize/ByteIndexedMap.h"
 #include "quantize/ImageMaps.h"
-#include "support/BlockCache.h"
-#include "support/TwoThreads.h"
 #include "support/simd/Kernels.h"
 #include "tracer/TraceBitmap.h"
 #include "tracer/traceMaskToPaths.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -41,9 +38,9 @@ uint32_t toPixel(unsigned char red, unsigned char green, unsigned char blue, uns
     return pixel;
 }
 
-// Paints the whole mask of palette entry `index`, from the index bytes when there are any, else from
-// the map: its pixels opaque black, the others opaque white; with Stack Scan the pixels of every
-// darker entry are black too, as if the masks of all earlier entries had been painted over one another.
+// Paints the whole mask of palette entry `index` from the map's index bytes: its pixels opaque black,
+// the others opaque white; with Stack Scan the pixels of every darker entry are black too, as if the
+// masks of all earlier entries had been painted over one another.
 void paintLayerMask(const IndexedMap* map, const unsigned char* indexBytes, unsigned char* mask, int32_t index,
                     bool scanStack)
 {
@@ -54,7 +51,7 @@ void paintLayerMask(const IndexedMap* map, const unsigned char* indexBytes, unsi
     unsigned char* pixel = mask;
     for (int32_t y = 0; y < map->height; ++y) {
         for (int32_t x = 0; x < map->width; ++x, pixel += 4) {
-            const int32_t i = byte != nullptr ? *byte++ : map->getIndex(map, x, y);
+            const int32_t i = *byte++;
             const bool inside = scanStack ? i <= index : i == index;
             const uint32_t value = inside ? black : white;
             std::memcpy(pixel, &value, sizeof value);
@@ -73,31 +70,20 @@ void whitenTransparentPixels(unsigned char* mask, const TraceBitmap* opaque)
                 std::memcpy(pixel, &white, sizeof white);
 }
 
-// The palette indices of a map, read from a byte per pixel when that copy could be made (a quarter of
-// the memory traffic for each layer), else from the map's own rows.
-struct LayerIndices {
-    const IndexedMap* map;
-    const unsigned char* bytes; // width × height indices, rows without gaps; may be null
-};
-
-// The tracer's bitmap of palette entry `index`, made from the index map: exactly the pixels that
-// tracing its painted mask (opaque black inside, opaque white elsewhere) would find, less those not
-// set in `opaque` when it is given. Null when the cancel flag is set or memory runs out.
-TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanStack, const TraceBitmap* opaque,
-                         const std::atomic<bool>& cancel)
+// The tracer's bitmap of palette entry `index`, made from the map's index bytes: exactly the pixels
+// that tracing its painted mask (opaque black inside, opaque white elsewhere) would find, less those
+// not set in `opaque` when it is given. Null when the cancel flag is set or memory runs out.
+TraceBitmap* layerBitmap(const IndexedMap* map, const unsigned char* indexBytes, int32_t index, bool scanStack,
+                         const TraceBitmap* opaque, const std::atomic<bool>& cancel)
 {
-    const IndexedMap* map = indices.map;
     TraceBitmap* bitmap = newBitmap(map->width, map->height);
     if (bitmap == nullptr)
         return nullptr;
     const Kernels& kernel = kernels();
     for (int32_t y = 0; y < map->height; ++y) {
         uint64_t* words = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
-        if (indices.bytes)
-            kernel.layerRowBitsOfBytes(indices.bytes + static_cast<size_t>(y) * static_cast<size_t>(map->width),
-                                       map->width, words, index, scanStack);
-        else
-            kernel.layerRowBitsOfIndices(map->rows[y], map->width, words, index, scanStack);
+        kernel.layerRowBitsOfBytes(indexBytes + static_cast<size_t>(y) * static_cast<size_t>(map->width), map->width,
+                                   words, index, scanStack);
         if (isCancelled(cancel)) {
             freeBitmap(bitmap);
             return nullptr;
@@ -108,35 +94,12 @@ TraceBitmap* layerBitmap(const LayerIndices& indices, int32_t index, bool scanSt
     return bitmap;
 }
 
-// A byte per pixel holding its palette index, made in two halves of rows on two threads. Null when
-// the memory cannot be had or the cancel flag is set (tested after every row).
-std::unique_ptr<unsigned char, BlockCacheDeleter> indexBytes(const IndexedMap* map, const std::atomic<bool>& cancel)
-{
-    const size_t width = static_cast<size_t>(map->width);
-    std::unique_ptr<unsigned char, BlockCacheDeleter> bytes(
-        static_cast<unsigned char*>(blockCacheTake(width * static_cast<size_t>(map->height))));
-    if (!bytes)
-        return nullptr;
-    const Kernels& kernel = kernels();
-    const bool completed = splitInTwoHalves(map->height, [&](int32_t first, int32_t end) {
-        for (int32_t y = first; y < end; ++y) {
-            kernel.narrowIndices(map->rows[y], map->width, bytes.get() + static_cast<size_t>(y) * width);
-            if (isCancelled(cancel))
-                return false;
-        }
-        return true;
-    });
-    if (!completed)
-        return nullptr;
-    return bytes;
-}
-
 // Layers handed out one at a time to the tracing threads; each layer's result lands in its own slot,
 // so the list is the same whichever thread traced which layer.
 struct LayerQueue {
     const IndexedMap* map;
-    int32_t count; // the layers traced: palette entries 0 … count − 1
-    LayerIndices indices;
+    int32_t count;                   // the layers traced: palette entries 0 … count − 1
+    const unsigned char* indexBytes; // width × height indices, rows without gaps
     bool scanStack;
     const TraceBitmap* opaque; // with kept transparency, the pixels that may belong to a layer
     const TraceParams& params;
@@ -156,15 +119,15 @@ struct LayerQueue {
             if (i >= count || failed.load() || isCancelled(cancel))
                 return;
             if (i == count - 1) {
-                paintLayerMask(map, indices.bytes, preview, i, scanStack);
+                paintLayerMask(map, indexBytes, preview, i, scanStack);
                 if (opaque)
                     whitenTransparentPixels(preview, opaque);
             }
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceBitmapToPaths(layerBitmap(indices, i, scanStack, opaque, cancel), layer.paths, &cancel,
-                                        params))
+                if (!traceBitmapToPaths(layerBitmap(map, indexBytes, i, scanStack, opaque, cancel), layer.paths,
+                                        &cancel, params))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -176,24 +139,13 @@ struct LayerQueue {
 // Traces the layers of the first results.size() palette entries on the calling thread and, when a
 // second thread can be had, on that one too. Leaves in `preview` the mask of the last layer traced.
 // False when a trace failed or a cancel arrived.
-bool traceAllLayers(const IndexedMap* map, const unsigned char* madeIndexBytes, bool scanStack,
-                    const TraceBitmap* opaque, const TraceParams& params, TraceImage& preview,
-                    const std::atomic<bool>& cancel, std::vector<TraceResult>& results)
+bool traceAllLayers(const IndexedMap* map, const unsigned char* indexBytes, bool scanStack, const TraceBitmap* opaque,
+                    const TraceParams& params, TraceImage& preview, const std::atomic<bool>& cancel,
+                    std::vector<TraceResult>& results)
 {
-    std::unique_ptr<unsigned char, BlockCacheDeleter> ownBytes;
-    if (!madeIndexBytes)
-        ownBytes = indexBytes(map, cancel);
-    if (isCancelled(cancel))
-        return false;
-    LayerQueue queue{map,
-                     static_cast<int32_t>(results.size()),
-                     {map, madeIndexBytes ? madeIndexBytes : ownBytes.get()},
-                     scanStack,
-                     opaque,
-                     params,
-                     preview.pImage,
-                     cancel,
-                     results};
+    LayerQueue queue{
+        map,    static_cast<int32_t>(results.size()), indexBytes, scanStack, opaque, params, preview.pImage, cancel,
+        results};
     std::thread second;
     if (queue.count > 1) {
         try {
@@ -274,10 +226,11 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         TraceImage preview = engine->m_preview.image();
         preview.pImage = engine->m_preview.pixelsToOverwrite();
         // The quantizer gives its map as index bytes.
-        const unsigned char* madeIndexBytes = byteIndexedMapBytes(engine->m_iMap);
+        const unsigned char* indexBytes = byteIndexedMapBytes(engine->m_iMap);
+        CORE_ASSERT(indexBytes != nullptr, "byteIndexedMapBytes(m_iMap)");
         const TraceBitmap* opaque
             = engine->m_pOpaquePixelsMap == engine->m_iMap ? engine->m_pOpaquePixels.get() : nullptr;
-        if (traceAllLayers(engine->m_iMap, madeIndexBytes, engine->m_bScanStack, opaque, traceParamsOf(engine), preview,
+        if (traceAllLayers(engine->m_iMap, indexBytes, engine->m_bScanStack, opaque, traceParamsOf(engine), preview,
                            cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
