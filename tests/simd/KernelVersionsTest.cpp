@@ -194,23 +194,17 @@ TEST(KernelVersions, RestoreAlphaRowWithAndWithoutMap)
     }
 }
 
-TEST(KernelVersions, NarrowIndices)
+TEST(KernelVersions, LayerRowBitsOfBytes)
 {
-    const auto vector = kernels().narrowIndices;
-    const auto plain = plainKernels().narrowIndices;
+    const auto vector = kernels().layerRowBitsOfBytes;
+    const auto plain = plainKernels().layerRowBitsOfBytes;
     if (vector == plain)
         GTEST_SKIP() << "no vector version here";
-    expectSameRowBytes<int32_t>(vector, plain, 1);
-}
-
-// Both layer-bit kernels over indices of type Index, for palette entries at the ends and inside the
-// range the content has, with and without Stack Scan.
-template <typename Index, typename Kernel> void expectSameLayerBits(Kernel vector, Kernel plain)
-{
+    // Palette entries at the ends and inside the range the content has, with and without Stack Scan.
     uint32_t seed = 1;
     for (int32_t width : kWidths) {
         for (Content content : kContents) {
-            auto indices = filledRows<Index>(width, content, seed++);
+            auto indices = filledRows<unsigned char>(width, content, seed++);
             for (int32_t index : {0, 3, 7, 128, 254, 255}) {
                 for (bool scanStack : {false, true}) {
                     SCOPED_TRACE(caseName(width, contentName(content)) + ", entry " + std::to_string(index)
@@ -226,24 +220,6 @@ template <typename Index, typename Kernel> void expectSameLayerBits(Kernel vecto
             }
         }
     }
-}
-
-TEST(KernelVersions, LayerRowBitsOfBytes)
-{
-    const auto vector = kernels().layerRowBitsOfBytes;
-    const auto plain = plainKernels().layerRowBitsOfBytes;
-    if (vector == plain)
-        GTEST_SKIP() << "no vector version here";
-    expectSameLayerBits<unsigned char>(vector, plain);
-}
-
-TEST(KernelVersions, LayerRowBitsOfIndices)
-{
-    const auto vector = kernels().layerRowBitsOfIndices;
-    const auto plain = plainKernels().layerRowBitsOfIndices;
-    if (vector == plain)
-        GTEST_SKIP() << "no vector version here";
-    expectSameLayerBits<int32_t>(vector, plain);
 }
 
 // RGBA rows whose colours lie within ±64 of the key in every channel, so that the distances run
@@ -302,7 +278,6 @@ TEST(KernelVersions, KeyMaskRow)
 // The plain versions are the reference: their bit order and the bits they leave, worked by hand.
 TEST(PlainKernels, BitsStartAtTheTopAndLeaveThoseBeyondTheWidth)
 {
-    const int32_t indices[] = {2, 1, 2, 3, 0};
     const unsigned char bytes[] = {2, 1, 2, 3, 0};
     const uint64_t before = 0x0123'4567'89AB'CDEFull;
     struct Case {
@@ -319,9 +294,6 @@ TEST(PlainKernels, BitsStartAtTheTopAndLeaveThoseBeyondTheWidth)
         SCOPED_TRACE(c.name);
         const uint64_t expected = c.topBits << 59 | (before & (~uint64_t{0} >> 5));
         uint64_t word = before;
-        plainKernels().layerRowBitsOfIndices(indices, 5, &word, c.index, c.scanStack);
-        EXPECT_EQ(word, expected);
-        word = before;
         plainKernels().layerRowBitsOfBytes(bytes, 5, &word, c.index, c.scanStack);
         EXPECT_EQ(word, expected);
     }

@@ -7,10 +7,8 @@
 void invertGreyIntoRgbaPlain(const unsigned char* grey, int32_t count, unsigned char* rgba);
 void restoreAlphaRowPlain(const unsigned char* rgb, const unsigned char* source, int32_t count, unsigned char* picture,
                           unsigned char* onWhite);
-void narrowIndicesPlain(const int32_t* indices, int32_t count, unsigned char* bytes);
 void layerRowBitsOfBytesPlain(const unsigned char* indices, int32_t width, uint64_t* words, int32_t index,
                               bool scanStack);
-void layerRowBitsOfIndicesPlain(const int32_t* indices, int32_t width, uint64_t* words, int32_t index, bool scanStack);
 void keyMaskRowPlain(const unsigned char* pixels, int32_t width, uint64_t* words, const int key[4]);
 
 // Writes `bits` (the first pixel in the top bit) into the `count` leading bits of `word`, leaving the
@@ -23,8 +21,7 @@ inline void writeLeadingBits(uint64_t& word, uint64_t bits, int32_t count)
 
 // The layer bits of indices[first … count), the index at position i in bit 63 − i: set where the index
 // is `index` (with Stack Scan: at most `index`).
-template <typename Index>
-inline uint64_t layerBitsFrom(const Index* indices, int32_t first, int32_t count, int32_t index, bool scanStack)
+inline uint64_t layerBitsFrom(const unsigned char* indices, int32_t first, int32_t count, int32_t index, bool scanStack)
 {
     uint64_t bits = 0;
     for (int32_t i = first; i < count; ++i) {
@@ -38,10 +35,8 @@ inline uint64_t layerBitsFrom(const Index* indices, int32_t first, int32_t count
 #if QM_SIMD_X86
 // SSE2, which every x86-64 processor has.
 void invertGreyIntoRgbaSse2(const unsigned char* grey, int32_t count, unsigned char* rgba);
-void narrowIndicesSse2(const int32_t* indices, int32_t count, unsigned char* bytes);
 void layerRowBitsOfBytesSse2(const unsigned char* indices, int32_t width, uint64_t* words, int32_t index,
                              bool scanStack);
-void layerRowBitsOfIndicesSse2(const int32_t* indices, int32_t width, uint64_t* words, int32_t index, bool scanStack);
 void keyMaskRowSse2(const unsigned char* pixels, int32_t width, uint64_t* words, const int key[4]);
 
 // AVX2 (the smoothing AVX2 and FMA): only where the processor has them.

@@ -11,9 +11,7 @@ namespace {
 const Kernels kPlain = {
     .invertGreyIntoRgba = invertGreyIntoRgbaPlain,
     .restoreAlphaRow = restoreAlphaRowPlain,
-    .narrowIndices = narrowIndicesPlain,
     .layerRowBitsOfBytes = layerRowBitsOfBytesPlain,
-    .layerRowBitsOfIndices = layerRowBitsOfIndicesPlain,
     .keyMaskRow = keyMaskRowPlain,
     .bilateralSmoothRows = nullptr, // the library's filter itself
 };
@@ -23,9 +21,7 @@ Kernels chooseKernels()
     Kernels chosen = kPlain;
 #if QM_SIMD_X86
     chosen.invertGreyIntoRgba = invertGreyIntoRgbaSse2;
-    chosen.narrowIndices = narrowIndicesSse2;
     chosen.layerRowBitsOfBytes = layerRowBitsOfBytesSse2;
-    chosen.layerRowBitsOfIndices = layerRowBitsOfIndicesSse2;
     chosen.keyMaskRow = keyMaskRowSse2;
     if (__builtin_cpu_supports("avx2"))
         chosen.restoreAlphaRow = restoreAlphaRowAvx2;

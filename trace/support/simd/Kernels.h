@@ -30,18 +30,13 @@ struct Kernels {
     void (*restoreAlphaRow)(const unsigned char* rgb, const unsigned char* source, int32_t count,
                             unsigned char* picture, unsigned char* onWhite);
 
-    // Palette indices (0 … 255) narrowed to one byte each.
-    void (*narrowIndices)(const int32_t* indices, int32_t count, unsigned char* bytes);
-
-    // The bitmap row of palette entry `index` from a row of indices, the first pixel in the top bit of
-    // words[0]: set where the index is `index` (with scanStack: at most `index`). Only the bits inside
-    // the width are written.
+    // The bitmap row of palette entry `index` from a row of index bytes, the first pixel in the top bit
+    // of words[0]: set where the index is `index` (with scanStack: at most `index`). Only the bits
+    // inside the width are written.
     void (*layerRowBitsOfBytes)(const unsigned char* indices, int32_t width, uint64_t* words, int32_t index,
                                 bool scanStack);
-    void (*layerRowBitsOfIndices)(const int32_t* indices, int32_t width, uint64_t* words, int32_t index,
-                                  bool scanStack);
 
-    // The bitmap row of an RGBA row's key-colour mask, laid out as layerRowBits* lay it: set where a
+    // The bitmap row of an RGBA row's key-colour mask, laid out as layerRowBitsOfBytes lays it: set where a
     // pixel is within kMaxKeyDistance (the four channels' differences added) of key (red, green, blue,
     // alpha) and not fully transparent.
     void (*keyMaskRow)(const unsigned char* pixels, int32_t width, uint64_t* words, const int key[4]);

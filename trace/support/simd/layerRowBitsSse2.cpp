@@ -1,8 +1,9 @@
 #include "support/simd/KernelVersions.h"
 
 #include "support/ReadAhead.h"
-#include "support/simd/SixteenIndicesSse2.h"
 #include "tracer/TraceBitmap.h"
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -15,32 +16,22 @@ inline uint64_t insideOfSixteen(__m128i bytes, __m128i index, bool scanStack)
     return static_cast<uint64_t>(reversedBitsOfByte(bits)) << 8 | reversedBitsOfByte(bits >> 8);
 }
 
-template <typename Index>
-void layerRowBits(const Index* row, int32_t width, uint64_t* words, int32_t index, bool scanStack)
+} // namespace
+
+void layerRowBitsOfBytesSse2(const unsigned char* row, int32_t width, uint64_t* words, int32_t index, bool scanStack)
 {
     const __m128i indexBytes = _mm_set1_epi8(static_cast<char>(index));
     for (int32_t x0 = 0; x0 < width; x0 += 64) {
         const int32_t count = width - x0 < 64 ? width - x0 : 64;
-        const Index* indices = row + x0;
+        const unsigned char* indices = row + x0;
         readAhead(indices);
         uint64_t bits = 0;
         int32_t i = 0;
         for (; i + 16 <= count; i += 16)
-            bits |= insideOfSixteen(sixteenIndices(indices + i), indexBytes, scanStack) << (48 - i);
+            bits |= insideOfSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), indexBytes,
+                                    scanStack)
+                << (48 - i);
         bits |= layerBitsFrom(indices, i, count, index, scanStack);
         writeLeadingBits(words[x0 / 64], bits, count);
     }
-}
-
-} // namespace
-
-void layerRowBitsOfBytesSse2(const unsigned char* indices, int32_t width, uint64_t* words, int32_t index,
-                             bool scanStack)
-{
-    layerRowBits(indices, width, words, index, scanStack);
-}
-
-void layerRowBitsOfIndicesSse2(const int32_t* indices, int32_t width, uint64_t* words, int32_t index, bool scanStack)
-{
-    layerRowBits(indices, width, words, index, scanStack);
 }
