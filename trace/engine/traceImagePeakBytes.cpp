@@ -1,7 +1,8 @@
-// The engine's peak memory, measured on photos of 4, 12 and 48 megapixels (bench/memory_timeline.py
-// and /usr/bin/time): a part per pixel (the preview buffer and the largest set of temporaries alive
-// at once: the edge detector's gradients in Edge mode, the quantizer's maps in Colour mode) and a
-// part of every run (the quantizer's colour tables; the program and its libraries).
+// The engine's peak memory, measured on photos of 12 and 48 megapixels (bench/memory_timeline.py and
+// /usr/bin/time): a part per pixel (the preview buffer and the largest set of temporaries alive at
+// once: the edge map in Edge mode, the quantizer's maps in Colour mode, the black pixels' mask in
+// Black and White mode, the thinned lines and their paths in Centreline mode) and a part of every run
+// (the quantizer's colour tables; the program and its libraries).
 #include "TraceImageEngine.h"
 
 #include "TraceResult.h"
@@ -13,8 +14,24 @@ struct PeakMemory {
     size_t fixedBytes;
 };
 
-constexpr PeakMemory kEdgePeak{65, size_t{32} << 20};
+constexpr PeakMemory kEdgePeak{51, size_t{32} << 20};
 constexpr PeakMemory kColorPeak{60, size_t{120} << 20};
+constexpr PeakMemory kBlackWhitePeak{62, size_t{32} << 20};
+constexpr PeakMemory kCenterlinePeak{145, size_t{32} << 20};
+
+const PeakMemory& peakMemoryOf(int32_t traceType)
+{
+    switch (traceType) {
+    case kModeEdge:
+        return kEdgePeak;
+    case kModeBlackWhite:
+        return kBlackWhitePeak;
+    case kModeCenterline:
+        return kCenterlinePeak;
+    default:
+        return kColorPeak;
+    }
+}
 
 } // namespace
 
@@ -23,6 +40,6 @@ size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height)
     if (!traceImageSizeIsValid(width, height))
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const PeakMemory& peak = traceType == kModeEdge ? kEdgePeak : kColorPeak;
+    const PeakMemory& peak = peakMemoryOf(traceType);
     return pixels * peak.tenthsPerPixel / 10 + peak.fixedBytes;
 }
