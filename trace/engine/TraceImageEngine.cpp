@@ -159,12 +159,11 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
         return;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     // Colour: the intermediate picture (four bytes a pixel) and the quantizer's map (three). Edge: the
-    // blurred picture, on which the edge detector writes its map, and the detector's own map.
-    const size_t bordered = static_cast<size_t>(width + 32) * static_cast<size_t>(height + 32);
+    // blurred picture and the edge map the detector writes beside it (one byte a pixel each).
     if (traceType == kModeColor || traceType == kModeColorGray)
         MemoryWarmer::forBlockCache(7 * pixels).warmHere(stop);
     else if (traceType == kModeEdge)
-        MemoryWarmer::forBlockCache(pixels + bordered).warmHere(stop);
+        MemoryWarmer::forBlockCache(2 * pixels).warmHere(stop);
 }
 
 TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeModeLowThreshold,
