@@ -56,8 +56,12 @@ Bezier generateBezier(const std::vector<cv::Point2d>& d, int first, int last, co
     double alpha1 = det != 0 ? (x0 * c11 - x1 * c01) / det : 0.0;
     double alpha2 = det != 0 ? (c00 * x1 - c01 * x0) / det : 0.0;
     const double chord = cv::norm(p3 - p0);
-    // Handles that vanish or point backwards give a poor curve: a third of the chord instead.
-    if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord)
+    double run = 0.0;
+    for (int i = first + 1; i <= last; ++i)
+        run += cv::norm(d[i] - d[i - 1]);
+    // Handles that vanish or point backwards give a poor curve, and handles longer than the points' own
+    // run swing it far away between the points: a third of the chord instead.
+    if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord || alpha1 > run || alpha2 > run)
         alpha1 = alpha2 = chord / 3.0;
     return {p0, p0 + t1 * alpha1, p3 + t2 * alpha2, p3};
 }
