@@ -28,10 +28,14 @@ void placeJunction(SkeletonGraph& graph, SkeletonNode& node)
     for (int end : node.ends) {
         const SkeletonEdge& edge = graph.edges[end / 2];
         const float outer = inner + std::max(4.0f, 2.0f * edge.width);
+        // An arm that ends in a round end bends into it; only its part well before that end is straight.
+        const int far = end % 2 == 0 ? edge.to : edge.from;
+        const bool freeFar = far < 0 || graph.nodes[far].ends.size() == 1;
+        const std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
         std::vector<cv::Point2f> straight;
-        for (const cv::Point2f& p : pointsFrom(edge, end % 2)) {
+        for (const cv::Point2f& p : points) {
             const double distance = cv::norm(p - node.position);
-            if (distance >= inner && distance <= outer)
+            if (distance >= inner && distance <= outer && (!freeFar || cv::norm(p - points.back()) > edge.width))
                 straight.push_back(p);
         }
         if (straight.size() < 3)
@@ -50,6 +54,29 @@ void placeJunction(SkeletonGraph& graph, SkeletonNode& node)
     const cv::Point2f position(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]));
     if (cv::norm(position - node.position) <= node.radius + 1.0f)
         node.position = position;
+}
+
+// Merged junctions can end up far from where some of their edges reach them; such an edge end stops
+// where its pixels stop instead of being drawn across the ink to the junction.
+void detachFarEnds(SkeletonGraph& graph)
+{
+    for (size_t index = 0; index < graph.edges.size(); ++index) {
+        SkeletonEdge& edge = graph.edges[index];
+        if (edge.removed || edge.points.empty())
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            int& node = side == 0 ? edge.from : edge.to;
+            if (node < 0 || graph.nodes[node].ends.size() < 3)
+                continue;
+            SkeletonNode& at = graph.nodes[node];
+            const cv::Point2f reach = (side == 0 ? edge.points.front() : edge.points.back()) - at.position;
+            if (std::hypot(reach.x, reach.y) <= at.radius + 1.0f)
+                continue;
+            const int end = static_cast<int>(index) * 2 + side;
+            std::erase(at.ends, end);
+            node = -1;
+        }
+    }
 }
 
 // Drops the points of each edge end that lie inside its junction and puts the end on the junction's
@@ -195,6 +222,7 @@ struct ChainBuilder {
 
 std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph)
 {
+    detachFarEnds(graph);
     for (SkeletonNode& node : graph.nodes)
         if (!node.removed && node.ends.size() >= 3)
             placeJunction(graph, node);
