@@ -26,14 +26,16 @@ struct CenterlineSettings {
 struct CenterlineStroke {
     std::vector<TraceCurve> curves;
     bool closed = false;
-    // Twice the median distance from the stroke's middle to the background, to a tenth of a pixel.
+    // The width at which the stroke, drawn with round ends, covers as much as the ink nearest to it
+    // (the ink where strokes meet counted for each of them), to a tenth of a pixel.
     float width = 0.0f;
     // Length of the stroke's middle line in pixels.
     double length = 0.0;
 };
 
 // The strokes of the ink of `mask` (CV_8U, ink where nonzero), in the order of their first pixel in
-// rows top to bottom. Returns false, with `strokes` left empty, when `cancel` (may be null) is set
-// while it works or memory runs out; an empty mask gives true and no stroke.
+// rows top to bottom. A stroke whose width changes a lot (a filled area, a tapering stroke) comes as
+// pieces of their own widths that share their end points. Returns false, with `strokes` left empty, when `cancel` (may
+// be null) is set while it works or memory runs out; an empty mask gives true and no stroke.
 bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, std::vector<CenterlineStroke>& strokes,
                       const std::atomic<bool>* cancel = nullptr);

@@ -59,6 +59,17 @@ void simplifySkeletonGraph(SkeletonGraph& graph);
 // the other edges end at the junction's point. Edges through a node of two continue in every case.
 std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph);
 
+// The pieces of an open stroke between the places where its width changes by more than a pixel and
+// a half and a third, each at least as long as it is wide and sharing its end points with its
+// neighbours; a stroke of even width, or a closed one, comes back whole.
+std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line);
+
+// Each line's width from the ink it stands for: the ink pixels of `mask` (CV_8U, ink where nonzero)
+// nearer to its middle line than to any other line's, as the width at which the line drawn with round
+// ends covers that many pixels. Exact for thin strokes, where a width from distances to the
+// background is off by up to a pixel, and for ragged ones, whose narrowest places it would follow.
+std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask);
+
 // Median of a list of values (the lower middle one for an even count); 0 for an empty list.
 float medianOf(std::vector<float> values);
 

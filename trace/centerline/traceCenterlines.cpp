@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -16,66 +17,106 @@ bool stopped(const std::atomic<bool>* cancel)
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
-// Moves `end` away from `inner` in steps of half a pixel while the ink there is at least `half` deep.
-void extendEnd(cv::Point2f& end, cv::Point2f inner, float half, const cv::Mat& distance)
+// The distance to the background at the pixel of `p`; 0 outside the picture.
+float depthAt(cv::Point2f p, const cv::Mat& distance)
 {
-    const cv::Point2f away = end - inner;
-    const float length = std::hypot(away.x, away.y);
-    if (length == 0.0f)
-        return;
-    const cv::Point2f step = away * (0.5f / length);
-    for (int i = 0; i < 64; ++i) {
-        const cv::Point2f next = end + step;
-        const int x = static_cast<int>(std::lround(next.x));
-        const int y = static_cast<int>(std::lround(next.y));
-        if (x < 0 || y < 0 || x >= distance.cols || y >= distance.rows || distance.at<float>(y, x) < half)
-            return;
-        end = next;
+    const int x = static_cast<int>(std::lround(p.x));
+    const int y = static_cast<int>(std::lround(p.y));
+    return x >= 0 && y >= 0 && x < distance.cols && y < distance.rows ? distance.at<float>(y, x) : 0.0f;
+}
+
+// The centre of the round end the ink has ahead of `end` in the unit direction `ahead`: half the
+// stroke's width back from where the ink ends straight ahead. Returns `end` when the ink there grows
+// deeper than the stroke (a wider stroke or a filled area, not this stroke's end) or runs on too far.
+cv::Point2f capCentre(cv::Point2f end, cv::Point2f ahead, float radius, const cv::Mat& distance)
+{
+    const cv::Point2f step = ahead * 0.1f;
+    const int steps = static_cast<int>(std::ceil(radius * 40.0f)) + 40;
+    cv::Point2f edge = end;
+    int i = 0;
+    for (; i < steps; ++i) {
+        const float depth = depthAt(edge + step, distance);
+        if (depth == 0.0f)
+            break;
+        if (depth > radius + 1.5f)
+            return end;
+        edge += step;
     }
+    if (i == steps)
+        return end;
+    // The ink ends between the last step inside and the first outside.
+    return edge + step * (0.5f - radius * 10.0f);
+}
+
+// The unit direction in which the last `count` points run, toward the last one.
+cv::Point2f directionOfLast(const std::vector<cv::Point2f>& points, int count)
+{
+    const std::vector<cv::Point2f> last(points.end() - count, points.end());
+    cv::Vec4f line;
+    cv::fitLine(last, line, cv::DIST_L2, 0, 0.01, 0.01);
+    const cv::Point2f direction(line[0], line[1]);
+    return direction.dot(last.back() - last.front()) < 0.0f ? -direction : direction;
+}
+
+// Puts the last point of `points` on the centre of the ink's round end, dropping the points past it
+// (the thinning runs on into the round end and may fork there), but none at or before `keep`.
+void placeLastPoint(std::vector<cv::Point2f>& points, std::vector<float>& widths, int keep, float radius,
+                    const cv::Mat& distance)
+{
+    auto shallow = [&](cv::Point2f p) { return depthAt(p, distance) < radius - 0.25f; };
+    while (static_cast<int>(points.size()) - 1 > keep + 1 && shallow(points.back())) {
+        points.pop_back();
+        widths.pop_back();
+    }
+    const int available = static_cast<int>(points.size()) - std::max(keep, 0);
+    const int count = std::min(available, std::clamp(static_cast<int>(std::lround(4.0f * radius)), 6, 16));
+    if (count < 2)
+        return;
+    const cv::Point2f ahead = directionOfLast(points, count);
+    const cv::Point2f centre = capCentre(points.back(), ahead, radius, distance);
+    if (centre == points.back())
+        return;
+    while (static_cast<int>(points.size()) - 1 > keep && (points.back() - centre).dot(ahead) >= 0.0f) {
+        points.pop_back();
+        widths.pop_back();
+    }
+    points.push_back(centre);
+    widths.push_back(widths.back());
 }
 
 // The skeleton runs on into the round end of a stroke, where the ink narrows; the stroke's end is
-// the centre of that end, the last point whose distance to the background is half the stroke's width.
+// the centre of that end.
 void trimEnds(StrokeLine& line, const cv::Mat& distance)
 {
-    if (line.closed || line.points.size() < 2)
+    if (line.closed || line.points.size() < 3)
         return;
-    const float half = medianOf(line.widths) / 2.0f - 0.25f;
-    auto shallow = [&](size_t i) {
-        return distance.at<float>(static_cast<int>(line.points[i].y), static_cast<int>(line.points[i].x)) < half;
-    };
-    const int firstJunction = line.junctions.empty() ? static_cast<int>(line.points.size()) : line.junctions.front();
-    const int lastJunction = line.junctions.empty() ? -1 : line.junctions.back();
-    size_t first = 0;
-    size_t last = line.points.size() - 1;
-    while (first + 1 < last && static_cast<int>(first) < firstJunction - 1 && shallow(first))
-        ++first;
-    while (last > first + 1 && static_cast<int>(last) > lastJunction + 1 && shallow(last))
-        --last;
-    for (int& junction : line.junctions)
-        junction -= static_cast<int>(first);
-    line.points = std::vector<cv::Point2f>(line.points.begin() + static_cast<ptrdiff_t>(first),
-                                           line.points.begin() + static_cast<ptrdiff_t>(last) + 1);
-    line.widths = std::vector<float>(line.widths.begin() + static_cast<ptrdiff_t>(first),
-                                     line.widths.begin() + static_cast<ptrdiff_t>(last) + 1);
-    // Where the thinning forked inside the round end and the fork was pruned, the stroke stops short:
-    // it goes on straight while the ink stays that deep.
-    if (line.freeStart)
-        extendEnd(line.points.front(), line.points[std::min<size_t>(3, line.points.size() - 1)], half, distance);
+    const float radius = medianOf(line.widths) / 2.0f;
+    const int lastJunction = line.junctions.empty() ? 0 : line.junctions.back();
     if (line.freeEnd)
-        extendEnd(line.points.back(), line.points[line.points.size() - 1 - std::min<size_t>(3, line.points.size() - 1)],
-                  half, distance);
+        placeLastPoint(line.points, line.widths, lastJunction, radius, distance);
+    if (line.freeStart) {
+        const int n = static_cast<int>(line.points.size());
+        const int firstJunction = line.junctions.empty() ? n - 1 : line.junctions.front();
+        std::reverse(line.points.begin(), line.points.end());
+        std::reverse(line.widths.begin(), line.widths.end());
+        placeLastPoint(line.points, line.widths, n - 1 - firstJunction, radius, distance);
+        std::reverse(line.points.begin(), line.points.end());
+        std::reverse(line.widths.begin(), line.widths.end());
+        const int dropped = n - static_cast<int>(line.points.size());
+        for (int& junction : line.junctions)
+            junction -= dropped;
+    }
 }
 
 // A stroke in pixel-corner coordinates: the skeleton's pixel centres lie half a pixel in.
-CenterlineStroke makeStroke(StrokeLine& line, double length, double tolerance)
+CenterlineStroke makeStroke(StrokeLine& line, float width, double length, double tolerance)
 {
     for (cv::Point2f& p : line.points)
         p += cv::Point2f(0.5f, 0.5f);
     CenterlineStroke stroke;
     stroke.curves = fitStroke(line, tolerance);
     stroke.closed = line.closed && line.points.size() >= 3;
-    stroke.width = std::round(medianOf(line.widths) * 10.0f) / 10.0f;
+    stroke.width = std::round(width * 10.0f) / 10.0f;
     stroke.length = length;
     return stroke;
 }
@@ -98,12 +139,26 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         simplifySkeletonGraph(graph);
         std::vector<StrokeLine> lines = joinSkeletonStrokes(graph);
         graph = SkeletonGraph();
+        // Pieces of one stroke are kept or dropped together, by the whole stroke's length.
+        std::vector<StrokeLine> pieces;
+        std::vector<double> strokeLength;
         for (StrokeLine& line : lines) {
             trimEnds(line, distance);
             const double length = polylineLength(line.points, line.closed);
-            if (length < settings.minimumLength)
+            for (StrokeLine& part : splitAtWidthChanges(std::move(line))) {
+                pieces.push_back(std::move(part));
+                strokeLength.push_back(length);
+            }
+        }
+        lines.clear();
+        if (stopped(cancel))
+            return false;
+        const std::vector<float> widths = inkWidths(pieces, mask);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (strokeLength[i] < settings.minimumLength)
                 continue;
-            strokes.push_back(makeStroke(line, length, settings.tolerance));
+            const double length = polylineLength(pieces[i].points, pieces[i].closed);
+            strokes.push_back(makeStroke(pieces[i], widths[i], length, settings.tolerance));
             if (stopped(cancel)) {
                 strokes.clear();
                 return false;

@@ -1,0 +1,164 @@
+// Stroke widths taken from the ink each stroke stands for, so that the strokes drawn at their widths
+// cover as much as the ink does.
+#include "centerline/SkeletonGraph.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The width W at which a stroke whose middle line is `length` long covers `area` pixels: a band
+// W × length plus a half disc of π W² / 8 at each free end (the caps at junctions lie on other ink).
+float widthCovering(double area, double length, int freeEnds)
+{
+    const double cap = CV_PI / 8.0 * freeEnds;
+    if (cap == 0.0)
+        return length > 0.0 ? static_cast<float>(area / length) : 0.0f;
+    return static_cast<float>((std::sqrt(length * length + 4.0 * cap * area) - length) / (2.0 * cap));
+}
+
+cv::Point pixelOf(cv::Point2f p)
+{
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
+
+// The points where a line meets or crosses others.
+std::vector<cv::Point2f> junctionsOf(const StrokeLine& line)
+{
+    std::vector<cv::Point2f> points;
+    for (int junction : line.junctions)
+        points.push_back(line.points[static_cast<size_t>(junction)]);
+    if (!line.closed && !line.freeStart)
+        points.push_back(line.points.front());
+    if (!line.closed && !line.freeEnd)
+        points.push_back(line.points.back());
+    return points;
+}
+
+// Discs around every junction, as wide as the strokes there: the ink inside belongs to every stroke
+// through the junction, not to one.
+cv::Mat junctionDiscs(const std::vector<StrokeLine>& lines, cv::Size size)
+{
+    cv::Mat discs(size, CV_8U, cv::Scalar(0));
+    for (const StrokeLine& line : lines) {
+        const int radius = static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)) + 1;
+        for (const cv::Point2f& p : junctionsOf(line))
+            cv::circle(discs, pixelOf(p), radius, cv::Scalar(255), cv::FILLED, cv::LINE_8);
+    }
+    return discs;
+}
+
+// The strokes' middle lines drawn into a label image, stroke i as i + 1, and `junction` where they
+// run inside a junction's disc.
+cv::Mat drawnMiddleLines(const std::vector<StrokeLine>& lines, const cv::Mat& discs, int junction)
+{
+    cv::Mat owner(discs.size(), CV_32S, cv::Scalar(0));
+    std::vector<cv::Point> pixels;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        pixels.clear();
+        for (const cv::Point2f& p : lines[i].points)
+            pixels.push_back(pixelOf(p));
+        if (pixels.empty())
+            continue;
+        const cv::Scalar label(static_cast<double>(i + 1));
+        if (pixels.size() == 1)
+            cv::line(owner, pixels[0], pixels[0], label, 1, cv::LINE_8);
+        else
+            cv::polylines(owner, pixels, lines[i].closed, label, 1, cv::LINE_8);
+    }
+    owner.setTo(cv::Scalar(junction), (owner != 0) & discs);
+    return owner;
+}
+
+// The line's points each averaged with those within `reach` of it along the line, the ends held: the
+// thinning's pixel steps and side steps make the raw line longer than the stroke it stands for.
+std::vector<cv::Point2f> steadied(const StrokeLine& line, int reach)
+{
+    const int n = static_cast<int>(line.points.size());
+    std::vector<cv::Point2f> points(line.points);
+    for (int i = 0; i < n; ++i) {
+        if (!line.closed && (i == 0 || i == n - 1))
+            continue;
+        const int span = line.closed ? std::min(reach, (n - 1) / 2) : std::min({reach, i, n - 1 - i});
+        cv::Point2f sum(0, 0);
+        for (int k = -span; k <= span; ++k)
+            sum += line.points[static_cast<size_t>(((i + k) % n + n) % n)];
+        points[static_cast<size_t>(i)] = sum / static_cast<float>(2 * span + 1);
+    }
+    return points;
+}
+
+// Length of the line outside the junction discs, measured along its steadied points in steps of a
+// quarter pixel.
+double lengthOutside(const StrokeLine& line, const cv::Mat& discs)
+{
+    const std::vector<cv::Point2f> points
+        = steadied(line, std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), 2, 8));
+    const size_t n = points.size();
+    const size_t segments = line.closed ? n : n - 1;
+    double length = 0.0;
+    for (size_t i = 0; i < segments && n > 1; ++i) {
+        const cv::Point2f a = points[i];
+        const cv::Point2f b = points[(i + 1) % n];
+        const double span = cv::norm(b - a);
+        const int steps = std::max(1, static_cast<int>(std::ceil(span * 4.0)));
+        for (int k = 0; k < steps; ++k) {
+            const cv::Point p = pixelOf(a + (b - a) * ((static_cast<float>(k) + 0.5f) / static_cast<float>(steps)));
+            const bool inside = p.x >= 0 && p.y >= 0 && p.x < discs.cols && p.y < discs.rows;
+            if (!inside || discs.at<unsigned char>(p) == 0)
+                length += span / steps;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask)
+{
+    const int junction = static_cast<int>(lines.size()) + 1;
+    const cv::Mat discs = junctionDiscs(lines, mask.size());
+    const cv::Mat owner = drawnMiddleLines(lines, discs, junction);
+    cv::Mat distance;
+    cv::Mat nearest;
+    cv::distanceTransform(owner == 0, distance, nearest, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
+    distance.release();
+    // Every middle-line pixel is a seed with a label of its own; each ink pixel counts for the stroke of
+    // its nearest seed.
+    std::vector<int> strokeOfSeed;
+    for (int y = 0; y < owner.rows; ++y) {
+        const int* stroke = owner.ptr<int>(y);
+        const int* seed = nearest.ptr<int>(y);
+        for (int x = 0; x < owner.cols; ++x) {
+            if (stroke[x] == 0 || stroke[x] == junction)
+                continue;
+            if (static_cast<size_t>(seed[x]) >= strokeOfSeed.size())
+                strokeOfSeed.resize(static_cast<size_t>(seed[x]) + 1, -1);
+            strokeOfSeed[static_cast<size_t>(seed[x])] = stroke[x] - 1;
+        }
+    }
+    std::vector<double> area(lines.size(), 0.0);
+    for (int y = 0; y < mask.rows; ++y) {
+        const unsigned char* ink = mask.ptr<unsigned char>(y);
+        const int* seed = nearest.ptr<int>(y);
+        for (int x = 0; x < mask.cols; ++x) {
+            if (ink[x] == 0 || static_cast<size_t>(seed[x]) >= strokeOfSeed.size())
+                continue;
+            const int stroke = strokeOfSeed[static_cast<size_t>(seed[x])];
+            if (stroke >= 0)
+                area[static_cast<size_t>(stroke)] += 1.0;
+        }
+    }
+    std::vector<float> widths(lines.size(), 0.0f);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const StrokeLine& line = lines[i];
+        const int freeEnds = line.closed ? 0 : static_cast<int>(line.freeStart) + static_cast<int>(line.freeEnd);
+        widths[i] = widthCovering(area[i], lengthOutside(line, discs), freeEnds);
+        // A line between two junctions that has shrunk to nothing keeps the width across it.
+        if (!(widths[i] > 0.0f))
+            widths[i] = medianOf(line.widths);
+    }
+    return widths;
+}

@@ -1,0 +1,74 @@
+// A stroke cut where its width changes a lot, so that each piece can carry a width of its own.
+#include "centerline/SkeletonGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The widths along the stroke, each the median of the widths within `reach` points of it: single
+// pixels where the distance map jumps do not count as a change.
+std::vector<float> steadyWidths(const std::vector<float>& widths, int reach)
+{
+    const int n = static_cast<int>(widths.size());
+    std::vector<float> steady(widths.size());
+    std::vector<float> window;
+    for (int i = 0; i < n; ++i) {
+        window.assign(widths.begin() + std::max(0, i - reach), widths.begin() + std::min(n, i + reach + 1));
+        steady[static_cast<size_t>(i)] = medianOf(window);
+    }
+    return steady;
+}
+
+// Two widths belong to one piece while they differ by at most a pixel and a half, or a third of the
+// narrower one: the pixel steps of an even stroke stay within that.
+bool alike(float narrow, float wide)
+{
+    return wide - narrow <= std::max(1.5f, narrow / 3.0f);
+}
+
+StrokeLine piece(const StrokeLine& line, int first, int last)
+{
+    StrokeLine part;
+    part.points.assign(line.points.begin() + first, line.points.begin() + last + 1);
+    part.widths.assign(line.widths.begin() + first, line.widths.begin() + last + 1);
+    for (int junction : line.junctions)
+        if (junction >= first && junction <= last)
+            part.junctions.push_back(junction - first);
+    part.freeStart = first == 0 && line.freeStart;
+    part.freeEnd = last + 1 == static_cast<int>(line.points.size()) && line.freeEnd;
+    return part;
+}
+
+} // namespace
+
+std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line)
+{
+    const int n = static_cast<int>(line.points.size());
+    if (line.closed || n < 3)
+        return {std::move(line)};
+    const int reach = std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), 2, 16);
+    const std::vector<float> steady = steadyWidths(line.widths, reach);
+    std::vector<int> cuts{0};
+    float narrow = steady[0];
+    float wide = steady[0];
+    for (int i = 1; i < n; ++i) {
+        const float lo = std::min(narrow, steady[static_cast<size_t>(i)]);
+        const float hi = std::max(wide, steady[static_cast<size_t>(i)]);
+        // A piece is at least as long as it is wide, so that ragged ink does not shred the stroke.
+        if (!alike(lo, hi) && i - cuts.back() >= std::max(3.0f, narrow) && n - 1 - i >= 2) {
+            cuts.push_back(i);
+            narrow = wide = steady[static_cast<size_t>(i)];
+            continue;
+        }
+        narrow = lo;
+        wide = hi;
+    }
+    if (cuts.size() == 1)
+        return {std::move(line)};
+    cuts.push_back(n - 1);
+    std::vector<StrokeLine> pieces;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k)
+        pieces.push_back(piece(line, cuts[k], cuts[k + 1]));
+    return pieces;
+}
