@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -115,9 +116,8 @@ TEST_P(CenterlineLineArtTest, OneStrokePerDrawnStrokeWithItsEndsAndWidth)
 
 // No two strokes run side by side: away from their junctions, no point of one stroke lies within a
 // stroke width of another stroke.
-TEST_P(CenterlineLineArtTest, NoDoubledLines)
+void expectNoDoubledLines(const std::vector<CenterlineStroke>& strokes)
 {
-    const std::vector<CenterlineStroke> strokes = trace();
     for (size_t a = 0; a < strokes.size(); ++a) {
         for (size_t b = a + 1; b < strokes.size(); ++b) {
             const std::vector<cv::Point2f> pa = sampled(strokes[a]);
@@ -133,6 +133,11 @@ TEST_P(CenterlineLineArtTest, NoDoubledLines)
             EXPECT_LE(close, static_cast<int>(pa.size() / 4)) << "strokes " << a << " and " << b;
         }
     }
+}
+
+TEST_P(CenterlineLineArtTest, NoDoubledLines)
+{
+    expectNoDoubledLines(trace());
 }
 
 std::vector<LineArtCase> lineArtCases()
@@ -250,6 +255,125 @@ TEST(CenterlineTest, DotIsOneShortStroke)
     EXPECT_NEAR(strokes[0].curves.front().pt1.x, 10.5f, 2.0f);
     EXPECT_NEAR(strokes[0].curves.front().pt1.y, 10.5f, 2.0f);
     EXPECT_LE(strokes[0].length, 4.0);
+}
+
+// The ink's own width in the middle half of a straight stroke drawn from `from` to `to`: the ink
+// pixels whose centres project there, per pixel of length.
+float inkWidthBetween(const cv::Mat& mask, cv::Point2f from, cv::Point2f to)
+{
+    const cv::Point2f along = to - from;
+    const float length = std::hypot(along.x, along.y);
+    const cv::Point2f unitAlong = along / length;
+    int count = 0;
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x) {
+            const float t = (cv::Point2f(static_cast<float>(x), static_cast<float>(y)) - from).dot(unitAlong);
+            if (mask.at<unsigned char>(y, x) != 0 && t >= 0.25f * length && t < 0.75f * length)
+                ++count;
+        }
+    return static_cast<float>(count) / (0.5f * length);
+}
+
+struct DiagonalCase {
+    const char* name;
+    cv::Point from;
+    cv::Point to;
+};
+
+// A straight stroke at an angle comes back as one stroke as wide as its ink, ending within a pixel of
+// the drawn ends (the centres of its round ends).
+class CenterlineDiagonalTest : public testing::TestWithParam<std::tuple<DiagonalCase, int>> {};
+
+TEST_P(CenterlineDiagonalTest, WidthAndEndsMatchTheInk)
+{
+    const auto& [c, thickness] = GetParam();
+    cv::Mat mask(140, 140, CV_8U, cv::Scalar(0));
+    cv::line(mask, c.from, c.to, 255, thickness);
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_EQ(strokes.size(), 1u);
+    const CenterlineStroke& stroke = strokes[0];
+    const float inkWidth = inkWidthBetween(mask, c.from, c.to);
+    EXPECT_NEAR(stroke.width, inkWidth, 0.1f * inkWidth);
+    const TracePoint start = stroke.curves.front().pt1;
+    const TracePoint end = endOf(stroke);
+    const bool forward = distance(start, corner(c.from)) < distance(start, corner(c.to));
+    EXPECT_LE(distance(start, corner(forward ? c.from : c.to)), 1.0f);
+    EXPECT_LE(distance(end, corner(forward ? c.to : c.from)), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineDiagonalTest,
+                         testing::Combine(testing::Values(DiagonalCase{"Degrees45", {25, 25}, {115, 115}},
+                                                          DiagonalCase{"Degrees30", {15, 100}, {119, 40}},
+                                                          DiagonalCase{"Degrees60", {40, 119}, {100, 15}}),
+                                          testing::Values(2, 3, 4, 5, 6, 8)),
+                         [](const testing::TestParamInfo<std::tuple<DiagonalCase, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "Thickness"
+                                 + std::to_string(std::get<1>(info.param));
+                         });
+
+// Letters of a large font: every stroke as wide as the pen that drew it, and no stroke drawn twice.
+class CenterlineLettersTest : public testing::TestWithParam<int> {};
+
+TEST_P(CenterlineLettersTest, StrokesAsWideAsThePenAndNotDoubled)
+{
+    const int thickness = GetParam();
+    cv::Mat mask(150, 420, CV_8U, cv::Scalar(0));
+    cv::putText(mask, "BEKRSZ", {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 3.5, 255, thickness, cv::LINE_8);
+    // The pen leaves ink of a slightly different width in each direction: the range of straight
+    // strokes of the same thickness drawn every 15 degrees.
+    float narrowest = 1e9f;
+    float widest = 0.0f;
+    for (int degrees = 0; degrees < 180; degrees += 15) {
+        const float angle = static_cast<float>(degrees) * static_cast<float>(CV_PI) / 180.0f;
+        const cv::Point2f centre(80, 80);
+        const cv::Point2f half(50.0f * std::cos(angle), 50.0f * std::sin(angle));
+        cv::Mat pen(160, 160, CV_8U, cv::Scalar(0));
+        cv::line(pen, centre - half, centre + half, 255, thickness);
+        const float width = inkWidthBetween(pen, centre - half, centre + half);
+        narrowest = std::min(narrowest, width);
+        widest = std::max(widest, width);
+    }
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_GE(strokes.size(), 5u);
+    for (const CenterlineStroke& stroke : strokes) {
+        // Pieces shorter than the pen is wide are the ink of a junction, not a drawn stroke.
+        if (stroke.length < widest)
+            continue;
+        EXPECT_GE(stroke.width, 0.9f * narrowest) << "stroke of length " << stroke.length;
+        EXPECT_LE(stroke.width, 1.1f * widest) << "stroke of length " << stroke.length;
+    }
+    expectNoDoubledLines(strokes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineLettersTest, testing::Values(2, 3, 4, 5, 6, 8),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Thickness" + std::to_string(info.param);
+                         });
+
+// Cross-hatching denser than its lines are wide is a known limit: the strokes need not follow the
+// drawn lines, but the trace finishes and every stroke stays on the ink.
+TEST(CenterlineTest, DenseCrossHatchingGivesStrokesOnTheInk)
+{
+    cv::Mat mask(160, 160, CV_8U, cv::Scalar(0));
+    for (int i = -160; i < 320; i += 5) {
+        cv::line(mask, {i, 0}, {i + 160, 160}, 255, 2);
+        cv::line(mask, {i, 160}, {i + 160, 0}, 255, 2);
+    }
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_FALSE(strokes.empty());
+    cv::Mat nearInk;
+    cv::dilate(mask, nearInk, cv::Mat());
+    int offInk = 0;
+    for (const CenterlineStroke& stroke : strokes)
+        for (const cv::Point2f& p : sampled(stroke)) {
+            const int x = std::clamp(static_cast<int>(p.x), 0, mask.cols - 1);
+            const int y = std::clamp(static_cast<int>(p.y), 0, mask.rows - 1);
+            offInk += nearInk.at<unsigned char>(y, x) == 0;
+        }
+    EXPECT_EQ(offInk, 0);
 }
 
 } // namespace
