@@ -10,7 +10,8 @@ thinner than the ink, and filled areas a stroke cannot cover, show as missed ink
 
     bench/centerline_fidelity.py --quillmark build/quillmark [--cutoff N] [IMAGE ...]
 
-Needs rsvg-convert and ImageMagick's convert.
+Without images it measures the sample page scan and a graph scan that bench/make_graph_scan.py draws.
+Needs rsvg-convert, ImageMagick's convert, and the system Python with PIL for the graph scan.
 """
 
 import argparse
@@ -19,7 +20,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-DEFAULT_IMAGES = ["/work/shared/bench-images/lineart-page-scan.png"]
+PAGE_SCAN = "/work/shared/bench-images/lineart-page-scan.png"
+GRAPH_SCRIPT = Path(__file__).resolve().parent / "make_graph_scan.py"
 
 
 def grey_pixels(image, scratch, name):
@@ -75,8 +77,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
     parser.add_argument("--quillmark", required=True)
     parser.add_argument("--cutoff", type=int)
-    parser.add_argument("images", nargs="*", default=DEFAULT_IMAGES)
+    parser.add_argument("images", nargs="*")
     args = parser.parse_args()
+    drawn = tempfile.TemporaryDirectory()
+    if not args.images:
+        graph = Path(drawn.name) / "graph-scan.png"
+        subprocess.run(["/usr/bin/python3", str(GRAPH_SCRIPT), str(graph)], check=True)
+        args.images = [PAGE_SCAN, str(graph)]
     print("image                     cutoff  bw error  centreline error (missed + extra)  ratio")
     for image in args.images:
         with tempfile.TemporaryDirectory() as directory:
