@@ -84,22 +84,30 @@ void placeLastPoint(std::vector<cv::Point2f>& points, std::vector<float>& widths
     widths.push_back(widths.back());
 }
 
+// Half the stroke's width near its last point: the median over the last stretch about twice the whole
+// stroke's width long, so that a tapering stroke is measured where it ends.
+float radiusNearLast(const std::vector<float>& widths)
+{
+    const int n = static_cast<int>(widths.size());
+    const int count = std::clamp(static_cast<int>(std::lround(2.0f * medianOf(widths))), std::min(n, 6), n);
+    return medianOf(std::vector<float>(widths.end() - count, widths.end())) / 2.0f;
+}
+
 // The skeleton runs on into the round end of a stroke, where the ink narrows; the stroke's end is
 // the centre of that end.
 void trimEnds(StrokeLine& line, const cv::Mat& distance)
 {
     if (line.closed || line.points.size() < 3)
         return;
-    const float radius = medianOf(line.widths) / 2.0f;
     const int lastJunction = line.junctions.empty() ? 0 : line.junctions.back();
     if (line.freeEnd)
-        placeLastPoint(line.points, line.widths, lastJunction, radius, distance);
+        placeLastPoint(line.points, line.widths, lastJunction, radiusNearLast(line.widths), distance);
     if (line.freeStart) {
         const int n = static_cast<int>(line.points.size());
         const int firstJunction = line.junctions.empty() ? n - 1 : line.junctions.front();
         std::reverse(line.points.begin(), line.points.end());
         std::reverse(line.widths.begin(), line.widths.end());
-        placeLastPoint(line.points, line.widths, n - 1 - firstJunction, radius, distance);
+        placeLastPoint(line.points, line.widths, n - 1 - firstJunction, radiusNearLast(line.widths), distance);
         std::reverse(line.points.begin(), line.points.end());
         std::reverse(line.widths.begin(), line.widths.end());
         const int dropped = n - static_cast<int>(line.points.size());
