@@ -376,4 +376,45 @@ TEST(CenterlineTest, DenseCrossHatchingGivesStrokesOnTheInk)
     EXPECT_EQ(offInk, 0);
 }
 
+// Ragged ink, as a scan leaves it: the width is the ink's mean width, not its narrowest.
+TEST(CenterlineTest, RaggedStrokeIsAsWideAsItsInkOnAverage)
+{
+    cv::Mat mask(40, 140, CV_8U, cv::Scalar(0));
+    cv::rectangle(mask, cv::Rect(20, 18, 100, 4), 255, cv::FILLED);
+    // Every other column has a pixel more on top: 4.5 pixels of ink per column.
+    for (int x = 20; x < 120; x += 2)
+        mask.at<unsigned char>(17, x) = 255;
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_NEAR(strokes[0].width, 4.5f, 0.2f);
+}
+
+// A stroke that widens along its length comes as pieces of growing width that share their ends.
+TEST(CenterlineTest, TaperingStrokeComesAsPiecesOfTheirOwnWidths)
+{
+    cv::Mat mask(80, 160, CV_8U, cv::Scalar(0));
+    // Discs along the line from radius 1 at the left to 12 at the right: a pen pressed ever harder.
+    for (int x = 20; x <= 130; ++x)
+        cv::circle(mask, {x, 40}, 1 + (x - 20) / 10, 255, cv::FILLED, cv::LINE_8);
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_GE(strokes.size(), 2u);
+    std::sort(strokes.begin(), strokes.end(), [](const CenterlineStroke& a, const CenterlineStroke& b) {
+        return std::min(a.curves.front().pt1.x, endOf(a).x) < std::min(b.curves.front().pt1.x, endOf(b).x);
+    });
+    for (size_t i = 0; i + 1 < strokes.size(); ++i) {
+        const TracePoint right
+            = strokes[i].curves.front().pt1.x > endOf(strokes[i]).x ? strokes[i].curves.front().pt1 : endOf(strokes[i]);
+        const TracePoint left = strokes[i + 1].curves.front().pt1.x < endOf(strokes[i + 1]).x
+            ? strokes[i + 1].curves.front().pt1
+            : endOf(strokes[i + 1]);
+        EXPECT_NEAR(right.x, left.x, 0.01f) << "pieces " << i << " and " << i + 1 << " do not meet";
+        EXPECT_NEAR(right.y, left.y, 0.01f) << "pieces " << i << " and " << i + 1 << " do not meet";
+        EXPECT_LT(strokes[i].width, strokes[i + 1].width);
+    }
+    EXPECT_LT(strokes.front().width, 8.0f);
+    EXPECT_GT(strokes.back().width, 14.0f);
+}
+
 } // namespace
