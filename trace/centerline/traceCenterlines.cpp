@@ -122,9 +122,9 @@ CenterlineStroke makeStroke(StrokeLine& line, float width, double length, double
     for (cv::Point2f& p : line.points)
         p += cv::Point2f(0.5f, 0.5f);
     CenterlineStroke stroke;
-    // A fit a pixel off is fine on a thick stroke but leaves the ink of a thin one: the curves keep
-    // within a quarter of the stroke's width of its middle, and never closer than a quarter pixel.
-    stroke.curves = fitStroke(line, std::min(tolerance, std::max(0.25, width / 4.0)));
+    // A fit a pixel off is fine on a thick stroke but leaves the ink of a thin one: strokes narrower
+    // than four pixels fit proportionally closer, never closer than a quarter pixel.
+    stroke.curves = fitStroke(line, std::max(0.25, tolerance * std::min(1.0, width / 4.0)));
     stroke.closed = line.closed && line.points.size() >= 3;
     stroke.width = std::round(width * 10.0f) / 10.0f;
     stroke.length = length;
