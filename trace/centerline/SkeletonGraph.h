@@ -65,8 +65,9 @@ std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph);
 std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line);
 
 // Each line's width from the ink it stands for: the ink pixels of `mask` (CV_8U, ink where nonzero)
-// nearer to its middle line than to any other line's, as the width at which the line drawn with round
-// ends covers that many pixels. Exact for thin strokes, where a width from distances to the
+// nearer, through the ink, to its middle line than to any other line's (the ink at junctions left
+// out of every line's share and the length there too), as the width at which the line drawn with
+// round ends covers that many pixels. Exact for thin strokes, where a width from distances to the
 // background is off by up to a pixel, and for ragged ones, whose narrowest places it would follow.
 std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask);
 

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -50,11 +51,12 @@ cv::Mat junctionDiscs(const std::vector<StrokeLine>& lines, cv::Size size)
     return discs;
 }
 
-// The strokes' middle lines drawn into a label image, stroke i as i + 1, and `junction` where they
-// run inside a junction's disc.
+// The strokes' middle lines drawn into a label image with a frame of one pixel, stroke i as i + 1, and
+// `junction` where they run inside a junction's disc.
 cv::Mat drawnMiddleLines(const std::vector<StrokeLine>& lines, const cv::Mat& discs, int junction)
 {
-    cv::Mat owner(discs.size(), CV_32S, cv::Scalar(0));
+    cv::Mat framed(discs.rows + 2, discs.cols + 2, CV_32S, cv::Scalar(0));
+    cv::Mat owner = framed(cv::Rect(1, 1, discs.cols, discs.rows));
     std::vector<cv::Point> pixels;
     for (size_t i = 0; i < lines.size(); ++i) {
         pixels.clear();
@@ -69,7 +71,40 @@ cv::Mat drawnMiddleLines(const std::vector<StrokeLine>& lines, const cv::Mat& di
             cv::polylines(owner, pixels, lines[i].closed, label, 1, cv::LINE_8);
     }
     owner.setTo(cv::Scalar(junction), (owner != 0) & discs);
-    return owner;
+    return framed;
+}
+
+// The ink pixels each stroke stands for: the middle lines of `framed` grow through the ink of `mask`,
+// a ring of pixels at a time, each ink pixel going to the line that reaches it first. Ink cut off from
+// every line counts for none.
+std::vector<double> inkAreas(cv::Mat& framed, const cv::Mat& mask, size_t strokes)
+{
+    cv::Mat ink;
+    cv::copyMakeBorder(mask != 0, ink, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const ptrdiff_t step = framed.cols;
+    const std::array<ptrdiff_t, 8> around{-step - 1, -step, -step + 1, -1, 1, step - 1, step, step + 1};
+    int* label = framed.ptr<int>(0);
+    const unsigned char* inkAt = ink.ptr<unsigned char>(0);
+    const ptrdiff_t size = static_cast<ptrdiff_t>(framed.total());
+    std::vector<ptrdiff_t> queue;
+    for (ptrdiff_t i = 0; i < size; ++i)
+        if (label[i] != 0)
+            queue.push_back(i);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const ptrdiff_t at = queue[head];
+        for (ptrdiff_t delta : around) {
+            const ptrdiff_t next = at + delta;
+            if (inkAt[next] != 0 && label[next] == 0) {
+                label[next] = label[at];
+                queue.push_back(next);
+            }
+        }
+    }
+    std::vector<double> area(strokes, 0.0);
+    for (ptrdiff_t i = 0; i < size; ++i)
+        if (inkAt[i] != 0 && label[i] > 0 && static_cast<size_t>(label[i]) <= strokes)
+            area[static_cast<size_t>(label[i] - 1)] += 1.0;
+    return area;
 }
 
 // The line's points each averaged with those within `reach` of it along the line, the ends held: the
@@ -120,37 +155,8 @@ std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat
 {
     const int junction = static_cast<int>(lines.size()) + 1;
     const cv::Mat discs = junctionDiscs(lines, mask.size());
-    const cv::Mat owner = drawnMiddleLines(lines, discs, junction);
-    cv::Mat distance;
-    cv::Mat nearest;
-    cv::distanceTransform(owner == 0, distance, nearest, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
-    distance.release();
-    // Every middle-line pixel is a seed with a label of its own; each ink pixel counts for the stroke of
-    // its nearest seed.
-    std::vector<int> strokeOfSeed;
-    for (int y = 0; y < owner.rows; ++y) {
-        const int* stroke = owner.ptr<int>(y);
-        const int* seed = nearest.ptr<int>(y);
-        for (int x = 0; x < owner.cols; ++x) {
-            if (stroke[x] == 0 || stroke[x] == junction)
-                continue;
-            if (static_cast<size_t>(seed[x]) >= strokeOfSeed.size())
-                strokeOfSeed.resize(static_cast<size_t>(seed[x]) + 1, -1);
-            strokeOfSeed[static_cast<size_t>(seed[x])] = stroke[x] - 1;
-        }
-    }
-    std::vector<double> area(lines.size(), 0.0);
-    for (int y = 0; y < mask.rows; ++y) {
-        const unsigned char* ink = mask.ptr<unsigned char>(y);
-        const int* seed = nearest.ptr<int>(y);
-        for (int x = 0; x < mask.cols; ++x) {
-            if (ink[x] == 0 || static_cast<size_t>(seed[x]) >= strokeOfSeed.size())
-                continue;
-            const int stroke = strokeOfSeed[static_cast<size_t>(seed[x])];
-            if (stroke >= 0)
-                area[static_cast<size_t>(stroke)] += 1.0;
-        }
-    }
+    cv::Mat owner = drawnMiddleLines(lines, discs, junction);
+    const std::vector<double> area = inkAreas(owner, mask, lines.size());
     std::vector<float> widths(lines.size(), 0.0f);
     for (size_t i = 0; i < lines.size(); ++i) {
         const StrokeLine& line = lines[i];
