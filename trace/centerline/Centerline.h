@@ -16,7 +16,8 @@
 struct CenterlineSettings {
     // Largest distance, in pixels, between a fitted segment and the skeleton points it replaces.
     double tolerance = 1.0;
-    // Strokes shorter than this many pixels are dropped; 0 keeps every stroke, single dots included.
+    // Strokes that meet no other and are shorter than this many pixels, round ends included, are
+    // dropped; 0 keeps every stroke, single dots included.
     double minimumLength = 0.0;
 };
 

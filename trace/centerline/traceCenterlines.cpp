@@ -149,15 +149,17 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         simplifySkeletonGraph(graph);
         std::vector<StrokeLine> lines = joinSkeletonStrokes(graph);
         graph = SkeletonGraph();
-        // Pieces of one stroke are kept or dropped together, by the whole stroke's length.
+        // Pieces of one stroke are kept or dropped together, by the whole stroke's length. Only a stroke
+        // that meets no other is a speck: a short one between junctions joins its neighbours.
         std::vector<StrokeLine> pieces;
-        std::vector<double> strokeLength;
+        std::vector<double> speckLength;
         for (StrokeLine& line : lines) {
             trimEnds(line, distance);
-            const double length = polylineLength(line.points, line.closed);
+            const bool alone = line.junctions.empty() && (line.closed || (line.freeStart && line.freeEnd));
+            const double length = alone ? polylineLength(line.points, line.closed) : settings.minimumLength;
             for (StrokeLine& part : splitAtWidthChanges(std::move(line))) {
                 pieces.push_back(std::move(part));
-                strokeLength.push_back(length);
+                speckLength.push_back(length);
             }
         }
         lines.clear();
@@ -165,7 +167,8 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
             return false;
         const std::vector<float> widths = inkWidths(pieces, mask);
         for (size_t i = 0; i < pieces.size(); ++i) {
-            if (strokeLength[i] < settings.minimumLength)
+            // Measured as drawn, round ends included, so that a dot of ink as wide as the limit stays.
+            if (speckLength[i] + widths[i] < settings.minimumLength)
                 continue;
             const double length = polylineLength(pieces[i].points, pieces[i].closed);
             strokes.push_back(makeStroke(pieces[i], widths[i], length, settings.tolerance));
