@@ -244,6 +244,30 @@ TEST(CenterlineTest, MinimumLengthDropsShortStrokesOnly)
     EXPECT_GT(kept[0].length, 70.0);
 }
 
+// The length limit drops lone specks measured as drawn: a dot as wide as the limit stays, and so does
+// a short bar between two strokes, which is no speck.
+TEST(CenterlineTest, MinimumLengthKeepsWideDotsAndShortBarsBetweenStrokes)
+{
+    cv::Mat mask(60, 100, CV_8U, cv::Scalar(0));
+    cv::circle(mask, {20, 20}, 3, 255, cv::FILLED);
+    mask.at<unsigned char>(20, 60) = 255;
+    cv::line(mask, {40, 35}, {40, 55}, 255, 1);
+    cv::line(mask, {46, 35}, {46, 55}, 255, 1);
+    cv::line(mask, {40, 45}, {46, 45}, 255, 1);
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {1.0, 6.0}, strokes));
+    int dots = 0;
+    int bars = 0;
+    for (const CenterlineStroke& stroke : strokes) {
+        const TracePoint start = stroke.curves.front().pt1;
+        dots += std::hypot(start.x - 20.5f, start.y - 20.5f) < 3.0f;
+        EXPECT_GT(std::hypot(start.x - 60.5f, start.y - 20.5f), 1.0f) << "the single pixel is a speck";
+        bars += std::abs(start.y - endOf(stroke).y) < 1.0f && stroke.length < 8.0 && start.y > 30.0f;
+    }
+    EXPECT_EQ(dots, 1);
+    EXPECT_EQ(bars, 1);
+}
+
 // A dot of ink is one short stroke at the dot.
 TEST(CenterlineTest, DotIsOneShortStroke)
 {
