@@ -69,7 +69,9 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line);
 // out of every line's share and the length there too), as the width at which the line drawn with
 // round ends covers that many pixels. Exact for thin strokes, where a width from distances to the
 // background is off by up to a pixel, and for ragged ones, whose narrowest places it would follow.
-std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask);
+// `workspace` is overwritten: a matrix of the mask's size and four bytes a pixel no longer needed (the
+// distance map) saves allocating one as large; any other is replaced.
+std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace);
 
 // Median of a list of values (the lower middle one for an even count); 0 for an empty list.
 float medianOf(std::vector<float> values);

@@ -5,7 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <unordered_map>
 #include <cmath>
 
 namespace {
@@ -39,71 +40,106 @@ std::vector<cv::Point2f> junctionsOf(const StrokeLine& line)
 }
 
 // Discs around every junction, as wide as the strokes there: the ink inside belongs to every stroke
-// through the junction, not to one.
-cv::Mat junctionDiscs(const std::vector<StrokeLine>& lines, cv::Size size)
-{
-    cv::Mat discs(size, CV_8U, cv::Scalar(0));
-    for (const StrokeLine& line : lines) {
-        const int radius = static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)) + 1;
-        for (const cv::Point2f& p : junctionsOf(line))
-            cv::circle(discs, pixelOf(p), radius, cv::Scalar(255), cv::FILLED, cv::LINE_8);
+// through the junction, not to one. Kept by squares of the picture, so that a point finds the few
+// discs near it.
+class JunctionDiscs {
+public:
+    explicit JunctionDiscs(const std::vector<StrokeLine>& lines)
+    {
+        for (const StrokeLine& line : lines) {
+            const int radius = static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)) + 1;
+            for (const cv::Point2f& p : junctionsOf(line)) {
+                const cv::Point centre = pixelOf(p);
+                m_discs.push_back({centre, radius});
+                for (int y = (centre.y - radius) >> kShift; y <= (centre.y + radius) >> kShift; ++y)
+                    for (int x = (centre.x - radius) >> kShift; x <= (centre.x + radius) >> kShift; ++x)
+                        m_bySquare[key(x, y)].push_back(m_discs.size() - 1);
+            }
+        }
     }
-    return discs;
-}
 
-// The strokes' middle lines drawn into a label image with a frame of one pixel, stroke i as i + 1, and
-// `junction` where they run inside a junction's disc.
-cv::Mat drawnMiddleLines(const std::vector<StrokeLine>& lines, const cv::Mat& discs, int junction)
+    bool contains(cv::Point p) const
+    {
+        const auto square = m_bySquare.find(key(p.x >> kShift, p.y >> kShift));
+        if (square == m_bySquare.end())
+            return false;
+        for (size_t index : square->second) {
+            const Disc& disc = m_discs[index];
+            const cv::Point offset = p - disc.centre;
+            if (offset.dot(offset) <= disc.radius * disc.radius)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Disc {
+        cv::Point centre;
+        int radius;
+    };
+    static constexpr int kShift = 6; // squares of 64 pixels
+    static int64_t key(int x, int y) { return (static_cast<int64_t>(y) << 32) ^ static_cast<uint32_t>(x); }
+
+    std::vector<Disc> m_discs;
+    std::unordered_map<int64_t, std::vector<size_t>> m_bySquare;
+};
+
+// The strokes' middle lines drawn into `label` (CV_32S, all 0), stroke i as i + 1, and `junction`
+// where they run inside a junction's disc; `seeds` gets the offset of every pixel drawn.
+void drawMiddleLines(const std::vector<StrokeLine>& lines, const JunctionDiscs& discs, int junction, cv::Mat& label,
+                     std::vector<ptrdiff_t>& seeds)
 {
-    cv::Mat framed(discs.rows + 2, discs.cols + 2, CV_32S, cv::Scalar(0));
-    cv::Mat owner = framed(cv::Rect(1, 1, discs.cols, discs.rows));
-    std::vector<cv::Point> pixels;
+    auto draw = [&](cv::Point from, cv::Point to, int stroke) {
+        cv::LineIterator pixel(label, from, to, 8);
+        for (int k = 0; k < pixel.count; ++k, ++pixel) {
+            int* at = reinterpret_cast<int*>(pixel.ptr);
+            if (*at == 0)
+                seeds.push_back((pixel.ptr - label.data) / static_cast<ptrdiff_t>(sizeof(int)));
+            *at = discs.contains(pixel.pos()) ? junction : stroke;
+        }
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
-        pixels.clear();
-        for (const cv::Point2f& p : lines[i].points)
-            pixels.push_back(pixelOf(p));
-        if (pixels.empty())
-            continue;
-        const cv::Scalar label(static_cast<double>(i + 1));
-        if (pixels.size() == 1)
-            cv::line(owner, pixels[0], pixels[0], label, 1, cv::LINE_8);
-        else
-            cv::polylines(owner, pixels, lines[i].closed, label, 1, cv::LINE_8);
+        const std::vector<cv::Point2f>& points = lines[i].points;
+        const int stroke = static_cast<int>(i) + 1;
+        if (points.size() == 1)
+            draw(pixelOf(points[0]), pixelOf(points[0]), stroke);
+        for (size_t k = 1; k < points.size(); ++k)
+            draw(pixelOf(points[k - 1]), pixelOf(points[k]), stroke);
+        if (lines[i].closed && points.size() > 2)
+            draw(pixelOf(points.back()), pixelOf(points.front()), stroke);
     }
-    owner.setTo(cv::Scalar(junction), (owner != 0) & discs);
-    return framed;
 }
 
-// The ink pixels each stroke stands for: the middle lines of `framed` grow through the ink of `mask`,
-// a ring of pixels at a time, each ink pixel going to the line that reaches it first. Ink cut off from
-// every line counts for none.
-std::vector<double> inkAreas(cv::Mat& framed, const cv::Mat& mask, size_t strokes)
+// The ink pixels each stroke stands for: the middle lines of `label`, starting at `seeds`, grow
+// through the ink of `mask` a ring of pixels at a time, each ink pixel going to the line that reaches
+// it first. Ink cut off from every line counts for none.
+std::vector<double> inkAreas(cv::Mat& label, std::vector<ptrdiff_t>& seeds, const cv::Mat& mask, size_t strokes)
 {
-    cv::Mat ink;
-    cv::copyMakeBorder(mask != 0, ink, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    const ptrdiff_t step = framed.cols;
-    const std::array<ptrdiff_t, 8> around{-step - 1, -step, -step + 1, -1, 1, step - 1, step, step + 1};
-    int* label = framed.ptr<int>(0);
-    const unsigned char* inkAt = ink.ptr<unsigned char>(0);
-    const ptrdiff_t size = static_cast<ptrdiff_t>(framed.total());
-    std::vector<ptrdiff_t> queue;
-    for (ptrdiff_t i = 0; i < size; ++i)
-        if (label[i] != 0)
-            queue.push_back(i);
+    const int columns = label.cols;
+    const int rows = label.rows;
+    int* labels = label.ptr<int>(0);
+    const unsigned char* ink = mask.ptr<unsigned char>(0);
+    std::vector<ptrdiff_t>& queue = seeds;
     for (size_t head = 0; head < queue.size(); ++head) {
         const ptrdiff_t at = queue[head];
-        for (ptrdiff_t delta : around) {
-            const ptrdiff_t next = at + delta;
-            if (inkAt[next] != 0 && label[next] == 0) {
-                label[next] = label[at];
-                queue.push_back(next);
+        const int x = static_cast<int>(at % columns);
+        const int y = static_cast<int>(at / columns);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (x + dx < 0 || x + dx >= columns || y + dy < 0 || y + dy >= rows)
+                    continue;
+                const ptrdiff_t next = at + static_cast<ptrdiff_t>(dy) * columns + dx;
+                if (ink[next] != 0 && labels[next] == 0) {
+                    labels[next] = labels[at];
+                    queue.push_back(next);
+                }
             }
         }
     }
     std::vector<double> area(strokes, 0.0);
-    for (ptrdiff_t i = 0; i < size; ++i)
-        if (inkAt[i] != 0 && label[i] > 0 && static_cast<size_t>(label[i]) <= strokes)
-            area[static_cast<size_t>(label[i] - 1)] += 1.0;
+    for (ptrdiff_t at : queue)
+        if (ink[at] != 0 && labels[at] > 0 && static_cast<size_t>(labels[at]) <= strokes)
+            area[static_cast<size_t>(labels[at] - 1)] += 1.0;
     return area;
 }
 
@@ -127,7 +163,7 @@ std::vector<cv::Point2f> steadied(const StrokeLine& line, int reach)
 
 // Length of the line outside the junction discs, measured along its steadied points in steps of a
 // quarter pixel.
-double lengthOutside(const StrokeLine& line, const cv::Mat& discs)
+double lengthOutside(const StrokeLine& line, const JunctionDiscs& discs)
 {
     const std::vector<cv::Point2f> points
         = steadied(line, std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), 2, 8));
@@ -141,8 +177,7 @@ double lengthOutside(const StrokeLine& line, const cv::Mat& discs)
         const int steps = std::max(1, static_cast<int>(std::ceil(span * 4.0)));
         for (int k = 0; k < steps; ++k) {
             const cv::Point p = pixelOf(a + (b - a) * ((static_cast<float>(k) + 0.5f) / static_cast<float>(steps)));
-            const bool inside = p.x >= 0 && p.y >= 0 && p.x < discs.cols && p.y < discs.rows;
-            if (!inside || discs.at<unsigned char>(p) == 0)
+            if (!discs.contains(p))
                 length += span / steps;
         }
     }
@@ -151,12 +186,20 @@ double lengthOutside(const StrokeLine& line, const cv::Mat& discs)
 
 } // namespace
 
-std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask)
+std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace)
 {
+    const cv::Mat ink = mask.isContinuous() ? mask : mask.clone();
     const int junction = static_cast<int>(lines.size()) + 1;
-    const cv::Mat discs = junctionDiscs(lines, mask.size());
-    cv::Mat owner = drawnMiddleLines(lines, discs, junction);
-    const std::vector<double> area = inkAreas(owner, mask, lines.size());
+    const JunctionDiscs discs(lines);
+    cv::Mat label;
+    if (workspace.size() == mask.size() && workspace.elemSize() == sizeof(int) && workspace.isContinuous())
+        label = cv::Mat(mask.size(), CV_32S, workspace.data);
+    else
+        label.create(mask.size(), CV_32S);
+    label.setTo(cv::Scalar(0));
+    std::vector<ptrdiff_t> seeds;
+    drawMiddleLines(lines, discs, junction, label, seeds);
+    const std::vector<double> area = inkAreas(label, seeds, ink, lines.size());
     std::vector<float> widths(lines.size(), 0.0f);
     for (size_t i = 0; i < lines.size(); ++i) {
         const StrokeLine& line = lines[i];

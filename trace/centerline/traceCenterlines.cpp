@@ -165,7 +165,8 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         lines.clear();
         if (stopped(cancel))
             return false;
-        const std::vector<float> widths = inkWidths(pieces, mask);
+        // The distance map is done with; its memory holds the ink's shares.
+        const std::vector<float> widths = inkWidths(pieces, mask, distance);
         for (size_t i = 0; i < pieces.size(); ++i) {
             // Measured as drawn, round ends included, so that a dot of ink as wide as the limit stays.
             if (speckLength[i] + widths[i] < settings.minimumLength)
