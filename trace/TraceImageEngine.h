@@ -102,3 +102,10 @@ void setCurveTolerance(TraceImageEngineHandle handle, double curveTolerance);
 void startTraceImage(TraceImageEngineHandle handle);
 // Cancels and joins a running trace; reports state 0 in every case.
 void cancelTraceImage(TraceImageEngineHandle handle);
+
+// Stopping a preview.
+// Cancels and joins a running preview; a preview that had begun reports state 2 first, and state 0
+// follows in every case. No preview bitmap is delivered once it returns. The preview buffer may then
+// hold part of the stopped run, so the caller starts no trace before a later preview has completed;
+// the next image or parameter setter starts a new preview as usual.
+void cancelPreview(TraceImageEngineHandle handle);

@@ -60,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    kModeEdge,
                                    [](TraceImageEngineHandle e, TestImage&) { cancelTraceImage(e); },
                                    {"0", "0", "0"}},
+                      SequenceCase{"CancelPreviewWithNothingRunning",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage&) { cancelPreview(e); },
+                                   {"0", "0", "0"}},
+                      SequenceCase{"CancelPreviewAfterItEndedOnlyWaits",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage& image) {
+                                       ASSERT_TRUE(setTraceImage(e, image.record()));
+                                       waitFinal(e, image);
+                                       cancelPreview(e);
+                                   },
+                                   {"0", "1", "final", "2", "0", "0", "0"}},
                       SequenceCase{"NewImageRunsOnePreview",
                                    kModeEdge,
                                    [](TraceImageEngineHandle e, TestImage& image) {
@@ -133,6 +145,34 @@ TEST_F(EngineThreads, NewImageWhilePreviewRunsDeliversNothingOfTheCancelledRun)
         if (p.bVector) {
             EXPECT_EQ(p.width, 40u);
         }
+    destroyTraceImageEngine(engine);
+}
+
+// Stop during a long Colour preview: whenever the cancel lands, the run has ended (2, then the wait's 0)
+// when the call returns and delivers nothing afterwards; the next setter runs a whole new preview.
+TEST_F(EngineThreads, CancelPreviewEndsTheRunAndTheNextSetterPreviewsAgain)
+{
+    TestImage image(1600, 1200, 200, 200, 200);
+    image.fillRect(300, 300, 1300, 900, 10, 40, 200);
+    TraceImageEngineHandle engine = createRecordedEngine(kModeColor);
+    ASSERT_TRUE(setTraceImage(engine, image.record()));
+    ASSERT_TRUE(EngineRecorder::instance().waitFor("1"));
+    cancelPreview(engine);
+    const Events atReturn = EngineRecorder::instance().events();
+    ASSERT_GE(atReturn.size(), 2u);
+    EXPECT_EQ(atReturn[atReturn.size() - 2], "2");
+    EXPECT_EQ(atReturn.back(), "0");
+    EXPECT_EQ(std::count(atReturn.begin(), atReturn.end(), "2"), 1);
+
+    setColorModeColorNumber(engine, 4);
+    ASSERT_TRUE(EngineRecorder::instance().waitFor("2", 2));
+    const Events events = EngineRecorder::instance().events();
+    // Nothing of the stopped run came after the call: only the setter's wait and the new run.
+    EXPECT_EQ(tail(events, atReturn.size()), (Events{"0", "1", "preview", "final", "2"}));
+    const std::vector<RecordedPreview> previews = EngineRecorder::instance().previews();
+    ASSERT_FALSE(previews.empty());
+    EXPECT_TRUE(previews.back().bVector);
+    EXPECT_EQ(previews.back().width, 1600u);
     destroyTraceImageEngine(engine);
 }
 

@@ -294,3 +294,8 @@ void cancelTraceImage(TraceImageEngineHandle engine)
 {
     waitTraceImageThreadFinished(engine);
 }
+
+void cancelPreview(TraceImageEngineHandle engine)
+{
+    waitPreviewThreadFinished(engine);
+}
