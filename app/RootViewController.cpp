@@ -386,10 +386,10 @@ void RootViewController::stopProcessing()
     m_timerStartVector.stop();
     if (!m_traceImageEngineHandle)
         return;
-    // The engine stops a trace; a preview under way runs to its end, but starts no trace.
     m_bTraceHeld = true;
     cancelTraceImage(m_traceImageEngineHandle);
-    // The stopped trace has posted all its states by now; this text follows them.
+    cancelPreview(m_traceImageEngineHandle);
+    // The stopped workers have posted all their states by now; this text follows them.
     QMetaObject::invokeMethod(
         this, [this] { m_ui.m_processStateLabel->setText(infoPlist("Stopped.")); }, Qt::QueuedConnection);
 }

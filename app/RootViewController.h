@@ -90,8 +90,9 @@ public:
     // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
     // shows it once rendered (resultShown), unless a newer result or image came first.
     void drawVectorResult();
-    // Escape and the Stop button: withdraws the pending trace start, cancels a running trace and
-    // keeps the preview under way from starting one; the state text says "Stopped.".
+    // Escape and the Stop button: withdraws the pending trace start and cancels a running trace and a
+    // running preview; the state text says "Stopped.". No trace starts until the next change of a
+    // setting or image, which previews again as usual.
     void stopProcessing();
 
     void updatePreviewOnMainThread(const QVariantMap& info);
@@ -222,7 +223,7 @@ private:
     quint64 m_resultGeneration = 0;
     // The trace under way delivered an empty list.
     bool m_bNothingTraced = false;
-    // Stop was asked: the preview under way starts no trace.
+    // Stop was asked: a final preview that was already on its way starts no trace.
     bool m_bTraceHeld = false;
     // The newest import asked for; answers of older ones are dropped.
     quint64 m_importGeneration = 0;

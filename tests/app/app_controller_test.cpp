@@ -471,6 +471,39 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
     }
 
+    // Escape while a Colour preview runs stops it: the state text says so and no trace starts, whether
+    // the key came while the preview ran or just after it ended. The next change previews again.
+    void escapeDuringAPreviewStopsItAndStartsNoTrace()
+    {
+        const QString big = writeFixture(m_dir, QStringLiteral("stop-preview.png"), shapesImage(1600, 1200));
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QVERIFY(importAndWaitForPreview(c, big));
+        c->startVectorTimer().stop();
+        auto states = recordStates(c);
+        c->modeButton(kRowColor)->click();
+        QTRY_VERIFY(countCode(*states, kStatePreviewBegins) == 1);
+        QTest::keyClick(w.window.get(), Qt::Key_Escape);
+        QVERIFY(!c->startVectorTimer().isActive());
+        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
+        // The preview had ended before the text was shown: Stop waited for it.
+        QCOMPARE(countCode(*states, kStatePreviewEnds), 1);
+        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
+        QVERIFY(!c->buttonStop()->isEnabled());
+        // Longer than the rest before an automatic trace start.
+        QTest::qWait(1500);
+        QCOMPARE(countCode(*states, kStateTraceBegins), 0);
+        QVERIFY(!c->startVectorTimer().isActive());
+        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
+
+        c->setNColorModeColorNumber(4);
+        c->sliderColorNumberValueChanged();
+        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 30000));
+        QCOMPARE(countCode(*states, kStatePreviewBegins), 2);
+    }
+
     void germanTranslationIsUsed()
     {
         QTranslator german;
