@@ -430,7 +430,7 @@ void MainWindowWidgets::reserveTextWidths()
     widest(m_processStateLabel,
            {infoPlist("Preprocessing..."), infoPlist("Preprocess completed."), infoPlist("Vectorizing..."),
             infoPlist("Image vectorization completed."), infoPlist("Nothing to trace with these settings."),
-            infoPlist("Stopped.")});
+            infoPlist("Stopped."), infoPlist("Exporting..."), infoPlist("Export completed.")});
     widest(m_zoomRatioLabel, {QStringLiteral("10000%")});
 }
 

@@ -39,6 +39,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
                         m_bScanStack);
     m_ui.showOptions(m_options);
     m_exportPanel = new ExportPanel(window, this);
+    m_resultExporter = new ResultExporter(this);
     m_imageDecoder = new ImageDecoder(
         [this](quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded) {
             imageDecoded(generation, decoded);
@@ -145,11 +146,16 @@ void RootViewController::localizeTexts()
 
 void RootViewController::updateActions()
 {
-    const bool haveImage = m_traceImage.pImage != nullptr;
+    const bool canExport = m_traceImage.pImage != nullptr && !m_resultExporter->isBusy();
     m_ui.m_buttonImport->setEnabled(true);
     m_ui.m_menuItemImport->setEnabled(true);
-    m_ui.m_buttonExport->setEnabled(haveImage);
-    m_ui.m_menuItemExport->setEnabled(haveImage);
+    m_ui.m_buttonExport->setEnabled(canExport);
+    m_ui.m_menuItemExport->setEnabled(canExport);
+}
+
+void RootViewController::showBusy()
+{
+    m_ui.m_progressIndicator->setVisible(m_bEngineBusy || m_resultExporter->isBusy());
 }
 
 void RootViewController::connectControls()
@@ -159,6 +165,7 @@ void RootViewController::connectControls()
     connect(m_ui.m_buttonExport, &QPushButton::clicked, this, &RootViewController::exportVector);
     connect(m_ui.m_menuItemExport, &QAction::triggered, this, &RootViewController::exportVector);
     connect(m_exportPanel, &ExportPanel::finished, this, &RootViewController::savePanelDidEnd);
+    connect(m_resultExporter, &ResultExporter::finished, this, &RootViewController::exportFinished);
     connect(m_ui.m_menuItemQuit, &QAction::triggered, m_ui.m_window, &QWidget::close);
     connect(m_ui.m_menuItemAbout, &QAction::triggered, this,
             [this] { QMessageBox::about(m_ui.m_window, infoPlist("About Quillmark"), aboutText()); });
@@ -444,8 +451,8 @@ void RootViewController::updateProcessStateOnMainThread(int code)
     default:
         return;
     }
-    const bool busy = code == kStatePreviewBegins || code == kStateTraceBegins;
-    m_ui.m_progressIndicator->setVisible(busy);
-    m_ui.m_buttonStop->setEnabled(busy);
+    m_bEngineBusy = code == kStatePreviewBegins || code == kStateTraceBegins;
+    showBusy();
+    m_ui.m_buttonStop->setEnabled(m_bEngineBusy);
     emit processStateShown(code);
 }

@@ -7,6 +7,7 @@
 #include "ExportPanel.h"
 #include "ImageDecoder.h"
 #include "MainWindowWidgets.h"
+#include "ResultExporter.h"
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
 
@@ -47,7 +48,10 @@ public:
     void importBitmap(const QString& path);
     void updateImageInfo(double width, double height);
 
-    // Export: the save dialog with its format choice, and its completion (code 1 = confirmed).
+    // Export: the save dialog with its format choice, and its completion (code 1 = confirmed), which
+    // has the export worker write the file while the window goes on; the busy bar and the state text
+    // show it, and exportEnded follows. While an export runs, Export is disabled and a second export
+    // is refused with a message.
     void exportVector();
     void pressPopUpButton();
     void savePanelDidEnd(int resultCode);
@@ -160,6 +164,7 @@ public:
     QMessageBox* alertRateBox() const { return m_alertRate; }
     QMessageBox* alertHowToUseBox() const { return m_alertHowToUse; }
     QMessageBox* errorBox() const { return m_alertError; }
+    ResultExporter* resultExporter() const { return m_resultExporter; }
     // The delayed messages: initData, the automatic trace start and the rating prompt.
     QTimer& initDataTimer() { return m_timerInitData; }
     QTimer& startVectorTimer() { return m_timerStartVector; }
@@ -174,14 +179,23 @@ signals:
     void importFinished(bool adopted);
     // The result last taken over is drawn in the Result tab.
     void resultShown();
+    // An export has ended: stored is true when the file was written.
+    void exportEnded(bool stored);
 
 private:
     void connectControls();
     void localizeTexts();
     void registerObservers();
     // Enables or disables the actions for the current state: Import always, Export once an image
-    // has been imported.
+    // has been imported and while no export runs.
     void updateActions();
+    // Shows the busy bar while the engine or the export worker works.
+    void showBusy();
+    // Shows a message and returns true while an export runs.
+    bool refuseExportWhileOneRuns();
+    void exportFinished(const QString& path, const StoreResult& stored);
+    // The message, rating prompt and remembered folder that follow an export's outcome.
+    void reportExport(const QString& path, const StoreResult& stored);
     // The mode and settings of the last run, within the controls' ranges (defaults where none are
     // stored), and their storing after each change.
     void loadSettings();
@@ -225,6 +239,9 @@ private:
     bool m_bNothingTraced = false;
     // Stop was asked: a final preview that was already on its way starts no trace.
     bool m_bTraceHeld = false;
+    // A preview or trace runs (state 1 or 3 shown last).
+    bool m_bEngineBusy = false;
+    ResultExporter* m_resultExporter = nullptr;
     // The newest import asked for; answers of older ones are dropped.
     quint64 m_importGeneration = 0;
     ImageDecoder* m_imageDecoder = nullptr;

@@ -1,15 +1,18 @@
-// The export actions: the export panel opens, and the file it chose is written with its format's writer.
+// The export actions: the export panel opens, and the file it chose is written with its format's writer
+// on the export worker while the window goes on.
 #include "RootViewController.h"
 
 #include "InfoPlist.h"
 #include "OutputFormat.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 
 void RootViewController::exportVector()
 {
+    if (refuseExportWhileOneRuns())
+        return;
     m_exportPanel->open(m_importedPath.isEmpty() ? QString() : QFileInfo(m_importedPath).completeBaseName());
 }
 
@@ -27,8 +30,38 @@ void RootViewController::savePanelDidEnd(int resultCode)
         return;
     const QString& path = choice.path;
     qInfo("%s", qPrintable(path));
-    const StoreResult stored
-        = choice.format->writer(traceResults(), m_nResultWidth, m_nResultHeight, QFile::encodeName(path).toStdString());
+    if (traceResults().empty()) {
+        reportExport(path, StoreResult{StoreStatus::NothingToStore, {}});
+        return;
+    }
+    if (refuseExportWhileOneRuns())
+        return;
+    m_resultExporter->start(choice.format->writer, m_traceResults, m_nResultWidth, m_nResultHeight, path);
+    m_ui.m_processStateLabel->setText(infoPlist("Exporting..."));
+    showBusy();
+    updateActions();
+}
+
+bool RootViewController::refuseExportWhileOneRuns()
+{
+    if (!m_resultExporter->isBusy())
+        return false;
+    showMessage(infoPlist("An export is under way."), infoPlist("Export again once it has been written."));
+    return true;
+}
+
+void RootViewController::exportFinished(const QString& path, const StoreResult& stored)
+{
+    m_ui.m_processStateLabel->setText(stored.status == StoreStatus::Stored ? infoPlist("Export completed.")
+                                                                           : QString());
+    showBusy();
+    updateActions();
+    reportExport(path, stored);
+    emit exportEnded(stored.status == StoreStatus::Stored);
+}
+
+void RootViewController::reportExport(const QString& path, const StoreResult& stored)
+{
     switch (stored.status) {
     case StoreStatus::Stored:
         ExportPanel::rememberFolder(path);

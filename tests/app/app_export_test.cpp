@@ -4,17 +4,22 @@
 #include "CIPDFView.h"
 #include "EngineCallbacks.h"
 #include "RootViewController.h"
+#include "OutputFormat.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 
@@ -93,8 +98,8 @@ class ExportTest : public QObject {
         return w;
     }
 
-    // Opens the export dialog, chooses format and confirms path.
-    static void exportTo(RootViewController* c, const QString& format, const QString& path)
+    // Opens the export dialog, chooses format and confirms path, without waiting for the writing.
+    static void confirmExport(RootViewController* c, const QString& format, const QString& path)
     {
         QFile::remove(path); // the dialog would ask before replacing it
         c->exportVector();
@@ -103,6 +108,13 @@ class ExportTest : public QObject {
         c->pressPopUpButton();
         panel->selectFile(path);
         static_cast<QDialog*>(panel)->accept();
+    }
+
+    // Exports as confirmExport does and waits until the export worker has answered.
+    static void exportTo(RootViewController* c, const QString& format, const QString& path)
+    {
+        confirmExport(c, format, path);
+        QVERIFY(QTest::qWaitFor([c] { return !c->resultExporter()->isBusy(); }, 20000));
     }
 
 private slots:
@@ -384,6 +396,51 @@ private slots:
         QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
     }
 
+    // The file is written on the worker while the window shows it: Export is disabled, the busy bar
+    // and the state text say so and a second export is refused. The answer reaches the window only
+    // through its event loop, so all of this holds however fast the worker is.
+    void exportRunsOnTheWorkerAndWritesTheWritersBytes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("svg") << "svg";
+        QTest::newRow("dxf") << "dxf";
+        QTest::newRow("pdf") << "pdf";
+    }
+    void exportRunsOnTheWorkerAndWritesTheWritersBytes()
+    {
+        QFETCH(QString, format);
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        QSignalSpy ended(c, &RootViewController::exportEnded);
+        const QString path = m_dir.filePath(QStringLiteral("worker.") + format);
+        confirmExport(c, format, path);
+        QVERIFY(c->resultExporter()->isBusy());
+        QVERIFY(!c->buttonExport()->isEnabled());
+        QVERIFY(!c->menuItemExport()->isEnabled());
+        QVERIFY(c->progressIndicator()->isVisibleTo(c));
+        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Exporting..."));
+        c->exportVector();
+        QVERIFY(c->errorBox() && c->errorBox()->isVisible());
+        QCOMPARE(c->errorBox()->text(), QStringLiteral("An export is under way."));
+        QVERIFY(!c->savePanel() || !c->savePanel()->isVisible());
+
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), true);
+        QVERIFY(c->buttonExport()->isEnabled());
+        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
+        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Export completed."));
+        const QString reference = m_dir.filePath(QStringLiteral("reference.") + format);
+        const StoreResult stored = writeOutputFile(*outputFormatFromName(format.toStdString()), c->traceResults(),
+                                                   c->traceImageRecord().nWidth, c->traceImageRecord().nHeight,
+                                                   QFile::encodeName(reference).toStdString());
+        QCOMPARE(int(stored.status), int(StoreStatus::Stored));
+        QFile written(path);
+        QFile expected(reference);
+        QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected.readAll());
+    }
+
     void exportWithoutResultSaysSo()
     {
         TestWindow w = makeTestWindow();
@@ -400,9 +457,13 @@ private slots:
     void failedExportNamesFileAndReason()
     {
         TestWindow w = windowWithResult();
+        QSignalSpy ended(w.controller, &RootViewController::exportEnded);
         const QString path = m_dir.filePath(QStringLiteral("missing-folder/out.pdf"));
         exportTo(w.controller, QStringLiteral("pdf"), path);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), false);
         QVERIFY(!QFile::exists(path));
+        QVERIFY(w.controller->buttonExport()->isEnabled());
         QMessageBox* box = w.controller->errorBox();
         QVERIFY(box && box->isVisible());
         QVERIFY(box->text().contains(QStringLiteral("out.pdf")));

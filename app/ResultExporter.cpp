@@ -1,0 +1,36 @@
+#include "ResultExporter.h"
+
+#include <QFile>
+
+ResultExporter::ResultExporter(QObject* parent) : QObject(parent) {}
+
+ResultExporter::~ResultExporter()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool ResultExporter::start(Writer writer, std::shared_ptr<const std::vector<TraceResult>> results, int32_t width,
+                           int32_t height, const QString& path)
+{
+    if (m_busy || writer == nullptr || !results)
+        return false;
+    // The previous worker has delivered its answer, so it has ended or is about to.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_busy = true;
+    m_thread = std::thread([this, writer, results = std::move(results), width, height, path]() mutable {
+        const StoreResult stored = writer(*results, width, height, QFile::encodeName(path).toStdString());
+        // A result the window has replaced meanwhile is freed here, not on the main thread.
+        results.reset();
+        QMetaObject::invokeMethod(
+            this, [this, path, stored] { deliver(path, stored); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ResultExporter::deliver(const QString& path, const StoreResult& result)
+{
+    m_busy = false;
+    emit finished(path, result);
+}
