@@ -1,17 +1,25 @@
 // The window's longest main-thread stall: a 5 ms timer on the main thread records how late it fires,
-// while the window imports an image, traces it, takes a threshold change to 1 and draws that large
-// result. Prints one line per phase with the longest lateness and the phase's duration.
+// while the window imports an image, traces it, takes a threshold change to 1, draws that large
+// result, exports it as SVG, and stops a Colour preview half a second after it began. Prints one line
+// per phase with the longest lateness, the phase's duration and the slowest event the main thread
+// handled (QM_STALL_LOG_MS=N also prints every event slower than N ms as it ends).
 //
 //   QT_QPA_PLATFORM=offscreen window_stall [IMAGE]     (default: the 12 MP sample photo)
 //
-// It drives the window only through what a person does (import, the threshold slider), so the same
-// source measures any version of the window.
+// It drives the window only through what a person does (import, the threshold slider, the export
+// dialog, the mode buttons and Stop).
 #include "AppDelegate.h"
 #include "RootViewController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSettings>
 #include <QSlider>
 #include <QTabBar>
@@ -25,10 +33,51 @@
 namespace {
 constexpr int kTickMs = 5;
 
+// Times every event the main thread handles and keeps the slowest of the phase, so that a stall
+// names the event that caused it (a paint of some view, a queued call to some object, ...).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const int type = event->type();
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = clock.nsecsElapsed();
+        if (m_logAboveNs > 0 && ns > m_logAboveNs)
+            std::printf("  %7.1f ms  event %d to %s\n", ns / 1e6, type, receiver->metaObject()->className());
+        // Events inside events (a paint inside a queued call) count too; the outer one is the slower.
+        if (ns > m_slowestNs) {
+            m_slowestNs = ns;
+            m_slowest
+                = QStringLiteral("%1 to %2").arg(type).arg(QString::fromLatin1(receiver->metaObject()->className()));
+        }
+        return handled;
+    }
+    void forget()
+    {
+        m_slowestNs = 0;
+        m_slowest.clear();
+    }
+    QString slowest() const
+    {
+        return QStringLiteral("%1 ms (event %2)").arg(m_slowestNs / 1e6, 0, 'f', 1).arg(m_slowest);
+    }
+
+    // Prints every event slower than ms as it ends; 0 prints none.
+    void logAbove(double ms) { m_logAboveNs = qint64(ms * 1e6); }
+
+private:
+    qint64 m_logAboveNs = 0;
+    qint64 m_slowestNs = 0;
+    QString m_slowest;
+};
+
 // Records the largest delay of a periodic main-thread timer beyond its interval.
 class StallMeter : public QObject {
 public:
-    StallMeter()
+    explicit StallMeter(TimedApplication& app) : m_app(app)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kTickMs);
@@ -46,15 +95,17 @@ public:
         m_worstNs = 0;
         m_lastNs = m_clock.nsecsElapsed();
         m_phase.start();
+        m_app.forget();
     }
     void report(const char* phase) const
     {
-        std::printf("%-34s longest stall %7.1f ms   phase %8.1f ms\n", phase, m_worstNs / 1e6,
-                    m_phase.nsecsElapsed() / 1e6);
+        std::printf("%-34s longest stall %7.1f ms   phase %8.1f ms   slowest event %s\n", phase, m_worstNs / 1e6,
+                    m_phase.nsecsElapsed() / 1e6, qPrintable(m_app.slowest()));
         std::fflush(stdout);
     }
 
 private:
+    TimedApplication& m_app;
     QTimer m_timer;
     QElapsedTimer m_clock;
     QElapsedTimer m_phase;
@@ -75,7 +126,8 @@ bool resultShown(RootViewController* c)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    app.logAbove(qEnvironmentVariableIntValue("QM_STALL_LOG_MS"));
     QTranslator translator;
     setUpDesktopApplication(app, translator);
     // Settings of its own, without the welcome prompt.
@@ -90,7 +142,7 @@ int main(int argc, char** argv)
     window.show();
     c->initData();
     QTest::qWait(200);
-    StallMeter meter;
+    StallMeter meter(app);
     QSlider* threshold = window.findChild<QSlider*>();
 
     meter.begin();
@@ -123,6 +175,32 @@ int main(int argc, char** argv)
     // The page itself is drawn once the Result tab paints; give it time to arrive.
     QTest::qWait(3000);
     meter.report("trace and display (threshold 1)");
+
+    meter.begin();
+    QTemporaryDir exportDir;
+    const QString exportPath = exportDir.filePath(QStringLiteral("threshold-1.svg"));
+    QTimer::singleShot(0, c, [c, exportPath] {
+        c->exportVector();
+        c->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
+        c->pressPopUpButton();
+        c->savePanel()->selectFile(exportPath);
+        static_cast<QDialog*>(c->savePanel())->accept();
+    });
+    // Written and taken in by the window: the file is in place and Export can be used again.
+    if (!waitFor([c, exportPath] { return QFile::exists(exportPath) && c->buttonExport()->isEnabled(); }))
+        return 1;
+    meter.report("export SVG (threshold 1)");
+
+    meter.begin();
+    QTimer::singleShot(0, c, [c] { c->modeButton(kRowColor)->click(); });
+    if (!waitFor([c] { return c->buttonStop()->isEnabled(); }))
+        return 1;
+    QTest::qWait(500);
+    c->buttonStop()->click();
+    if (!waitFor([c] { return c->processStateLabel()->text() == QStringLiteral("Stopped."); }))
+        return 1;
+    QTest::qWait(200);
+    meter.report("Colour preview, Stop after 0.5 s");
     std::printf("threshold 1: preview after %.0f ms (the 1 s rest before the trace not counted)\n", toPreview);
     return 0;
 }
