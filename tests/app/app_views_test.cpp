@@ -128,6 +128,38 @@ private slots:
         QCOMPARE(stage.zoom->text(), text);
     }
 
+    // A fitted picture is fitted again when the view changes size; a moved one stays where it was put.
+    void resizeRefitsOnlyAFittedPicture_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fitted, refitted") << false << QRectF(0, 275, 500, 250) << "25%";
+        QTest::newRow("moved, kept") << true << QRectF(10, 145, 1000, 500) << "50%";
+    }
+    void resizeRefitsOnlyAFittedPicture()
+    {
+        QFETCH(bool, moved);
+        QFETCH(QRectF, rect);
+        QFETCH(QString, text);
+        Stage stage;
+        stage.root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.root));
+        stage.overlay->imageViewHaveImage(true, 2000, 1000);
+        stage.overlay->zoomFullImage();
+        QCOMPARE(stage.original->getImageDrawRect(), QRectF(0, 150, 1000, 500));
+        if (moved) {
+            QTest::mousePress(stage.overlay, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+            QTest::mouseMove(stage.overlay, QPoint(110, 95));
+            QTest::mouseRelease(stage.overlay, Qt::LeftButton, Qt::NoModifier, QPoint(110, 95));
+        }
+        stage.overlay->resize(500, 800);
+        QCOMPARE(stage.original->getImageDrawRect(), rect);
+        QCOMPARE(stage.preview->getImageDrawRect(), rect);
+        QCOMPARE(stage.result->pdfDrawRect(), rect);
+        QCOMPARE(stage.zoom->text(), text);
+    }
+
     void fittingWithoutImageDoesNothing()
     {
         Stage stage;
