@@ -38,6 +38,9 @@ constexpr int32_t kColorNumberSliderMaximum = 64;
 // Narrower than this a slider can no longer be set to a chosen value.
 constexpr int kSliderMinimumWidth = 100;
 
+// Smaller than this the picture can no longer be looked at, even fitted.
+constexpr QSize kContentMinimumSize(320, 240);
+
 QSlider* makeSlider(int minimum, int maximum, QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -178,6 +181,9 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_tabView->addTab(QStringLiteral("Original"));
     m_tabView->addTab(QStringLiteral("Preview"));
     m_tabView->addTab(QStringLiteral("Result"));
+    // Every tab stays in sight: the row makes room for all three rather than scrolling them.
+    m_tabView->setUsesScrollButtons(false);
+    m_tabView->setElideMode(Qt::ElideNone);
     status->addWidget(m_tabView);
     status->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
@@ -192,6 +198,7 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
 QWidget* MainWindowWidgets::buildContentArea(QWidget* owner)
 {
     auto* content = new QWidget(owner);
+    content->setMinimumSize(kContentMinimumSize);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     m_tabPages = new QStackedWidget(content);

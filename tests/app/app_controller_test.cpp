@@ -3,12 +3,14 @@
 #include "AppTestSupport.h"
 #include "CIImageView.h"
 #include "CIPDFView.h"
+#include "CIRespondMouseView.h"
 #include "EngineCallbacks.h"
 #include "NotificationCenter.h"
 #include "RootViewController.h"
 #include "TraceParameters.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QSpinBox>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <cstdio>
@@ -502,6 +505,38 @@ private slots:
         c->sliderColorNumberValueChanged();
         QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 30000));
         QCOMPARE(countCode(*states, kStatePreviewBegins), 2);
+    }
+
+    // At its smallest the window still gives every control the room it needs, inside the window,
+    // shows every tab and leaves room for the picture, in every mode and with the Advanced panel open.
+    void smallestWindowKeepsEveryControlUsable()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        c->buttonAdvanced()->click();
+        for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt}) {
+            c->modeButton(row)->click();
+            w.window->resize(1, 1);
+            QCoreApplication::processEvents();
+            QVERIFY(w.window->width() > 1);
+            const QRect inside = w.window->rect();
+            for (int tab = 0; tab < c->tabView()->count(); ++tab)
+                QVERIFY(c->tabView()->rect().contains(c->tabView()->tabRect(tab)));
+            QVERIFY(c->respondMouseView()->width() >= 320 && c->respondMouseView()->height() >= 240);
+            for (QWidget* control : w.window->findChildren<QWidget*>()) {
+                const auto* button = qobject_cast<QAbstractButton*>(control);
+                const auto* label = qobject_cast<QLabel*>(control);
+                const bool isControl = (button && !button->text().isEmpty()) || (label && !label->text().isEmpty())
+                    || qobject_cast<QSlider*>(control) || qobject_cast<QAbstractSpinBox*>(control);
+                if (!isControl || !control->isVisibleTo(w.window.get()))
+                    continue;
+                const QSize need = control->minimumSizeHint();
+                QVERIFY2(control->width() >= need.width() && control->height() >= need.height(),
+                         qPrintable(control->objectName() + QLatin1Char(' ') + control->metaObject()->className()));
+                const QRect at(control->mapTo(w.window.get(), QPoint(0, 0)), control->size());
+                QVERIFY2(inside.contains(at), qPrintable(control->metaObject()->className()));
+            }
+        }
     }
 
     void germanTranslationIsUsed()
