@@ -249,6 +249,7 @@ void RootViewController::changeParameter(bool fromSlider, const std::function<vo
         m_ui.m_tabView->setCurrentIndex(1);
     m_timerStartVector.stop();
     m_bTraceHeld = false;
+    m_bTraceAfterPreview = false;
     if (!m_traceImageEngineHandle)
         return;
     storeSettings();
@@ -384,13 +385,19 @@ void RootViewController::zoomFullImage()
 
 void RootViewController::startVector()
 {
-    if (m_traceImageEngineHandle)
+    if (!m_traceImageEngineHandle)
+        return;
+    // The engine's preview stores its picture after delivering it; a trace started before it ended
+    // would read a buffer being replaced.
+    m_bTraceAfterPreview = m_bPreviewRunning;
+    if (!m_bTraceAfterPreview)
         startTraceImage(m_traceImageEngineHandle);
 }
 
 void RootViewController::stopProcessing()
 {
     m_timerStartVector.stop();
+    m_bTraceAfterPreview = false;
     if (!m_traceImageEngineHandle)
         return;
     m_bTraceHeld = true;
@@ -435,9 +442,11 @@ void RootViewController::updateProcessStateOnMainThread(int code)
         m_ui.m_processStateLabel->setText(QString());
         break;
     case kStatePreviewBegins:
+        m_bPreviewRunning = true;
         m_ui.m_processStateLabel->setText(infoPlist("Preprocessing..."));
         break;
     case kStatePreviewEnds:
+        m_bPreviewRunning = false;
         m_ui.m_processStateLabel->setText(infoPlist("Preprocess completed."));
         break;
     case kStateTraceBegins:
@@ -455,4 +464,6 @@ void RootViewController::updateProcessStateOnMainThread(int code)
     showBusy();
     m_ui.m_buttonStop->setEnabled(m_bEngineBusy);
     emit processStateShown(code);
+    if (code == kStatePreviewEnds && m_bTraceAfterPreview)
+        startVector();
 }

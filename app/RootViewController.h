@@ -89,7 +89,8 @@ public:
     // Returns every trace setting to its default, through the controls (the engine follows).
     void resetSettings();
 
-    // Starts a trace of the last preview.
+    // Starts a trace of the last preview; while the preview that delivered it is still running (it
+    // stores its picture after delivering it), the trace starts once that preview has ended.
     void startVector();
     // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
     // shows it once rendered (resultShown), unless a newer result or image came first.
@@ -241,6 +242,10 @@ private:
     bool m_bTraceHeld = false;
     // A preview or trace runs (state 1 or 3 shown last).
     bool m_bEngineBusy = false;
+    // A preview has begun and not ended yet (state 1 shown, 2 not yet).
+    bool m_bPreviewRunning = false;
+    // startVector came while the preview was running: the trace starts when it ends.
+    bool m_bTraceAfterPreview = false;
     ResultExporter* m_resultExporter = nullptr;
     // The newest import asked for; answers of older ones are dropped.
     quint64 m_importGeneration = 0;

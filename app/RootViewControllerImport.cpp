@@ -94,6 +94,7 @@ bool RootViewController::handOverImage(ImageDecoder::Decoded& decoded)
     m_ui.m_originalImageView->setImage(decoded.image.image);
     m_timerStartVector.stop();
     m_bTraceHeld = false;
+    m_bTraceAfterPreview = false;
     cancelTraceImage(m_traceImageEngineHandle);
     const TraceImage record{decoded.buffer.get(), width, height};
     bool adopted = false;

@@ -474,6 +474,26 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
     }
 
+    // A preview stores its picture after delivering it, so a trace asked for while it still runs
+    // starts only once it has ended; a trace that started earlier would read a buffer being replaced.
+    void traceAskedForDuringAPreviewWaitsForItsEnd()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        c->startVectorTimer().stop();
+        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Preprocess completed."));
+        c->updateProcessStateOnMainThread(kStatePreviewBegins);
+        auto states = recordStates(c);
+        c->startVector();
+        // Longer than a trace of this picture takes.
+        QTest::qWait(500);
+        QCOMPARE(countCode(*states, kStateTraceBegins), 0);
+        c->updateProcessStateOnMainThread(kStatePreviewEnds);
+        QTRY_COMPARE(countCode(*states, kStateTraceEnds), 1);
+        QCOMPARE(countCode(*states, kStateTraceBegins), 1);
+    }
+
     // Escape while a Colour preview runs stops it: the state text says so and no trace starts, whether
     // the key came while the preview ran or just after it ended. The next change previews again.
     void escapeDuringAPreviewStopsItAndStartsNoTrace()
