@@ -213,7 +213,8 @@ private slots:
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         QVERIFY(c->traceImageRecord().pImage != first);
         QVERIFY(states.contains(QVariantList{1}));
-        QVERIFY(states.contains(QVariantList{2}));
+        // The preview's end is reported after its final picture, which the wait above saw.
+        QTRY_VERIFY(states.contains(QVariantList{2}));
     }
 };
 
