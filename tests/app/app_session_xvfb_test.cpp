@@ -252,6 +252,8 @@ private slots:
             c->pressPopUpButton();
             c->savePanel()->selectFile(base);
             static_cast<QDialog*>(c->savePanel())->accept();
+            // The file is written on the export worker.
+            QVERIFY(QTest::qWaitFor([c] { return !c->resultExporter()->isBusy(); }, 20000));
             QVERIFY2(QFile::exists(base + QLatin1Char('.') + format), qPrintable(format));
         }
 
