@@ -27,6 +27,7 @@ namespace {
 constexpr int kInitDataDelayMs = 500;
 constexpr int kTraceStartDelayMs = 1000;
 constexpr int kRatePromptDelayMs = 1000;
+constexpr int kStoreSettingsDelayMs = 1000;
 
 } // namespace
 
@@ -55,6 +56,9 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     m_timerStartVector.setSingleShot(true);
     m_timerStartVector.setInterval(kTraceStartDelayMs);
     connect(&m_timerStartVector, &QTimer::timeout, this, &RootViewController::startVector);
+    m_timerStoreSettings.setSingleShot(true);
+    m_timerStoreSettings.setInterval(kStoreSettingsDelayMs);
+    connect(&m_timerStoreSettings, &QTimer::timeout, this, &RootViewController::storeSettings);
     m_timerAlertRate.setSingleShot(true);
     m_timerAlertRate.setInterval(kRatePromptDelayMs);
     connect(&m_timerAlertRate, &QTimer::timeout, this, &RootViewController::alertRate);
@@ -65,6 +69,8 @@ RootViewController::~RootViewController()
 {
     // Observers go first, so that the states the engine reports while it stops reach no controller.
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_timerStoreSettings.isActive())
+        storeSettings();
     if (m_traceImageEngineHandle)
         destroyTraceImageEngine(m_traceImageEngineHandle);
     m_traceImageEngineHandle = nullptr;
@@ -252,7 +258,7 @@ void RootViewController::changeParameter(bool fromSlider, const std::function<vo
     m_bTraceAfterPreview = false;
     if (!m_traceImageEngineHandle)
         return;
-    storeSettings();
+    m_timerStoreSettings.start();
     cancelTraceImage(m_traceImageEngineHandle);
     EngineRunRenewal renewal;
     apply(m_traceImageEngineHandle);

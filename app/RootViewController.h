@@ -166,10 +166,12 @@ public:
     QMessageBox* alertHowToUseBox() const { return m_alertHowToUse; }
     QMessageBox* errorBox() const { return m_alertError; }
     ResultExporter* resultExporter() const { return m_resultExporter; }
-    // The delayed messages: initData, the automatic trace start and the rating prompt.
+    // The delayed messages: initData, the automatic trace start, the rating prompt and the storing of
+    // the settings.
     QTimer& initDataTimer() { return m_timerInitData; }
     QTimer& startVectorTimer() { return m_timerStartVector; }
     QTimer& alertRateTimer() { return m_timerAlertRate; }
+    QTimer& storeSettingsTimer() { return m_timerStoreSettings; }
 
 signals:
     // initData has run: the engine exists and the window is set up.
@@ -198,7 +200,7 @@ private:
     // The message, rating prompt and remembered folder that follow an export's outcome.
     void reportExport(const QString& path, const StoreResult& stored);
     // The mode and settings of the last run, within the controls' ranges (defaults where none are
-    // stored), and their storing after each change.
+    // stored), and their storing a moment after the last change and when the window goes.
     void loadSettings();
     void storeSettings() const;
     static int32_t storedTraceType();
@@ -265,4 +267,7 @@ private:
     QTimer m_timerInitData;
     QTimer m_timerStartVector;
     QTimer m_timerAlertRate;
+    // Stores the settings a moment after the last change rather than at every step of a slider:
+    // writing them waits for the disk.
+    QTimer m_timerStoreSettings;
 };

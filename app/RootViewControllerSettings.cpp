@@ -137,4 +137,7 @@ void RootViewController::resetSettings()
     m_ui.m_spinCornerThreshold->setValue(defaults.cornerThreshold);
     m_ui.m_spinCurveTolerance->setValue(defaults.curveTolerance);
     matrixAction(rowOfMode(kTraceTypeDefault));
+    // Reset is one deliberate step, not a slider's run of steps: it is stored at once.
+    m_timerStoreSettings.stop();
+    storeSettings();
 }

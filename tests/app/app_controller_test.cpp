@@ -604,6 +604,18 @@ private slots:
         QVERIFY(!c->checkBoxStackScan()->isChecked());
     }
 
+    // The settings are written once, a moment after the last of a slider's steps, not at each step.
+    void settingsAreStoredAfterTheLastChange()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        for (int value : {20, 21, 22})
+            c->sliderThreshold()->setValue(value);
+        QVERIFY(c->storeSettingsTimer().isActive());
+        QVERIFY(!QSettings().contains(QStringLiteral("EdgeModeLowThreshold")));
+        QTRY_COMPARE(QSettings().value(QStringLiteral("EdgeModeLowThreshold")).toInt(), 22);
+    }
+
     void storedValuesOutsideTheRangesAreRefused()
     {
         QSettings settings;
