@@ -97,8 +97,10 @@ public:
         m_phase.start();
         m_app.forget();
     }
-    void report(const char* phase) const
+    void report(const char* phase)
     {
+        // A phase that ends inside one long event has not seen the late tick yet.
+        m_worstNs = std::max(m_worstNs, m_clock.nsecsElapsed() - m_lastNs - qint64(kTickMs) * 1000000);
         std::printf("%-34s longest stall %7.1f ms   phase %8.1f ms   slowest event %s\n", phase, m_worstNs / 1e6,
                     m_phase.nsecsElapsed() / 1e6, qPrintable(m_app.slowest()));
         std::fflush(stdout);
@@ -196,11 +198,15 @@ int main(int argc, char** argv)
     if (!waitFor([c] { return c->buttonStop()->isEnabled(); }))
         return 1;
     QTest::qWait(500);
+    QElapsedTimer stop;
+    stop.start();
     c->buttonStop()->click();
+    const double stopMs = stop.nsecsElapsed() / 1e6;
     if (!waitFor([c] { return c->processStateLabel()->text() == QStringLiteral("Stopped."); }))
         return 1;
     QTest::qWait(200);
     meter.report("Colour preview, Stop after 0.5 s");
     std::printf("threshold 1: preview after %.0f ms (the 1 s rest before the trace not counted)\n", toPreview);
+    std::printf("Stop returned after %.1f ms\n", stopMs);
     return 0;
 }
