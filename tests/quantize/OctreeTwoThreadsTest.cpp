@@ -4,12 +4,15 @@
 #include "OctreeComparison.h"
 #include "QuantizeFixtures.h"
 #include "quantize/NearestColor.h"
+#include "TraceParameters.h"
+#include "TraceResult.h"
 #include "quantize/rgbMapQuantize.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +69,10 @@ const CountCase kCountCases[] = {
     {"one_colour", 64, 64, 1, 255, 0, false},
     {"rows_shorter_than_the_look_ahead", 5, 300, 700, 255, 0, false},
     {"read_through_its_own_operation", 150, 120, 5000, 255, 0, true},
+    // The largest picture counted by sorting its keys, and one past it counted in the table.
+    {"largest_sorted", 2048, 1024, 60000, 255, 0, false},
+    {"smallest_in_the_table", 2049, 1024, 60000, 255, 0, false},
+    {"smallest_in_the_table_read_through_its_own_operation", 2049, 1024, 3000, 255, 0, true},
 };
 
 class ColourCountTwoThreadsTest : public testing::TestWithParam<CountCase> {};
@@ -95,6 +102,38 @@ TEST_P(ColourCountTwoThreadsTest, CountsEveryColourAsAPlainCountDoes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourCountTwoThreadsTest, testing::ValuesIn(kCountCases),
                          [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
+// Pixels whose alpha is below the opaque minimum are left out of the count, whether the picture is
+// counted by sorting its keys or in the table; alpha 127 is left out, 128 counted.
+TEST(ColourCountTwoThreads, TransparentPixelsAreLeftOutInBothWaysOfCounting)
+{
+    for (const auto& [width, height] : {std::pair{64, 48}, std::pair{2049, 1024}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        std::mt19937 rng(static_cast<uint32_t>(width));
+        RgbMapPtr map = randomRgbMap(rng, width, height, 5000);
+        std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+        std::map<uint32_t, uint32_t> counts;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const bool leftOut = (x + 2 * y) % 3 == 0;
+                rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3]
+                    = static_cast<unsigned char>(leftOut ? kOpaqueAlphaMinimum - 1 : kOpaqueAlphaMinimum);
+                if (!leftOut) {
+                    const uint32_t rgb = map->getPacked(map.get(), x, y);
+                    ++counts[colourKey(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)];
+                }
+            }
+        }
+        std::vector<ColourCount> expected;
+        for (const auto& [key, pixels] : counts) {
+            expected.push_back({key, pixels});
+        }
+        const TraceImage image{rgba.data(), width, height};
+        std::vector<ColourCount> counted;
+        ASSERT_TRUE(octreeCountColours(map.get(), counted, nullptr, kOctreePaletteBytesPerColour, &image));
+        expectSameCounts(expected, counted);
+    }
+}
 
 TEST(ColourCountTwoThreads, SetCancelFlagStopsTheCount)
 {

@@ -54,6 +54,60 @@ size_t countRowLeavingOutTransparent(const RgbMap* map, int32_t y, const TraceIm
     return distinct;
 }
 
+// Pictures of this many pixels or fewer count their colours by sorting the colours' keys: clearing
+// and reading back the table of every possible colour (64 MB, most of it fresh pages) costs more than
+// such a picture itself, and in a batch of small pictures it was most of the work.
+constexpr size_t kSortedCountMostPixels = size_t{1} << 21;
+
+// Sorts keys of 24 bits in place: three passes of 8 bits, least significant first.
+void sortColourKeys(std::vector<uint32_t>& keys)
+{
+    std::vector<uint32_t> other(keys.size());
+    for (int shift = 0; shift < 24; shift += 8) {
+        size_t start[257] = {};
+        for (const uint32_t key : keys)
+            ++start[((key >> shift) & 0xFF) + 1];
+        for (int digit = 0; digit < 256; ++digit)
+            start[digit + 1] += start[digit];
+        for (const uint32_t key : keys)
+            other[start[(key >> shift) & 0xFF]++] = key;
+        keys.swap(other);
+    }
+}
+
+// Counts the pixels of every colour of a small picture from its sorted keys, in key order as the
+// table gives them; false when cancelled. Throws std::bad_alloc.
+bool countColoursBySorting(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
+                           const std::atomic<bool>* cancel, const TraceImage* leaveOutTransparentOf)
+{
+    std::vector<uint32_t> found;
+    found.reserve(static_cast<size_t>(map->width) * static_cast<size_t>(map->height));
+    for (int32_t y = 0; y < map->height; ++y) {
+        if (isCancelled(cancel))
+            return false;
+        const unsigned char* pixel = leaveOutTransparentOf
+            ? leaveOutTransparentOf->pImage + static_cast<size_t>(y) * static_cast<size_t>(map->width) * 4
+            : nullptr;
+        for (int32_t x = 0; x < map->width; ++x) {
+            if (pixel && pixel[4 * static_cast<size_t>(x) + 3] < kOpaqueAlphaMinimum)
+                continue;
+            const uint32_t rgb = map->getPacked(map, x, y);
+            found.push_back(keys.key(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+        }
+    }
+    sortColourKeys(found);
+    if (isCancelled(cancel))
+        return false;
+    for (size_t first = 0; first < found.size();) {
+        size_t end = first + 1;
+        while (end < found.size() && found[end] == found[first])
+            ++end;
+        colours.push_back({found[first], static_cast<uint32_t>(end - first)});
+        first = end;
+    }
+    return true;
+}
+
 // Counts the pixels of every colour; false when cancelled. Throws std::bad_alloc.
 bool countColours(const RgbMap* map, const ColourKeys& keys, std::vector<ColourCount>& colours,
                   const std::atomic<bool>* cancel, MemoryWarmer& memory, size_t bytesPerColour,
@@ -134,6 +188,8 @@ bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, co
     // While this thread counts, the spare core warms memory for what comes next in step with the
     // colours found so far; what is left unused goes back to the system when it is done.
     const size_t pixels = static_cast<size_t>(map->width) * static_cast<size_t>(map->height);
+    if (pixels <= kSortedCountMostPixels)
+        return countColoursBySorting(map, keys, colours, cancel, leaveOutTransparentOf) && !colours.empty();
     MemoryWarmer memory = MemoryWarmer::forBlockCache(std::min(pixels, size_t{1} << 24) * bytesPerColour);
     memory.warmAhead(0);
     return countColours(map, keys, colours, cancel, memory, bytesPerColour, leaveOutTransparentOf) && !colours.empty();
