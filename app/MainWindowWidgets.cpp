@@ -359,6 +359,7 @@ void MainWindowWidgets::localizeTexts()
     m_menuItemAbout->setText(infoPlist("About"));
     m_menuItemQuit->setText(infoPlist("Quit"));
     m_menuFile->setTitle(infoPlist("File"));
+    m_menuHelp->setTitle(infoPlist("Help"));
     m_menuItemImport->setText(infoPlist("Import"));
     m_menuItemExport->setText(infoPlist("Export"));
     m_buttonStop->setText(infoPlist("Stop"));

@@ -175,5 +175,233 @@
         <source>Don't show again.</source>
         <translation>Nicht mehr anzeigen.</translation>
     </message>
+    <message>
+        <source>Black and White</source>
+        <translation>Schwarzweiß</translation>
+    </message>
+    <message>
+        <source>Line art</source>
+        <translation>Strichzeichnung</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Cutoff:</source>
+        <translation>Schwelle:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Keep transparency</source>
+        <translation>Transparenz erhalten</translation>
+    </message>
+    <message>
+        <source>Remove background</source>
+        <translation>Hintergrund entfernen</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>Speckle:</source>
+        <translation>Flecken:</translation>
+    </message>
+    <message>
+        <source>Corners:</source>
+        <translation>Ecken:</translation>
+    </message>
+    <message>
+        <source>Tolerance:</source>
+        <translation>Toleranz:</translation>
+    </message>
+    <message>
+        <source>Traces the pixels darker than the cutoff as one black layer</source>
+        <translation>Zeichnet die Pixel, die dunkler als die Schwelle sind, als eine schwarze Ebene nach</translation>
+    </message>
+    <message>
+        <source>Traces single strokes down the middle of the ink of the picture made black and white, each with its width</source>
+        <translation>Zeichnet einzelne Striche durch die Mitte der Tinte des schwarzweiß gemachten Bildes nach, jeden mit seiner Breite</translation>
+    </message>
+    <message>
+        <source>Black and white and line art: a pixel whose grey (0.299 R + 0.587 G + 0.114 B, over white) is below the cutoff is black (%1-%2)</source>
+        <translation>Schwarzweiß und Strichzeichnung: Ein Pixel, dessen Grau (0,299 R + 0,587 G + 0,114 B, über Weiß) unter der Schwelle liegt, wird schwarz (%1-%2)</translation>
+    </message>
+    <message>
+        <source>The cutoff chosen from the picture: Otsu's threshold of the grey levels (default on)</source>
+        <translation>Die Schwelle aus dem Bild gewählt: Otsus Schwelle der Graustufen (standardmäßig an)</translation>
+    </message>
+    <message>
+        <source>Color, black and white and line art: pixels with alpha below %1 belong to no layer and take no colour of the palette (default off)</source>
+        <translation>Farbe, Schwarzweiß und Strichzeichnung: Pixel mit einem Alpha unter %1 gehören zu keiner Ebene und belegen keine Farbe der Palette (standardmäßig aus)</translation>
+    </message>
+    <message>
+        <source>Color: the bottom layer (the lightest, painted first) is not written (default off)</source>
+        <translation>Farbe: Die unterste Ebene (die hellste, zuerst gemalt) wird nicht geschrieben (standardmäßig aus)</translation>
+    </message>
+    <message>
+        <source>Shows or hides the speckle, corner and tolerance controls</source>
+        <translation>Zeigt oder verbirgt die Regler für Flecken, Ecken und Toleranz</translation>
+    </message>
+    <message>
+        <source>Drops outlines that enclose this many pixels or fewer (%1-%2, default %3)</source>
+        <translation>Verwirft Umrisse, die so viele Pixel oder weniger einschließen (%1-%2, Standard %3)</translation>
+    </message>
+    <message>
+        <source>Corner threshold: higher keeps fewer corners, 0 gives polygons (%1-%2, default %3)</source>
+        <translation>Eckenschwelle: Höher behält weniger Ecken, 0 ergibt Polygone (%1-%2, Standard %3)</translation>
+    </message>
+    <message>
+        <source>Curve tolerance in pixels: higher merges more curves, 0 none (%1-%2, default %3)</source>
+        <translation>Kurventoleranz in Pixeln: Höher fasst mehr Kurven zusammen, 0 keine (%1-%2, Standard %3)</translation>
+    </message>
+    <message>
+        <source>The size of the vector result</source>
+        <translation>Die Größe des Vektorergebnisses</translation>
+    </message>
+    <message>
+        <source>Nothing to trace with these settings.</source>
+        <translation>Mit diesen Einstellungen gibt es nichts nachzuzeichnen.</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>Exporting...</source>
+        <translation>Exportieren...</translation>
+    </message>
+    <message>
+        <source>Export completed.</source>
+        <translation>Export abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Stops the preview or the vectorization under way (Esc)</source>
+        <translation>Hält die laufende Vorschau oder Vektorisierung an (Esc)</translation>
+    </message>
+    <message>
+        <source>Opens an image to vectorize; you can also drop one on the window</source>
+        <translation>Öffnet ein Bild zum Vektorisieren; Sie können auch eines auf das Fenster ziehen</translation>
+    </message>
+    <message>
+        <source>Saves the vector result as PDF, AI, SVG or DXF</source>
+        <translation>Speichert das Vektorergebnis als PDF, AI, SVG oder DXF</translation>
+    </message>
+    <message>
+        <source>Traces the edges of the picture as black shapes</source>
+        <translation>Zeichnet die Kanten des Bildes als schwarze Formen nach</translation>
+    </message>
+    <message>
+        <source>Reduces the picture to a few colours and traces one layer per colour</source>
+        <translation>Reduziert das Bild auf wenige Farben und zeichnet eine Ebene je Farbe nach</translation>
+    </message>
+    <message>
+        <source>Edge detection threshold (1-255): lower finds more and fainter edges</source>
+        <translation>Schwelle der Kantenerkennung (1-255): Niedriger findet mehr und schwächere Kanten</translation>
+    </message>
+    <message>
+        <source>Number of colours of the result (1-64)</source>
+        <translation>Anzahl der Farben des Ergebnisses (1-64)</translation>
+    </message>
+    <message>
+        <source>Smoothing before the colours are chosen (1-30): higher gives fewer small patches</source>
+        <translation>Glättung, bevor die Farben gewählt werden (1-30): Höher ergibt weniger kleine Flecken</translation>
+    </message>
+    <message>
+        <source>Turns the picture grey before the colours are chosen</source>
+        <translation>Macht das Bild grau, bevor die Farben gewählt werden</translation>
+    </message>
+    <message>
+        <source>Each colour layer also covers the darker colours, so that no gaps show between layers</source>
+        <translation>Jede Farbebene deckt auch die dunkleren Farben ab, sodass keine Lücken zwischen den Ebenen sichtbar werden</translation>
+    </message>
+    <message>
+        <source>Fits the whole picture into the window</source>
+        <translation>Passt das ganze Bild in das Fenster ein</translation>
+    </message>
+    <message>
+        <source>Returns the mode and every setting to its default</source>
+        <translation>Setzt den Modus und jede Einstellung auf den Standard zurück</translation>
+    </message>
+    <message>
+        <source>The imported image</source>
+        <translation>Das importierte Bild</translation>
+    </message>
+    <message>
+        <source>The picture that is vectorized</source>
+        <translation>Das Bild, das vektorisiert wird</translation>
+    </message>
+    <message>
+        <source>The vector result</source>
+        <translation>Das Vektorergebnis</translation>
+    </message>
+    <message>
+        <source>Turns photos, scans and logos into vector graphics: filled outlines of straight segments and curves, exported as PDF, AI, SVG or DXF.</source>
+        <translation>Wandelt Fotos, Scans und Logos in Vektorgrafiken um: gefüllte Umrisse aus geraden Stücken und Kurven, exportiert als PDF, AI, SVG oder DXF.</translation>
+    </message>
+    <message>
+        <source>Licence: proprietary. All rights reserved.</source>
+        <translation>Lizenz: proprietär. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>About Quillmark</source>
+        <translation>Über Quillmark</translation>
+    </message>
+    <message>
+        <source>An export is under way.</source>
+        <translation>Ein Export läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Export again once it has been written.</source>
+        <translation>Exportieren Sie erneut, sobald er geschrieben ist.</translation>
+    </message>
+    <message>
+        <source>“%1” refers to other files, which were not read.</source>
+        <translation>„%1“ verweist auf andere Dateien, die nicht gelesen wurden.</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>%1 layer</source>
+        <translation>%1 Ebene</translation>
+    </message>
+    <message>
+        <source>%1 layers</source>
+        <translation>%1 Ebenen</translation>
+    </message>
+    <message>
+        <source>%1 outline</source>
+        <translation>%1 Umriss</translation>
+    </message>
+    <message>
+        <source>%1 outlines</source>
+        <translation>%1 Umrisse</translation>
+    </message>
+    <message>
+        <source>%1 segment</source>
+        <translation>%1 Segment</translation>
+    </message>
+    <message>
+        <source>%1 segments</source>
+        <translation>%1 Segmente</translation>
+    </message>
+    <message>
+        <source>%1 stroke</source>
+        <translation>%1 Strich</translation>
+    </message>
+    <message>
+        <source>%1 strokes</source>
+        <translation>%1 Striche</translation>
+    </message>
 </context>
 </TS>

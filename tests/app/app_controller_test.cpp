@@ -9,6 +9,7 @@
 #include "RootViewController.h"
 #include "TraceParameters.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
@@ -569,6 +571,13 @@ private slots:
         QCOMPARE(w.controller->tabView()->tabText(1), QStringLiteral("Vorschau"));
         QCOMPARE(w.controller->checkBoxStackScan()->text(), QStringLiteral("Stapeln"));
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Quillmark"));
+        // The newer controls too, with the numbers of a text put into its German form.
+        QCOMPARE(w.controller->buttonStop()->text(), QStringLiteral("Anhalten"));
+        QCOMPARE(w.window->menuBar()->actions().at(1)->text(), QStringLiteral("Hilfe"));
+        QCOMPARE(w.controller->checkBoxTransparency()->text(), QStringLiteral("Transparenz erhalten"));
+        QCOMPARE(w.controller->buttonReset()->text(), QStringLiteral("Zurücksetzen"));
+        QCOMPARE(w.controller->sliderSpeckle()->toolTip(),
+                 QStringLiteral("Verwirft Umrisse, die so viele Pixel oder weniger einschließen (0-1000, Standard 2)"));
         w.controller->updateImageInfo(640.9, 480.2);
         QCOMPARE(w.controller->imageInfoLabel()->text(), QStringLiteral("Width:640 Height:480"));
     }
