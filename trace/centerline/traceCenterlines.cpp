@@ -146,9 +146,14 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         SkeletonGraph graph = skeletonGraph(skeleton, distance);
         if (stopped(cancel))
             return false;
+        const float typicalWidth = typicalStrokeWidth(graph);
+        const cv::Mat area = filledAreas(mask, distance, typicalWidth);
+        const bool hasAreas = cv::countNonZero(area) > 0;
         simplifySkeletonGraph(graph);
         std::vector<StrokeLine> lines = joinSkeletonStrokes(graph);
         graph = SkeletonGraph();
+        if (hasAreas)
+            lines = clipToAreas(std::move(lines), area);
         // Pieces of one stroke are kept or dropped together, by the whole stroke's length. Only a stroke
         // that meets no other is a speck: a short one between junctions joins its neighbours.
         std::vector<StrokeLine> pieces;
@@ -166,7 +171,9 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         if (stopped(cancel))
             return false;
         // The distance map is done with; its memory holds the ink's shares.
-        const std::vector<float> widths = inkWidths(pieces, mask, distance);
+        // The areas' ink is their own hatching's, not the share of the strokes that run into them.
+        const cv::Mat strokeInk = hasAreas ? cv::Mat(mask & ~area) : mask;
+        const std::vector<float> widths = inkWidths(pieces, strokeInk, distance);
         for (size_t i = 0; i < pieces.size(); ++i) {
             // Measured as drawn, round ends included, so that a dot of ink as wide as the limit stays.
             if (speckLength[i] + widths[i] < settings.minimumLength)
@@ -177,6 +184,15 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
                 strokes.clear();
                 return false;
             }
+        }
+        // The pen of the page's strokes fills its areas, spaced a whole number of rows apart.
+        const int hatchWidth = std::max(2, static_cast<int>(std::lround(typicalWidth)));
+        for (StrokeLine& line : areaStrokes(area, hatchWidth))
+            strokes.push_back(makeStroke(line, static_cast<float>(hatchWidth), polylineLength(line.points, line.closed),
+                                         settings.tolerance));
+        if (stopped(cancel)) {
+            strokes.clear();
+            return false;
         }
         return true;
     } catch (const std::bad_alloc&) {

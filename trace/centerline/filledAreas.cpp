@@ -1,0 +1,183 @@
+// Filled areas: ink much thicker than the page's strokes, covered by an outline and hatching instead
+// of strokes down its middle, as a plotter or engraver fills a shape.
+#include "centerline/SkeletonGraph.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// No pen line up to 8 pixels wide, nor the ink where such lines cross, reaches this far from the
+// background; only ink that does can be a filled area.
+constexpr float kLeastAreaRadius = 14.0f;
+
+// The pixels of `mask` (CV_8U, nonzero set) within `radius` of a set pixel of `seeds`.
+cv::Mat grownBy(const cv::Mat& seeds, float radius)
+{
+    cv::Mat distance;
+    cv::distanceTransform(seeds == 0, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+    return distance <= radius;
+}
+
+cv::Point pixelOf(cv::Point2f p)
+{
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
+
+bool insideArea(const cv::Mat& area, cv::Point2f p)
+{
+    const cv::Point at = pixelOf(p);
+    return at.x >= 0 && at.y >= 0 && at.x < area.cols && at.y < area.rows && area.at<unsigned char>(at) != 0;
+}
+
+// The points first..last of `line` as an open line; an end that is not the line's own is cut at an
+// area's border and ends there as strokes end at a junction.
+StrokeLine pieceOf(const StrokeLine& line, int first, int last, bool ownStart, bool ownEnd)
+{
+    StrokeLine part;
+    part.points.assign(line.points.begin() + first, line.points.begin() + last + 1);
+    part.widths.assign(line.widths.begin() + first, line.widths.begin() + last + 1);
+    for (int junction : line.junctions)
+        if (junction >= first && junction <= last)
+            part.junctions.push_back(junction - first);
+    part.freeStart = ownStart && line.freeStart;
+    part.freeEnd = ownEnd && line.freeEnd;
+    return part;
+}
+
+// A closed line turned to start at point `start`, as an open line that ends where it starts.
+StrokeLine openedAt(const StrokeLine& line, int start)
+{
+    const int n = static_cast<int>(line.points.size());
+    StrokeLine open;
+    for (int k = 0; k <= n; ++k) {
+        open.points.push_back(line.points[static_cast<size_t>((start + k) % n)]);
+        open.widths.push_back(line.widths[static_cast<size_t>((start + k) % n)]);
+    }
+    for (int junction : line.junctions)
+        open.junctions.push_back((junction - start + n) % n);
+    std::sort(open.junctions.begin(), open.junctions.end());
+    open.freeStart = open.freeEnd = false;
+    return open;
+}
+
+// The path of the border of `region` (CV_8U) as closed lines of pixel centres.
+void addOutlines(const cv::Mat& region, std::vector<StrokeLine>& strokes)
+{
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(region, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+    for (const std::vector<cv::Point>& contour : contours) {
+        StrokeLine outline;
+        for (const cv::Point& p : contour)
+            outline.points.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+        outline.closed = outline.points.size() >= 3;
+        outline.freeStart = outline.freeEnd = false;
+        strokes.push_back(std::move(outline));
+    }
+}
+
+// Straight strokes along every `spacing`-th row of `region`, one per run of set pixels.
+void addHatching(const cv::Mat& region, int spacing, std::vector<StrokeLine>& strokes)
+{
+    for (int y = spacing / 2; y < region.rows; y += spacing) {
+        const unsigned char* row = region.ptr<unsigned char>(y);
+        for (int x = 0; x < region.cols;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < region.cols && row[x] != 0)
+                ++x;
+            StrokeLine hatch;
+            hatch.points = {cv::Point2f(static_cast<float>(first), static_cast<float>(y)),
+                            cv::Point2f(static_cast<float>(x - 1), static_cast<float>(y))};
+            hatch.freeStart = hatch.freeEnd = false;
+            strokes.push_back(std::move(hatch));
+        }
+    }
+}
+
+} // namespace
+
+float typicalStrokeWidth(const SkeletonGraph& graph)
+{
+    std::vector<int> count;
+    for (const SkeletonEdge& edge : graph.edges)
+        for (float width : edge.widths) {
+            const auto bin = static_cast<size_t>(std::max(0L, std::lround(width)));
+            if (bin >= count.size())
+                count.resize(bin + 1, 0);
+            ++count[bin];
+        }
+    if (count.size() < 2)
+        return 1.0f;
+    // Width 0 and 1 are the skeleton's own specks; the most common width from 2 up is the pen's.
+    const auto most = std::max_element(count.begin() + std::min<size_t>(2, count.size() - 1), count.end());
+    return static_cast<float>(std::distance(count.begin(), most));
+}
+
+cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth)
+{
+    const float radius = std::max(kLeastAreaRadius, 1.5f * typicalWidth);
+    double deepest = 0.0;
+    cv::minMaxLoc(distance, nullptr, &deepest);
+    if (deepest <= radius)
+        return cv::Mat::zeros(mask.size(), CV_8U);
+    // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
+    // the strokes of the ink around it cover.
+    return grownBy(distance > radius, radius) & (mask != 0);
+}
+
+std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat& area)
+{
+    std::vector<StrokeLine> clipped;
+    for (StrokeLine& line : lines) {
+        const int n = static_cast<int>(line.points.size());
+        int inside = -1;
+        for (int i = 0; i < n && inside < 0; ++i)
+            if (insideArea(area, line.points[static_cast<size_t>(i)]))
+                inside = i;
+        if (inside < 0) {
+            clipped.push_back(std::move(line));
+            continue;
+        }
+        const StrokeLine open = line.closed ? openedAt(line, inside) : std::move(line);
+        const int m = static_cast<int>(open.points.size());
+        for (int i = 0; i < m;) {
+            if (insideArea(area, open.points[static_cast<size_t>(i)])) {
+                ++i;
+                continue;
+            }
+            const int first = i;
+            while (i < m && !insideArea(area, open.points[static_cast<size_t>(i)]))
+                ++i;
+            // The last point outside lies on the area's border; a piece of one point is ink the
+            // area's outline already covers.
+            if (i - 1 > first)
+                clipped.push_back(pieceOf(open, first, i - 1, first == 0, i == m));
+        }
+    }
+    return clipped;
+}
+
+std::vector<StrokeLine> areaStrokes(const cv::Mat& area, int width)
+{
+    std::vector<StrokeLine> strokes;
+    if (cv::countNonZero(area) == 0)
+        return strokes;
+    // Pixel centres at least half a width and half a pixel from the area's border and the picture's
+    // edge: a stroke of that width through them, round ends included, stays on the area.
+    cv::Mat framed;
+    cv::copyMakeBorder(area, framed, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Mat depth;
+    cv::distanceTransform(framed, depth, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+    const cv::Mat inner = depth(cv::Rect(1, 1, area.cols, area.rows)) >= 0.5f * static_cast<float>(width) + 0.5f;
+    addOutlines(inner, strokes);
+    addHatching(inner, width, strokes);
+    for (StrokeLine& stroke : strokes)
+        stroke.widths.assign(stroke.points.size(), static_cast<float>(width));
+    return strokes;
+}
