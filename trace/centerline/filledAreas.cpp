@@ -128,7 +128,12 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
         return cv::Mat::zeros(mask.size(), CV_8U);
     // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
     // the strokes of the ink around it cover.
-    return grownBy(distance > radius, radius) & (mask != 0);
+    const cv::Mat opened = grownBy(distance > radius, radius) & (mask != 0);
+    // Ink beside the area too thick for a stroke of the page's pen (the ragged border of a shadow, a
+    // blot on it) is the area's; the lines leaving it are not.
+    const float blobRadius = std::max(2.0f, typicalWidth);
+    const cv::Mat blobs = grownBy(distance > blobRadius, blobRadius) & (mask != 0);
+    return opened | (blobs & grownBy(opened, radius));
 }
 
 std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat& area)

@@ -185,8 +185,9 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
                 return false;
             }
         }
-        // The pen of the page's strokes fills its areas, spaced a whole number of rows apart.
-        const int hatchWidth = std::max(2, static_cast<int>(std::lround(typicalWidth)));
+        // The page's pen, made odd, fills its areas: a stroke of odd width centred on a pixel ends on a
+        // pixel's edge, and the hatching lies a whole number of rows apart.
+        const int hatchWidth = std::max(3, 2 * static_cast<int>(std::lround((typicalWidth - 1.0f) / 2.0f)) + 1);
         for (StrokeLine& line : areaStrokes(area, hatchWidth))
             strokes.push_back(makeStroke(line, static_cast<float>(hatchWidth), polylineLength(line.points, line.closed),
                                          settings.tolerance));
