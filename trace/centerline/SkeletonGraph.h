@@ -73,8 +73,8 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line);
 // distance map) saves allocating one as large; any other is replaced.
 std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace);
 
-// The page's typical stroke width: the most common width, in whole pixels from 2 up, along the
-// skeleton's edges; 1 for a graph without edges.
+// The page's typical stroke width: the most common width, in whole pixels from 2 up and narrower than
+// a filled area, along the skeleton's edges; 1 for a graph without edges.
 float typicalStrokeWidth(const SkeletonGraph& graph);
 
 // The filled areas of `mask` (CV_8U, ink where nonzero) as a mask of the same size: the ink covered by

@@ -47,6 +47,37 @@ StrokeLine pieceOf(const StrokeLine& line, int first, int last, bool ownStart, b
     return part;
 }
 
+// The last point on the way from `from` (outside the area) to `to` before the area begins, in steps
+// of a quarter pixel; `to` itself when the way does not enter the area.
+cv::Point2f borderBetween(const cv::Mat& area, cv::Point2f from, cv::Point2f to)
+{
+    const int steps = static_cast<int>(std::ceil(cv::norm(to - from) * 4.0));
+    cv::Point2f last = from;
+    for (int k = 1; k <= steps; ++k) {
+        const cv::Point2f p = from + (to - from) * (static_cast<float>(k) / static_cast<float>(steps));
+        if (insideArea(area, p))
+            return last;
+        last = p;
+    }
+    return to;
+}
+
+// Where the line `points`, running on straight from its last point, meets the area; `next` is the
+// line's following point, inside the area. The straight run ahead, not the way to `next`: a
+// junction inside the area can be far off the line's own course.
+cv::Point2f borderAhead(const cv::Mat& area, const std::vector<cv::Point2f>& points, cv::Point2f next)
+{
+    const cv::Point2f last = points.back();
+    const cv::Point2f back = points[points.size() - std::min<size_t>(points.size(), 9)];
+    const double run = cv::norm(last - back);
+    const double gap = cv::norm(next - last);
+    if (run < 2.0)
+        return borderBetween(area, last, next);
+    const cv::Point2f ahead = last + (last - back) * static_cast<float>((gap + 2.0) / run);
+    const cv::Point2f border = borderBetween(area, last, ahead);
+    return border == ahead ? borderBetween(area, last, next) : border;
+}
+
 // A closed line turned to start at point `start`, as an open line that ends where it starts.
 StrokeLine openedAt(const StrokeLine& line, int start)
 {
@@ -108,6 +139,9 @@ float typicalStrokeWidth(const SkeletonGraph& graph)
     for (const SkeletonEdge& edge : graph.edges)
         for (float width : edge.widths) {
             const auto bin = static_cast<size_t>(std::max(0L, std::lround(width)));
+            // The middle line of a filled area is no pen's, however long it runs.
+            if (width >= 2.0f * kLeastAreaRadius)
+                continue;
             if (bin >= count.size())
                 count.resize(bin + 1, 0);
             ++count[bin];
@@ -131,7 +165,7 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
     const cv::Mat opened = grownBy(distance > radius, radius) & (mask != 0);
     // Ink beside the area too thick for a stroke of the page's pen (the ragged border of a shadow, a
     // blot on it) is the area's; the lines leaving it are not.
-    const float blobRadius = std::max(2.0f, typicalWidth);
+    const float blobRadius = std::max(2.0f, 1.5f * typicalWidth);
     const cv::Mat blobs = grownBy(distance > blobRadius, blobRadius) & (mask != 0);
     return opened | (blobs & grownBy(opened, radius));
 }
@@ -159,10 +193,24 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
             const int first = i;
             while (i < m && !insideArea(area, open.points[static_cast<size_t>(i)]))
                 ++i;
-            // The last point outside lies on the area's border; a piece of one point is ink the
-            // area's outline already covers.
-            if (i - 1 > first)
-                clipped.push_back(pieceOf(open, first, i - 1, first == 0, i == m));
+            // A piece is taken up to the area's border; one shorter than a pixel is ink the area's
+            // outline already covers.
+            StrokeLine piece = pieceOf(open, first, i - 1, first == 0, i == m);
+            if (first > 0) {
+                piece.points.insert(piece.points.begin(),
+                                    borderAhead(area,
+                                                std::vector<cv::Point2f>(piece.points.rbegin(), piece.points.rend()),
+                                                open.points[static_cast<size_t>(first - 1)]));
+                piece.widths.insert(piece.widths.begin(), piece.widths.front());
+                for (int& junction : piece.junctions)
+                    ++junction;
+            }
+            if (i < m) {
+                piece.points.push_back(borderAhead(area, piece.points, open.points[static_cast<size_t>(i)]));
+                piece.widths.push_back(piece.widths.back());
+            }
+            if (polylineLength(piece.points, false) >= 1.0)
+                clipped.push_back(std::move(piece));
         }
     }
     return clipped;
