@@ -441,4 +441,106 @@ TEST(CenterlineTest, TaperingStrokeComesAsPiecesOfTheirOwnWidths)
     EXPECT_GT(strokes.back().width, 14.0f);
 }
 
+// The strokes drawn at their widths with round ends and joins, as a mask of `size`: drawn four times
+// larger and scaled down, a pixel counting as drawn when half of it is.
+cv::Mat rendered(const std::vector<CenterlineStroke>& strokes, cv::Size size)
+{
+    constexpr int kScale = 4;
+    cv::Mat large(size * kScale, CV_8U, cv::Scalar(0));
+    for (const CenterlineStroke& stroke : strokes) {
+        const std::vector<cv::Point2f> points = sampled(stroke);
+        const int thickness = std::max(1, static_cast<int>(std::lround(stroke.width * kScale)));
+        auto at = [](cv::Point2f p) {
+            return cv::Point(static_cast<int>(std::lround(p.x * kScale - 0.5f)),
+                             static_cast<int>(std::lround(p.y * kScale - 0.5f)));
+        };
+        for (size_t i = 0; i < points.size(); ++i)
+            cv::line(large, at(points[i]), at(points[i + 1 < points.size() ? i + 1 : i]), 255, thickness);
+    }
+    cv::Mat small;
+    cv::resize(large, small, size, 0, 0, cv::INTER_AREA);
+    return small >= 128;
+}
+
+struct FilledAreaCase {
+    const char* name;
+    std::function<void(cv::Mat&)> drawArea;
+    cv::Point lineFrom; // inside the area
+    cv::Point lineTo;   // the line's free end
+};
+
+// A filled area with a line leaving it: the area is covered by strokes that stay on its ink, and the
+// line is one stroke from its free end to the area's border, not a medial axis through the area.
+class CenterlineFilledAreaTest : public testing::TestWithParam<std::tuple<FilledAreaCase, int>> {};
+
+TEST_P(CenterlineFilledAreaTest, AreaCoveredAndLineEndsAtItsBorder)
+{
+    const auto& [c, thickness] = GetParam();
+    cv::Mat area(160, 220, CV_8U, cv::Scalar(0));
+    c.drawArea(area);
+    cv::Mat mask = area.clone();
+    cv::line(mask, c.lineFrom, c.lineTo, 255, thickness);
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+
+    const cv::Mat drawn = rendered(strokes, mask.size());
+    const int ink = cv::countNonZero(mask);
+    // The area's corners are rounded off by about the pen's width, and a thin line leaving it may lie
+    // half a pixel to one side.
+    EXPECT_LE(cv::countNonZero(mask & ~drawn), ink / 25) << "ink the strokes leave uncovered";
+    cv::Mat nearInk;
+    cv::dilate(mask, nearInk, cv::Mat());
+    EXPECT_LE(cv::countNonZero(drawn & ~nearInk), ink / 100) << "strokes drawn off the ink";
+
+    // Distances of each pixel to the area and to the paper around it: the area's border is where both
+    // are small.
+    cv::Mat toArea;
+    cv::Mat toOutside;
+    cv::distanceTransform(area == 0, toArea, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+    cv::distanceTransform(area, toOutside, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+    const cv::Point2f freeEnd = corner(cv::Point2f(c.lineTo));
+    cv::Mat line(mask.size(), CV_8U, cv::Scalar(0));
+    cv::line(line, c.lineFrom, c.lineTo, 255, thickness);
+    const float pen = inkWidthBetween(line, c.lineFrom, c.lineTo);
+    int lines = 0;
+    for (const CenterlineStroke& stroke : strokes) {
+        const TracePoint ends[2] = {stroke.curves.front().pt1, endOf(stroke)};
+        // The line's free end is placed as a lone line's, within a pixel and a half here where the line
+        // leaves the area at 45 degrees.
+        const int atFree = distance(ends[0], freeEnd) <= 1.5f ? 0 : distance(ends[1], freeEnd) <= 1.5f ? 1 : -1;
+        if (atFree < 0)
+            continue;
+        ++lines;
+        EXPECT_NEAR(stroke.width, pen, 0.1f * pen);
+        const TracePoint border = ends[1 - atFree];
+        const cv::Point pixel(static_cast<int>(border.x), static_cast<int>(border.y));
+        // Where a thick line flares into the area, the flare is the area's.
+        EXPECT_LE(toArea.at<float>(pixel), std::max(2.0f, 0.5f * pen)) << "line ends short of the area at " << pixel;
+        EXPECT_LE(toOutside.at<float>(pixel), 2.0f) << "line runs into the area to " << pixel;
+    }
+    EXPECT_EQ(lines, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawn, CenterlineFilledAreaTest,
+    testing::Combine(
+        testing::Values(FilledAreaCase{"Rectangle",
+                                       [](cv::Mat& m) { cv::rectangle(m, cv::Rect(30, 40, 60, 60), 255, cv::FILLED); },
+                                       {80, 70},
+                                       {180, 70}},
+                        FilledAreaCase{"Disc",
+                                       [](cv::Mat& m) {
+                                           cv::circle(m, {60, 70}, 30, 255, cv::FILLED);
+                                       },
+                                       {70, 80},
+                                       {150, 150}},
+                        FilledAreaCase{"RunningOffThePicture",
+                                       [](cv::Mat& m) { cv::rectangle(m, cv::Rect(0, 0, 70, 160), 255, cv::FILLED); },
+                                       {60, 100},
+                                       {180, 40}}),
+        testing::Values(2, 4, 8)),
+    [](const testing::TestParamInfo<std::tuple<FilledAreaCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) + "Thickness" + std::to_string(std::get<1>(info.param));
+    });
+
 } // namespace
