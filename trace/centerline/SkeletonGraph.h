@@ -80,7 +80,7 @@ float typicalStrokeWidth(const SkeletonGraph& graph);
 // The filled areas of `mask` (CV_8U, ink where nonzero) as a mask of the same size: the ink covered by
 // discs that fit in it and are far wider than the typical stroke (`distance`, CV_32F, being each ink
 // pixel's distance to the background, the picture's edge not counted as background). A pen line up to
-// 8 pixels wide is never an area. All zero when there is none.
+// 8 pixels wide is never an area. An empty matrix when there is none.
 cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth);
 
 // The lines with their parts inside `area` (CV_8U, nonzero inside) removed: a line that runs into an
@@ -90,7 +90,8 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
 
 // The strokes, all `width` pixels wide, that cover `area` (CV_8U, nonzero inside) as a plotter fills
 // a shape: an outline half a width inside the area's border and the picture's edge, and straight
-// hatching along every `width`-th row, each stroke ending half a width inside the border.
+// hatching along every `width`-th row, each stroke ending half a width inside the border. No stroke
+// for an empty matrix.
 std::vector<StrokeLine> areaStrokes(const cv::Mat& area, int width);
 
 // Median of a list of values (the lower middle one for an even count); 0 for an empty list.

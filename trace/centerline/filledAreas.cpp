@@ -159,7 +159,7 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
     double deepest = 0.0;
     cv::minMaxLoc(distance, nullptr, &deepest);
     if (deepest <= radius)
-        return cv::Mat::zeros(mask.size(), CV_8U);
+        return cv::Mat();
     // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
     // the strokes of the ink around it cover.
     const cv::Mat opened = grownBy(distance > radius, radius) & (mask != 0);
@@ -219,7 +219,7 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
 std::vector<StrokeLine> areaStrokes(const cv::Mat& area, int width)
 {
     std::vector<StrokeLine> strokes;
-    if (cv::countNonZero(area) == 0)
+    if (area.empty() || cv::countNonZero(area) == 0)
         return strokes;
     // Pixel centres at least half a width and half a pixel from the area's border and the picture's
     // edge: a stroke of that width through them, round ends included, stays on the area.

@@ -148,7 +148,7 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
             return false;
         const float typicalWidth = typicalStrokeWidth(graph);
         const cv::Mat area = filledAreas(mask, distance, typicalWidth);
-        const bool hasAreas = cv::countNonZero(area) > 0;
+        const bool hasAreas = !area.empty() && cv::countNonZero(area) > 0;
         simplifySkeletonGraph(graph);
         std::vector<StrokeLine> lines = joinSkeletonStrokes(graph);
         graph = SkeletonGraph();
