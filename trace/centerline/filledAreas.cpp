@@ -78,6 +78,16 @@ cv::Point2f borderAhead(const cv::Mat& area, const std::vector<cv::Point2f>& poi
     return border == ahead ? borderBetween(area, last, next) : border;
 }
 
+// Where a line meets an area its ink flares out into the area's; the points within two widths of
+// `border` take the line's own width, so that the flare does not split it into pieces.
+void evenFlare(StrokeLine& piece, cv::Point2f border)
+{
+    const float width = medianOf(piece.widths);
+    for (size_t k = 0; k < piece.points.size(); ++k)
+        if (cv::norm(piece.points[k] - border) < 2.0 * width)
+            piece.widths[k] = std::min(piece.widths[k], width);
+}
+
 // A closed line turned to start at point `start`, as an open line that ends where it starts.
 StrokeLine openedAt(const StrokeLine& line, int start)
 {
@@ -160,13 +170,19 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
     cv::minMaxLoc(distance, nullptr, &deepest);
     if (deepest <= radius)
         return cv::Mat();
+    // Pinholes and one-pixel cracks, as a scan leaves in a dark area, do not break it up: the area
+    // is found on the ink with them closed, and its hatching runs over them.
+    cv::Mat solid;
+    cv::morphologyEx(mask != 0, solid, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3}));
+    cv::Mat depth;
+    cv::distanceTransform(solid, depth, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
     // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
     // the strokes of the ink around it cover.
-    const cv::Mat opened = grownBy(distance > radius, radius) & (mask != 0);
+    const cv::Mat opened = grownBy(depth > radius, radius) & solid;
     // Ink beside the area too thick for a stroke of the page's pen (the ragged border of a shadow, a
     // blot on it) is the area's; the lines leaving it are not.
     const float blobRadius = std::max(2.0f, 1.5f * typicalWidth);
-    const cv::Mat blobs = grownBy(distance > blobRadius, blobRadius) & (mask != 0);
+    const cv::Mat blobs = grownBy(depth > blobRadius, blobRadius) & solid;
     return opened | (blobs & grownBy(opened, radius));
 }
 
@@ -209,6 +225,10 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
                 piece.points.push_back(borderAhead(area, piece.points, open.points[static_cast<size_t>(i)]));
                 piece.widths.push_back(piece.widths.back());
             }
+            if (first > 0)
+                evenFlare(piece, piece.points.front());
+            if (i < m)
+                evenFlare(piece, piece.points.back());
             if (polylineLength(piece.points, false) >= 1.0)
                 clipped.push_back(std::move(piece));
         }
