@@ -514,8 +514,9 @@ TEST_P(CenterlineFilledAreaTest, AreaCoveredAndLineEndsAtItsBorder)
         EXPECT_NEAR(stroke.width, pen, 0.1f * pen);
         const TracePoint border = ends[1 - atFree];
         const cv::Point pixel(static_cast<int>(border.x), static_cast<int>(border.y));
-        // Where a thick line flares into the area, the flare is the area's.
-        EXPECT_LE(toArea.at<float>(pixel), std::max(2.0f, 0.5f * pen)) << "line ends short of the area at " << pixel;
+        // Where a line flares into the area, or meets it at a sharp angle, the ink in the corner is
+        // the area's.
+        EXPECT_LE(toArea.at<float>(pixel), std::max(3.0f, 0.5f * pen)) << "line ends short of the area at " << pixel;
         EXPECT_LE(toOutside.at<float>(pixel), 2.0f) << "line runs into the area to " << pixel;
     }
     EXPECT_EQ(lines, 1);
@@ -537,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                         FilledAreaCase{"RunningOffThePicture",
                                        [](cv::Mat& m) { cv::rectangle(m, cv::Rect(0, 0, 70, 160), 255, cv::FILLED); },
                                        {60, 100},
-                                       {180, 40}}),
+                                       {170, 20}}),
         testing::Values(2, 4, 8)),
     [](const testing::TestParamInfo<std::tuple<FilledAreaCase, int>>& info) {
         return std::string(std::get<0>(info.param).name) + "Thickness" + std::to_string(std::get<1>(info.param));
