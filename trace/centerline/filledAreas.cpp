@@ -78,16 +78,6 @@ cv::Point2f borderAhead(const cv::Mat& area, const std::vector<cv::Point2f>& poi
     return border == ahead ? borderBetween(area, last, next) : border;
 }
 
-// Where a line meets an area its ink flares out into the area's; the points within two widths of
-// `border` take the line's own width, so that the flare does not split it into pieces.
-void evenFlare(StrokeLine& piece, cv::Point2f border)
-{
-    const float width = medianOf(piece.widths);
-    for (size_t k = 0; k < piece.points.size(); ++k)
-        if (cv::norm(piece.points[k] - border) < 2.0 * width)
-            piece.widths[k] = std::min(piece.widths[k], width);
-}
-
 // A closed line turned to start at point `start`, as an open line that ends where it starts.
 StrokeLine openedAt(const StrokeLine& line, int start)
 {
@@ -225,10 +215,6 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
                 piece.points.push_back(borderAhead(area, piece.points, open.points[static_cast<size_t>(i)]));
                 piece.widths.push_back(piece.widths.back());
             }
-            if (first > 0)
-                evenFlare(piece, piece.points.front());
-            if (i < m)
-                evenFlare(piece, piece.points.back());
             if (polylineLength(piece.points, false) >= 1.0)
                 clipped.push_back(std::move(piece));
         }
