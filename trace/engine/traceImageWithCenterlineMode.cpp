@@ -3,22 +3,29 @@
 
 #include "Core.h"
 #include "centerline/Centerline.h"
+#include "support/TwoThreads.h"
 
 #include <map>
 #include <new>
 
 namespace {
 
-// Ink where the preview is black; the transparent pixels of a kept transparency are not ink.
+// Ink (255) where the preview is black; the transparent pixels of a kept transparency are not ink.
+// One pass, the upper and lower halves of the rows on two threads.
 cv::Mat inkOfPreview(const TraceImage& preview)
 {
-    const cv::Mat rgba(preview.nHeight, preview.nWidth, CV_8UC4, preview.pImage,
-                       static_cast<size_t>(preview.nWidth) * 4);
-    cv::Mat red;
-    cv::Mat alpha;
-    cv::extractChannel(rgba, red, 0);
-    cv::extractChannel(rgba, alpha, 3);
-    return (red == 0) & (alpha != 0);
+    cv::Mat ink(preview.nHeight, preview.nWidth, CV_8UC1);
+    const size_t rowBytes = static_cast<size_t>(preview.nWidth) * 4;
+    splitInTwoHalves(preview.nHeight, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const unsigned char* pixel = preview.pImage + static_cast<size_t>(y) * rowBytes;
+            unsigned char* out = ink.ptr<unsigned char>(y);
+            for (int x = 0; x < preview.nWidth; ++x, pixel += 4)
+                out[x] = pixel[0] == 0 && pixel[3] != 0 ? 255 : 0;
+        }
+        return true;
+    });
+    return ink;
 }
 
 // The tracing controls as the centreline tracer reads them.
