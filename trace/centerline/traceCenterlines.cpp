@@ -3,6 +3,7 @@
 #include "centerline/SkeletonGraph.h"
 #include "centerline/fitStroke.h"
 #include "centerline/thinMask.h"
+#include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -138,11 +139,27 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
 {
     strokes.clear();
     try {
-        const cv::Mat skeleton = thinMask(mask, cancel);
+        // The skeleton and the distance map (to the nearest pixel that is not ink) read only the mask:
+        // they are made side by side, the distance map on a second thread.
+        cv::Mat skeleton;
+        cv::Mat distance;
+        bool outOfMemory[2] = {false, false};
+        runInTwoHalves([&](int which) {
+            try {
+                if (which == 0)
+                    skeleton = thinMask(mask, cancel);
+                else
+                    cv::distanceTransform(mask, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+            } catch (const std::bad_alloc&) {
+                outOfMemory[which] = true;
+            } catch (const cv::Exception&) {
+                outOfMemory[which] = true;
+            }
+        });
+        if (outOfMemory[0] || outOfMemory[1])
+            throw std::bad_alloc();
         if (stopped(cancel))
             return false;
-        cv::Mat distance;
-        cv::distanceTransform(mask != 0, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
         SkeletonGraph graph = skeletonGraph(skeleton, distance);
         if (stopped(cancel))
             return false;
