@@ -99,3 +99,7 @@ float medianOf(std::vector<float> values);
 
 // Length of a polyline, closed or open.
 double polylineLength(const std::vector<cv::Point2f>& points, bool closed);
+
+// The points first..last of an open line as a line of their own, with its widths and junctions; an
+// end is free only where it is the line's own free end.
+StrokeLine pieceOfLine(const StrokeLine& line, int first, int last);

@@ -32,21 +32,6 @@ bool insideArea(const cv::Mat& area, cv::Point2f p)
     return at.x >= 0 && at.y >= 0 && at.x < area.cols && at.y < area.rows && area.at<unsigned char>(at) != 0;
 }
 
-// The points first..last of `line` as an open line; an end that is not the line's own is cut at an
-// area's border and ends there as strokes end at a junction.
-StrokeLine pieceOf(const StrokeLine& line, int first, int last, bool ownStart, bool ownEnd)
-{
-    StrokeLine part;
-    part.points.assign(line.points.begin() + first, line.points.begin() + last + 1);
-    part.widths.assign(line.widths.begin() + first, line.widths.begin() + last + 1);
-    for (int junction : line.junctions)
-        if (junction >= first && junction <= last)
-            part.junctions.push_back(junction - first);
-    part.freeStart = ownStart && line.freeStart;
-    part.freeEnd = ownEnd && line.freeEnd;
-    return part;
-}
-
 // The last point on the way from `from` (outside the area) to `to` before the area begins, in steps
 // of a quarter pixel; `to` itself when the way does not enter the area.
 cv::Point2f borderBetween(const cv::Mat& area, cv::Point2f from, cv::Point2f to)
@@ -201,7 +186,7 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
                 ++i;
             // A piece is taken up to the area's border; one shorter than a pixel is ink the area's
             // outline already covers.
-            StrokeLine piece = pieceOf(open, first, i - 1, first == 0, i == m);
+            StrokeLine piece = pieceOfLine(open, first, i - 1);
             if (first > 0) {
                 piece.points.insert(piece.points.begin(),
                                     borderAhead(area,

@@ -262,3 +262,16 @@ SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance)
     }
     return std::move(builder.graph);
 }
+
+StrokeLine pieceOfLine(const StrokeLine& line, int first, int last)
+{
+    StrokeLine part;
+    part.points.assign(line.points.begin() + first, line.points.begin() + last + 1);
+    part.widths.assign(line.widths.begin() + first, line.widths.begin() + last + 1);
+    for (int junction : line.junctions)
+        if (junction >= first && junction <= last)
+            part.junctions.push_back(junction - first);
+    part.freeStart = first == 0 && line.freeStart;
+    part.freeEnd = last + 1 == static_cast<int>(line.points.size()) && line.freeEnd;
+    return part;
+}

@@ -27,19 +27,6 @@ bool alike(float narrow, float wide)
     return wide - narrow <= std::max(1.5f, narrow / 3.0f);
 }
 
-StrokeLine piece(const StrokeLine& line, int first, int last)
-{
-    StrokeLine part;
-    part.points.assign(line.points.begin() + first, line.points.begin() + last + 1);
-    part.widths.assign(line.widths.begin() + first, line.widths.begin() + last + 1);
-    for (int junction : line.junctions)
-        if (junction >= first && junction <= last)
-            part.junctions.push_back(junction - first);
-    part.freeStart = first == 0 && line.freeStart;
-    part.freeEnd = last + 1 == static_cast<int>(line.points.size()) && line.freeEnd;
-    return part;
-}
-
 } // namespace
 
 std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line)
@@ -69,6 +56,6 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line)
     cuts.push_back(n - 1);
     std::vector<StrokeLine> pieces;
     for (size_t k = 0; k + 1 < cuts.size(); ++k)
-        pieces.push_back(piece(line, cuts[k], cuts[k + 1]));
+        pieces.push_back(pieceOfLine(line, cuts[k], cuts[k + 1]));
     return pieces;
 }
