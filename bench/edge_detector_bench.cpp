@@ -5,6 +5,7 @@
 // Counters: peak_MiB is the largest growth of the resident set during one run (the peak is reset
 // before each run through /proc/self/clear_refs), beside the grey picture and the edge map made
 // before the run; identical is 1 when our map equals the library's.
+#include "ProcessMemory.h"
 #include "engine/EdgeDetector.h"
 
 #include <benchmark/benchmark.h>
@@ -19,33 +20,6 @@ namespace {
 
 const char* const kPhoto = QM_BENCH_IMAGES_DIR "/photo-ladybird-12mp-upscaled.jpg";
 constexpr int kThreshold = 60;
-
-// Reads a "Vm...:  <n> kB" line of /proc/self/status, in KiB; 0 when absent.
-long procStatusKiB(const char* key)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long value = 0;
-    const size_t keyLength = std::strlen(key);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, key, keyLength) == 0) {
-            value = std::strtol(line + keyLength, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(f);
-    return value;
-}
-
-void resetPeakResidentSet()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 // The photo in grey, blurred 3 × 3; loaded once.
 const cv::Mat& blurredPhoto()

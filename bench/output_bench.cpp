@@ -1,5 +1,6 @@
 // Writing a result of one million segments as SVG, DXF and PDF: time per export and the extra
 // memory it needs at its peak, next to the size of the file it stores.
+#include "ProcessMemory.h"
 #include "VectorOutput.h"
 #include "VectorText.h"
 
@@ -60,25 +61,6 @@ const std::vector<TraceResult>& millionSegments()
     return results;
 }
 
-long statusKilobytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t length = std::string(key).size();
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, key) == 0) {
-            return std::atol(line.c_str() + length);
-        }
-    }
-    return 0;
-}
-
-// Resets the peak resident size to the present one, so the next peak is that of the export.
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // A folder on disk for the stored file and a runtime folder for the private temporary directory:
 // the same folder, or one on a memory filesystem as a desktop session's runtime folder is.
 class ScratchPlace {
@@ -120,14 +102,14 @@ void exportMillionSegments(benchmark::State& state, Exporter exporter, bool runt
     std::string path = place.file("out");
     long extraKilobytes = 0;
     for (auto _ : state) {
-        resetPeakMemory();
-        long before = statusKilobytes("VmRSS:");
+        resetPeakResidentSet();
+        long before = procStatusKiB("VmRSS:");
         StoreResult stored = exporter(results, kWidth, kHeight, path);
         if (stored.status != StoreStatus::Stored) {
             state.SkipWithError(stored.error.c_str());
             break;
         }
-        long extra = statusKilobytes("VmHWM:") - before;
+        long extra = procStatusKiB("VmHWM:") - before;
         extraKilobytes = extra > extraKilobytes ? extra : extraKilobytes;
     }
     struct stat st;

@@ -4,6 +4,7 @@
 //
 // Counters: peak_MiB is the largest growth of the resident set during one quantization (the peak
 // is reset before each run through /proc/self/clear_refs); palette is the number of colours found.
+#include "ProcessMemory.h"
 #include "quantize/ImageMaps.h"
 #include "quantize/NearestColor.h"
 #include "quantize/rgbMapQuantize.h"
@@ -20,35 +21,6 @@ namespace {
 
 const char* const kPhoto = QM_BENCH_IMAGES_DIR "/photo-ladybird-12mp-upscaled.jpg";
 constexpr int kSmoothPara = 8;
-
-// Reads a "Vm...:  <n> kB" line of /proc/self/status, in KiB; 0 when absent.
-long procStatusKiB(const char* key)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) {
-        return 0;
-    }
-    char line[256];
-    long value = 0;
-    const size_t keyLength = std::strlen(key);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, key, keyLength) == 0) {
-            value = std::strtol(line + keyLength, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(f);
-    return value;
-}
-
-void resetPeakResidentSet()
-{
-    FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (f) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 // The smoothed photo as the quantizer receives it; loaded once.
 const RgbMap* smoothedPhoto()
