@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <system_error>
+
 ResultExporter::ResultExporter(QObject* parent) : QObject(parent) {}
 
 ResultExporter::~ResultExporter()
@@ -19,13 +21,20 @@ bool ResultExporter::start(Writer writer, std::shared_ptr<const std::vector<Trac
     if (m_thread.joinable())
         m_thread.join();
     m_busy = true;
-    m_thread = std::thread([this, writer, results = std::move(results), width, height, path]() mutable {
+    auto write = [this, writer, results = std::move(results), width, height, path]() mutable {
         const StoreResult stored = writer(*results, width, height, QFile::encodeName(path).toStdString());
         // A result the window has replaced meanwhile is freed here, not on the main thread.
         results.reset();
         QMetaObject::invokeMethod(
             this, [this, path, stored] { deliver(path, stored); }, Qt::QueuedConnection);
-    });
+    };
+    try {
+        // Copied, not moved: write stays whole for the call below when no thread can be had.
+        m_thread = std::thread(write);
+    } catch (const std::system_error&) {
+        // Without a thread the file is still written, on this one, and answered the same way.
+        write();
+    }
     return true;
 }
 
