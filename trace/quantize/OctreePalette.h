@@ -23,7 +23,8 @@ struct ColourCount {
 // Counts the pixels of every colour of the map into `colours`, in key order. While it counts, a
 // second thread warms memory for bytesPerColour bytes per colour found, which the next steps take
 // from the block cache. False when cancelled or the map is empty. Throws std::bad_alloc. Runs on
-// the calling thread, which clears and reads the table in two halves with a second thread.
+// the calling thread, which clears and reads the table in two halves with a second thread; a small
+// map (up to 2 MP) is counted by sorting its colours instead, with neither table nor warming.
 // leaveOutTransparentOf (may be null): an RGBA image of the map's size whose transparent pixels
 // (alpha below kOpaqueAlphaMinimum) are not counted; false too when no pixel is left.
 bool octreeCountColours(const RgbMap* map, std::vector<ColourCount>& colours, const std::atomic<bool>* cancel,
