@@ -281,6 +281,35 @@ TEST(CenterlineTest, DotIsOneShortStroke)
     EXPECT_LE(strokes[0].length, 4.0);
 }
 
+// A band of ink of an even width has no middle pixel: its stroke runs on the border between the two
+// middle rows, not along one of them, and one of odd width along its middle row.
+class CenterlineBandTest : public testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(CenterlineBandTest, StrokeRunsDownTheMiddleOfTheInk)
+{
+    const auto& [vertical, width] = GetParam();
+    cv::Mat mask(60, 100, CV_8U, cv::Scalar(0));
+    mask(cv::Rect(10, 20, 80, width)).setTo(255);
+    if (vertical)
+        mask = mask.t();
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_EQ(strokes.size(), 1u);
+    const float middle = 20.0f + width / 2.0f;
+    for (const cv::Point2f& p : sampled(strokes[0])) {
+        const cv::Point2f q = vertical ? cv::Point2f(p.y, p.x) : p;
+        if (q.x > 10.0f + width && q.x < 90.0f - width) {
+            ASSERT_NEAR(q.y, middle, 0.1f) << "at " << q.x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineBandTest, testing::Combine(testing::Bool(), testing::Values(2, 3, 4, 6)),
+                         [](const testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Vertical" : "Horizontal") + "Width"
+                                 + std::to_string(std::get<1>(info.param));
+                         });
+
 // The ink's own width in the middle half of a straight stroke drawn from `from` to `to`: the ink
 // pixels whose centres project there, per pixel of length.
 float inkWidthBetween(const cv::Mat& mask, cv::Point2f from, cv::Point2f to)

@@ -73,6 +73,11 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line);
 // distance map) saves allocating one as large; any other is replaced.
 std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace);
 
+// Moves the line's points across its course onto the middle of the ink of `mask` (CV_8U, ink where
+// nonzero) around them, where both its edges lie within about half of `width`; points at junctions and
+// ends that meet other lines stay.
+void centreOnInk(StrokeLine& line, const cv::Mat& mask, float width);
+
 // The page's typical stroke width: the most common width, in whole pixels from 2 up and narrower than
 // a filled area, along the skeleton's edges; 1 for a graph without edges.
 float typicalStrokeWidth(const SkeletonGraph& graph);

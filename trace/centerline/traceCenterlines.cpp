@@ -195,6 +195,7 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
             // Measured as drawn, round ends included, so that a dot of ink as wide as the limit stays.
             if (speckLength[i] + widths[i] < settings.minimumLength)
                 continue;
+            centreOnInk(pieces[i], strokeInk, widths[i]);
             const double length = polylineLength(pieces[i].points, pieces[i].closed);
             strokes.push_back(makeStroke(pieces[i], widths[i], length, settings.tolerance));
             if (stopped(cancel)) {
