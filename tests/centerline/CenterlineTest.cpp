@@ -92,11 +92,11 @@ TEST_P(CenterlineLineArtTest, OneStrokePerDrawnStrokeWithItsEndsAndWidth)
         const CenterlineStroke* found = nullptr;
         for (const CenterlineStroke& stroke : strokes) {
             if (drawn.closed ? stroke.closed
-                             : std::min(distance(stroke.curves.front().pt1, corner(drawn.from))
-                                            + distance(endOf(stroke), corner(drawn.to)),
-                                        distance(stroke.curves.front().pt1, corner(drawn.to))
-                                            + distance(endOf(stroke), corner(drawn.from)))
-                        <= 2.0f)
+                             : std::min(std::max(distance(stroke.curves.front().pt1, corner(drawn.from)),
+                                                 distance(endOf(stroke), corner(drawn.to))),
+                                        std::max(distance(stroke.curves.front().pt1, corner(drawn.to)),
+                                                 distance(endOf(stroke), corner(drawn.from))))
+                        <= 1.0f)
                 found = &stroke;
         }
         ASSERT_NE(found, nullptr) << "no stroke from " << drawn.from << " to " << drawn.to;
@@ -106,7 +106,7 @@ TEST_P(CenterlineLineArtTest, OneStrokePerDrawnStrokeWithItsEndsAndWidth)
         int meeting = 0;
         for (const CenterlineStroke& stroke : strokes)
             for (const cv::Point2f& p : sampled(stroke))
-                if (std::hypot(p.x - corner(junction).x, p.y - corner(junction).y) <= 1.5f) {
+                if (std::hypot(p.x - corner(junction).x, p.y - corner(junction).y) <= 1.0f) {
                     ++meeting;
                     break;
                 }
@@ -202,7 +202,7 @@ std::vector<LineArtCase> lineArtCases()
                           {{20, 70}, {120, 70}},
                           {{20, 110}, {120, 110}}},
                          9,
-                         {{30, 30}, {70, 70}, {110, 110}}});
+                         {{30, 30}, {70, 30}, {110, 30}, {30, 70}, {70, 70}, {110, 70}, {30, 110}, {70, 110}, {110, 110}}});
     }
     return cases;
 }

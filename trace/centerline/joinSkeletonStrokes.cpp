@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -15,6 +16,26 @@ std::vector<cv::Point2f> pointsFrom(const SkeletonEdge& edge, int side)
     if (side == 1)
         std::reverse(points.begin(), points.end());
     return points;
+}
+
+// Where the chain of edges leaving a junction by `end` ends in the ink's round end: the last point
+// past any nodes of two (a spur pruned at the round end leaves one), or no point when the chain ends
+// at another junction or comes back around.
+std::optional<cv::Point2f> freeEndOf(const SkeletonGraph& graph, int end)
+{
+    for (size_t step = 0; step < graph.edges.size(); ++step) {
+        const SkeletonEdge& edge = graph.edges[end / 2];
+        const int far = end % 2 == 0 ? edge.to : edge.from;
+        if (far < 0 || graph.nodes[far].ends.size() == 1)
+            return end % 2 == 0 ? edge.points.back() : edge.points.front();
+        const std::vector<int>& ends = graph.nodes[far].ends;
+        if (ends.size() != 2)
+            return std::nullopt;
+        // On through the node: the other end there, leaving it.
+        const int arrived = (end / 2) * 2 + (end % 2 == 0 ? 1 : 0);
+        end = ends[0] == arrived ? ends[1] : ends[0];
+    }
+    return std::nullopt;
 }
 
 // Inside a junction the thinning bends every stroke toward the others; the true crossing is where the
@@ -29,13 +50,12 @@ void placeJunction(SkeletonGraph& graph, SkeletonNode& node)
         const SkeletonEdge& edge = graph.edges[end / 2];
         const float outer = inner + std::max(4.0f, 2.0f * edge.width);
         // An arm that ends in a round end bends into it; only its part well before that end is straight.
-        const int far = end % 2 == 0 ? edge.to : edge.from;
-        const bool freeFar = far < 0 || graph.nodes[far].ends.size() == 1;
+        const std::optional<cv::Point2f> freeEnd = freeEndOf(graph, end);
         const std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
         std::vector<cv::Point2f> straight;
         for (const cv::Point2f& p : points) {
             const double distance = cv::norm(p - node.position);
-            if (distance >= inner && distance <= outer && (!freeFar || cv::norm(p - points.back()) > edge.width))
+            if (distance >= inner && distance <= outer && (!freeEnd || cv::norm(p - *freeEnd) > edge.width))
                 straight.push_back(p);
         }
         if (straight.size() < 3)
