@@ -12,7 +12,12 @@
 #include <cstdint>
 #include <atomic>
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,6 +106,53 @@ TEST_F(BlockCache, SmallBlocksAreMallocsAndReleaseEmptiesTheCache)
     EXPECT_GT(blockCacheKeptBytes(), 0u);
     blockCacheRelease();
     EXPECT_EQ(blockCacheKeptBytes(), 0u);
+}
+
+// The "THPeligible" line of /proc/self/smaps for the mapping that holds `address`: "1" when the
+// system may back it with large pages, "" when the line or the mapping is not found.
+std::string largePagesEligible(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        uintptr_t start = 0;
+        uintptr_t end = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &start, &end) == 2 && line.find(':') > line.find(' ')) {
+            inside = at >= start && at < end;
+            continue;
+        }
+        if (inside && line.rfind("THPeligible:", 0) == 0) {
+            std::istringstream fields(line.substr(12));
+            std::string value;
+            fields >> value;
+            return value;
+        }
+    }
+    return "";
+}
+
+// Fresh blocks and warmed ranges are asked for large pages: their first writes then cost a trip into
+// the system for each 2 MiB instead of each 4 KiB.
+TEST_F(BlockCache, FreshBlocksAndWarmedRangesMayHaveLargePages)
+{
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(setting, modes);
+    if (modes.find("[never]") != std::string::npos || modes.empty())
+        GTEST_SKIP() << "this system gives no large pages";
+    void* block = blockCacheTake(8 * kMiB);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(largePagesEligible(block), "1");
+    blockCacheGive(block);
+    blockCacheRelease();
+
+    MemoryWarmer warmer = MemoryWarmer::forBlockCache(16 * kMiB);
+    warmer.warmHere(nullptr);
+    void* warmed = blockCacheTake(8 * kMiB);
+    ASSERT_NE(warmed, nullptr);
+    EXPECT_EQ(largePagesEligible(warmed), "1");
+    blockCacheGive(warmed);
 }
 
 // Address space only: the blocks are never written, so no memory is used.

@@ -73,6 +73,18 @@ void keep(Cache& c, uintptr_t start, size_t length)
 
 } // namespace
 
+void* blockCacheMapFresh(size_t length, bool reserve)
+{
+    void* fresh = mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | (reserve ? 0 : MAP_NORESERVE), -1, 0);
+    if (fresh == MAP_FAILED)
+        return nullptr;
+    // A first write to a small page costs a trip into the system for each 4 KiB; large pages cost one
+    // for each 2 MiB. Where the system has none to give, small ones come as before.
+    madvise(fresh, length, MADV_HUGEPAGE);
+    return fresh;
+}
+
 void* blockCacheTake(size_t bytes)
 {
     if (bytes == 0)
@@ -99,8 +111,8 @@ void* blockCacheTake(size_t bytes)
             c.kept.emplace(start + length, rest);
         c.keptBytes -= length;
     } else {
-        void* fresh = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (fresh == MAP_FAILED)
+        void* fresh = blockCacheMapFresh(length, true);
+        if (!fresh)
             return nullptr;
         start = reinterpret_cast<uintptr_t>(fresh);
     }

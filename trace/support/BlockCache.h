@@ -20,6 +20,11 @@ constexpr size_t kBlockCacheMinimum = size_t{1} << 20;
 // runs out or bytes is 0.
 void* blockCacheTake(size_t bytes);
 
+// Maps `length` bytes (whole pages) of fresh address space for the cache's blocks, with the system
+// asked to back it with large pages where it can; reserved against running out of memory unless
+// `reserve` is false. Null when no address space is left.
+void* blockCacheMapFresh(size_t length, bool reserve);
+
 // Gives back a block from blockCacheTake (null is ignored); its pages are kept for the next take.
 void blockCacheGive(void* block);
 

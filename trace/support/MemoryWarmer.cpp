@@ -47,8 +47,8 @@ MemoryWarmer MemoryWarmer::forBlockCache(size_t bytes)
         return MemoryWarmer(Kind::BlockCache, 0, 0, kBlockCachePart);
     const size_t length = (bytes + kBlockCachePart - 1) / kBlockCachePart * kBlockCachePart;
     // Address space only: pages come with warming, part by part.
-    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapped == MAP_FAILED)
+    void* mapped = blockCacheMapFresh(length, false);
+    if (!mapped)
         return MemoryWarmer(Kind::BlockCache, 0, 0, kBlockCachePart);
     return MemoryWarmer(Kind::BlockCache, reinterpret_cast<uintptr_t>(mapped), length, kBlockCachePart);
 }
