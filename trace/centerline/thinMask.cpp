@@ -72,12 +72,20 @@ std::vector<ptrdiff_t> borderPixels(const cv::Mat& image)
     return border;
 }
 
+// Per-pixel marks of the thinning: whether the pixel is in the list being built, whether a neighbour
+// went in this pass, and whether one pass has kept it since a neighbour last went.
+constexpr unsigned char kQueued = 1;
+constexpr unsigned char kChanged = 2;
+constexpr unsigned char kTriedOnce = 4;
+
 // One sub-pass over the candidates: the pixels the table allows on the picture before the pass are
 // removed in order, each only if the table still allows it once the earlier ones are gone, so that a
 // stroke two pixels wide or a 2 × 2 block keeps a pixel line instead of vanishing. Leaves in
-// `candidates` the ink pixels that may change next.
+// `candidates` the ink pixels that may change next. A pixel that both sub-passes have kept with the
+// same neighbours can only go once a neighbour goes, which queues it again: until then it waits in
+// `settled`, so that the skeleton already found is not read again in every pass.
 bool thinningPass(cv::Mat& image, std::vector<ptrdiff_t>& candidates, const std::array<bool, 256>& table,
-                  std::vector<unsigned char>& queued)
+                  std::vector<unsigned char>& marks, std::vector<ptrdiff_t>& settled)
 {
     unsigned char* data = image.data;
     const size_t step = image.step;
@@ -91,23 +99,38 @@ bool thinningPass(cv::Mat& image, std::vector<ptrdiff_t>& candidates, const std:
         data[offset] = 0;
         return false;
     });
-    // The survivors among the candidates and the ink around every removed pixel are next.
+    // The survivors among the candidates and the ink around every removed pixel are next; around a
+    // removed pixel both tables are tried anew.
     const std::array<ptrdiff_t, 8> around = neighbourOffsets(step);
+    for (ptrdiff_t offset : removed)
+        for (ptrdiff_t delta : around)
+            marks[offset + delta] = kChanged;
     std::vector<ptrdiff_t> next;
     next.reserve(candidates.size());
     auto enqueue = [&](ptrdiff_t offset) {
-        if (data[offset] && !queued[offset]) {
-            queued[offset] = 1;
+        if (data[offset] && !(marks[offset] & kQueued)) {
+            marks[offset] |= kQueued;
             next.push_back(offset);
         }
     };
-    for (ptrdiff_t offset : candidates)
-        enqueue(offset);
+    for (ptrdiff_t offset : candidates) {
+        if (!data[offset])
+            continue;
+        if (marks[offset] & kChanged) {
+            enqueue(offset);
+        } else if (marks[offset] & kTriedOnce) {
+            marks[offset] = 0;
+            settled.push_back(offset);
+        } else {
+            marks[offset] = kTriedOnce;
+            enqueue(offset);
+        }
+    }
     for (ptrdiff_t offset : removed)
         for (ptrdiff_t delta : around)
             enqueue(offset + delta);
     for (ptrdiff_t offset : next)
-        queued[offset] = 0;
+        marks[offset] &= kTriedOnce;
     candidates.swap(next);
     return !removed.empty();
 }
@@ -156,14 +179,19 @@ cv::Mat thinMask(const cv::Mat& mask, const std::atomic<bool>* cancel)
     cv::compare(mask, 0, inner, cv::CMP_NE);
     inner &= 1;
     const DeletionTables& tables = deletionTables();
-    std::vector<unsigned char> queued(image.total(), 0);
+    std::vector<unsigned char> marks(image.total(), 0);
     std::vector<ptrdiff_t> candidates = borderPixels(image);
+    std::vector<ptrdiff_t> settled;
     for (bool changed = true; changed;) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return {};
-        changed = thinningPass(image, candidates, tables.pass[0], queued);
-        changed = thinningPass(image, candidates, tables.pass[1], queued) || changed;
+        changed = thinningPass(image, candidates, tables.pass[0], marks, settled);
+        changed = thinningPass(image, candidates, tables.pass[1], marks, settled) || changed;
     }
+    // A settled pixel may have been queued and settled again, or removed since.
+    candidates.insert(candidates.end(), settled.begin(), settled.end());
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     removeLeftoverPixels(image, candidates);
     return inner.clone();
 }
