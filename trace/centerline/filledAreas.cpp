@@ -1,6 +1,7 @@
 // Filled areas: ink much thicker than the page's strokes, covered by an outline and hatching instead
 // of strokes down its middle, as a plotter or engraver fills a shape.
 #include "centerline/SkeletonGraph.h"
+#include "support/DistanceMap.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -16,9 +17,7 @@ constexpr float kLeastAreaRadius = 14.0f;
 // The pixels of `mask` (CV_8U, nonzero set) within `radius` of a set pixel of `seeds`.
 cv::Mat grownBy(const cv::Mat& seeds, float radius)
 {
-    cv::Mat distance;
-    cv::distanceTransform(seeds == 0, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
-    return distance <= radius;
+    return distanceMap(seeds == 0) <= radius;
 }
 
 cv::Point pixelOf(cv::Point2f p)
@@ -149,8 +148,7 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
     // is found on the ink with them closed, and its hatching runs over them.
     cv::Mat solid;
     cv::morphologyEx(mask != 0, solid, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3}));
-    cv::Mat depth;
-    cv::distanceTransform(solid, depth, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+    const cv::Mat depth = distanceMap(solid);
     // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
     // the strokes of the ink around it cover.
     const cv::Mat opened = grownBy(depth > radius, radius) & solid;
@@ -216,8 +214,7 @@ std::vector<StrokeLine> areaStrokes(const cv::Mat& area, int width)
     // edge: a stroke of that width through them, round ends included, stays on the area.
     cv::Mat framed;
     cv::copyMakeBorder(area, framed, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::Mat depth;
-    cv::distanceTransform(framed, depth, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+    const cv::Mat depth = distanceMap(framed);
     const cv::Mat inner = depth(cv::Rect(1, 1, area.cols, area.rows)) >= 0.5f * static_cast<float>(width) + 0.5f;
     addOutlines(inner, strokes);
     addHatching(inner, width, strokes);

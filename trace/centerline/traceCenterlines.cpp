@@ -3,6 +3,7 @@
 #include "centerline/SkeletonGraph.h"
 #include "centerline/fitStroke.h"
 #include "centerline/thinMask.h"
+#include "support/DistanceMap.h"
 #include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
@@ -149,7 +150,7 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
                 if (which == 0)
                     skeleton = thinMask(mask, cancel);
                 else
-                    cv::distanceTransform(mask, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+                    distance = distanceMap(mask);
             } catch (const std::bad_alloc&) {
                 outOfMemory[which] = true;
             } catch (const cv::Exception&) {
