@@ -148,14 +148,25 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
     // is found on the ink with them closed, and its hatching runs over them.
     cv::Mat solid;
     cv::morphologyEx(mask != 0, solid, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3}));
-    const cv::Mat depth = distanceMap(solid);
+    // The centres of the discs that fit in the ink: of the area's radius, and of a blot's (ink beside
+    // the area too thick for a stroke of the page's pen: the ragged border of a shadow, a blot on it).
+    // The depth map goes before the discs are grown, which need maps as large.
+    const float blobRadius = std::max(2.0f, 1.5f * typicalWidth);
+    cv::Mat areaCentres;
+    cv::Mat blobCentres;
+    {
+        const cv::Mat depth = distanceMap(solid);
+        areaCentres = depth > radius;
+        blobCentres = depth > blobRadius;
+    }
     // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
     // the strokes of the ink around it cover.
-    const cv::Mat opened = grownBy(depth > radius, radius) & solid;
-    // Ink beside the area too thick for a stroke of the page's pen (the ragged border of a shadow, a
-    // blot on it) is the area's; the lines leaving it are not.
-    const float blobRadius = std::max(2.0f, 1.5f * typicalWidth);
-    const cv::Mat blobs = grownBy(depth > blobRadius, blobRadius) & solid;
+    const cv::Mat opened = grownBy(areaCentres, radius) & solid;
+    areaCentres.release();
+    // The blots that touch the area are the area's; the lines leaving it are not.
+    const cv::Mat blobs = grownBy(blobCentres, blobRadius) & solid;
+    blobCentres.release();
+    solid.release();
     return opened | (blobs & grownBy(opened, radius));
 }
 

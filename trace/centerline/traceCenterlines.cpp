@@ -162,6 +162,7 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         if (stopped(cancel))
             return false;
         SkeletonGraph graph = skeletonGraph(skeleton, distance);
+        skeleton.release();
         if (stopped(cancel))
             return false;
         const float typicalWidth = typicalStrokeWidth(graph);

@@ -1,7 +1,8 @@
 // The engine's peak memory, measured on photos of 12 and 48 megapixels (bench/memory_timeline.py and
 // /usr/bin/time): a part per pixel (the preview buffer and the largest set of temporaries alive at
 // once: the edge map in Edge mode, the quantizer's maps in Colour mode, the black pixels' mask in
-// Black and White mode, the thinned lines and their paths in Centreline mode) and a part of every run
+// Black and White mode, the distance maps that find the filled areas of a dark photo in Centreline
+// mode) and a part of every run
 // (the quantizer's colour tables; the program and its libraries).
 #include "TraceImageEngine.h"
 
@@ -17,7 +18,7 @@ struct PeakMemory {
 constexpr PeakMemory kEdgePeak{51, size_t{32} << 20};
 constexpr PeakMemory kColorPeak{60, size_t{120} << 20};
 constexpr PeakMemory kBlackWhitePeak{62, size_t{32} << 20};
-constexpr PeakMemory kCenterlinePeak{145, size_t{32} << 20};
+constexpr PeakMemory kCenterlinePeak{205, size_t{32} << 20};
 
 const PeakMemory& peakMemoryOf(int32_t traceType)
 {
