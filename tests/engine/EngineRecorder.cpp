@@ -1,19 +1,6 @@
 #include "EngineRecorder.h"
 
-#include <opencv2/core/utility.hpp>
-
 #include <algorithm>
-
-#if defined(__SANITIZE_THREAD__)
-namespace {
-// OpenCV's own worker pool hands data over inside an uninstrumented library, which ThreadSanitizer
-// cannot see; run its operations on the calling worker so that only the engine's threads are checked.
-const bool kOpenCvSequential = [] {
-    cv::setNumThreads(0);
-    return true;
-}();
-} // namespace
-#endif
 
 EngineRecorder& EngineRecorder::instance()
 {
