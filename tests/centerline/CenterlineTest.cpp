@@ -353,6 +353,14 @@ TEST_P(CenterlineDiagonalTest, WidthAndEndsMatchTheInk)
     const bool forward = distance(start, corner(c.from)) < distance(start, corner(c.to));
     EXPECT_LE(distance(start, corner(forward ? c.from : c.to)), 1.0f);
     EXPECT_LE(distance(end, corner(forward ? c.to : c.from)), 1.0f);
+    // Straight all along: no waves where the thinning left a ladder of side branches, no hooks
+    // where it ran into the round ends.
+    const cv::Point2f a = corner(c.from);
+    const cv::Point2f along = (corner(c.to) - a) / static_cast<float>(cv::norm(corner(c.to) - a));
+    float farthest = 0.0f;
+    for (const cv::Point2f& p : sampled(stroke))
+        farthest = std::max(farthest, static_cast<float>(std::abs((p - a).cross(along))));
+    EXPECT_LE(farthest, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineDiagonalTest,

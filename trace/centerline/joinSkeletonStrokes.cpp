@@ -187,6 +187,20 @@ std::vector<int> linkEnds(const SkeletonGraph& graph)
     return link;
 }
 
+// Whether a line whose points so far end at a node of two, and the next edge's points that start
+// there, run on in about the same direction either side of the node, leaving its point out.
+bool runsStraightThrough(const std::vector<cv::Point2f>& before, const std::vector<cv::Point2f>& after)
+{
+    constexpr size_t kReach = 4;
+    if (before.size() < kReach + 1 || after.size() < kReach + 1)
+        return false;
+    const cv::Point2f in = before[before.size() - 2] - before[before.size() - 1 - kReach];
+    const cv::Point2f out = after[kReach] - after[1];
+    const double lengths = cv::norm(in) * cv::norm(out);
+    // Turning by less than 45 degrees.
+    return lengths > 0.0 && in.dot(out) > std::cos(CV_PI / 4) * lengths;
+}
+
 struct ChainBuilder {
     const SkeletonGraph& graph;
     const std::vector<int>& link;
@@ -214,8 +228,15 @@ struct ChainBuilder {
                 std::reverse(widths.begin(), widths.end());
             size_t first = 0;
             if (!line.points.empty()) {
-                if (graph.nodes[nodeAt(end)].ends.size() >= 3)
+                if (graph.nodes[nodeAt(end)].ends.size() >= 3) {
                     line.junctions.push_back(static_cast<int>(line.points.size()) - 1);
+                } else if (runsStraightThrough(line.points, points)) {
+                    // A node of two is where a spur was pruned: its pixels, and so its point, lean
+                    // toward the spur. Where the line runs straight on, it runs on from the pixels
+                    // either side of it; at a corner the node's point is the corner.
+                    line.points.pop_back();
+                    line.widths.pop_back();
+                }
                 first = 1;
             }
             line.points.insert(line.points.end(), points.begin() + static_cast<ptrdiff_t>(first), points.end());
