@@ -4,6 +4,7 @@
 
 #include "Core.h"
 #include "engine/OpaquePixels.h"
+#include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -24,19 +25,23 @@ unsigned char greyOnWhite(const unsigned char* pixel)
     return static_cast<unsigned char>((4899 * red + 9617 * green + 1868 * blue + (1u << 13)) >> 14);
 }
 
-// The grey picture of the source seen on white. False when cancelled (tested after every row).
+// The grey picture of the source seen on white, the upper and lower halves of the rows on two
+// threads. False when cancelled (tested after every row).
 bool greyPicture(const TraceImage& source, cv::Mat& grey, const std::atomic<bool>& cancel)
 {
     grey.create(source.nHeight, source.nWidth, CV_8UC1);
-    const unsigned char* pixel = source.pImage;
-    for (int32_t y = 0; y < source.nHeight; ++y) {
-        unsigned char* out = grey.ptr<unsigned char>(y);
-        for (int32_t x = 0; x < source.nWidth; ++x, pixel += 4)
-            out[x] = greyOnWhite(pixel);
-        if (isCancelled(cancel))
-            return false;
-    }
-    return true;
+    const size_t rowBytes = static_cast<size_t>(source.nWidth) * 4;
+    return splitInTwoHalves(source.nHeight, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const unsigned char* pixel = source.pImage + static_cast<size_t>(y) * rowBytes;
+            unsigned char* out = grey.ptr<unsigned char>(y);
+            for (int32_t x = 0; x < source.nWidth; ++x, pixel += 4)
+                out[x] = greyOnWhite(pixel);
+            if (isCancelled(cancel))
+                return false;
+        }
+        return true;
+    });
 }
 
 // Otsu's threshold t of the grey levels, over the pixels that are not transparent when
@@ -63,27 +68,31 @@ int32_t automaticCutoff(const cv::Mat& grey, const TraceImage& source, bool keep
 }
 
 // Paints the picture: black (0, 0, 0, 255) where the grey is below the cutoff, white elsewhere; with
-// kept transparency the transparent pixels are (0, 0, 0, 0). False when cancelled (after every row).
+// kept transparency the transparent pixels are (0, 0, 0, 0). The halves of the rows on two threads.
+// False when cancelled (after every row).
 bool paintBlackWhite(const cv::Mat& grey, const TraceImage& source, int32_t cutoff, bool keepTransparency,
                      unsigned char* output, const std::atomic<bool>& cancel)
 {
     static const unsigned char black[4] = {0, 0, 0, 255};
     static const unsigned char white[4] = {255, 255, 255, 255};
     static const unsigned char transparent[4] = {0, 0, 0, 0};
-    const unsigned char* pixel = source.pImage;
-    unsigned char* out = output;
-    for (int32_t y = 0; y < grey.rows; ++y) {
-        const unsigned char* level = grey.ptr<unsigned char>(y);
-        for (int32_t x = 0; x < grey.cols; ++x, pixel += 4, out += 4) {
-            const unsigned char* colour = level[x] < cutoff ? black : white;
-            if (keepTransparency && isTransparentAlpha(pixel[3]))
-                colour = transparent;
-            std::memcpy(out, colour, 4);
+    const size_t rowBytes = static_cast<size_t>(grey.cols) * 4;
+    return splitInTwoHalves(grey.rows, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const unsigned char* level = grey.ptr<unsigned char>(y);
+            const unsigned char* pixel = source.pImage + static_cast<size_t>(y) * rowBytes;
+            unsigned char* out = output + static_cast<size_t>(y) * rowBytes;
+            for (int32_t x = 0; x < grey.cols; ++x, pixel += 4, out += 4) {
+                const unsigned char* colour = level[x] < cutoff ? black : white;
+                if (keepTransparency && isTransparentAlpha(pixel[3]))
+                    colour = transparent;
+                std::memcpy(out, colour, 4);
+            }
+            if (isCancelled(cancel))
+                return false;
         }
-        if (isCancelled(cancel))
-            return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace
