@@ -413,6 +413,21 @@ INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineLettersTest, testing::Values(2, 3, 4, 
                              return "Thickness" + std::to_string(info.param);
                          });
 
+// A thick pen's sharp corners (w, V, M, W) thin into forks whose ink the line between two corners
+// is handed: it stays a stroke, never a blob twice as wide as the pen.
+TEST(CenterlineTest, ThickSharpLettersGiveNoBlobs)
+{
+    cv::Mat mask(150, 420, CV_8U, cv::Scalar(0));
+    cv::putText(mask, "wVMW", {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 2.8, 255, 9, cv::LINE_8);
+    cv::Mat pen(60, 100, CV_8U, cv::Scalar(0));
+    cv::line(pen, {10, 30}, {90, 30}, 255, 9);
+    const float inkWidth = inkWidthBetween(pen, {10, 30}, {90, 30});
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    for (const CenterlineStroke& stroke : strokes)
+        EXPECT_LE(stroke.width, 1.5f * inkWidth) << "stroke of length " << stroke.length;
+}
+
 // Cross-hatching denser than its lines are wide is a known limit: the strokes need not follow the
 // drawn lines, but the trace finishes and every stroke stays on the ink.
 TEST(CenterlineTest, DenseCrossHatchingGivesStrokesOnTheInk)

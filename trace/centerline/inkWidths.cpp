@@ -208,10 +208,11 @@ std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat
         // A line between two junctions that has shrunk to nothing keeps the width across it.
         if (!(widths[i] > 0.0f))
             widths[i] = medianOf(line.widths);
-        // A short line can be handed the ink of pruned spurs and pinholes around it and swell into a
-        // blob; it stays within half as wide again as the ink is anywhere along it, and a pixel.
+        // A short line can be handed the ink of pruned spurs and pinholes around it, and a line between
+        // two sharp corners of a thick pen the ink the thinning drew into them, and swell into a blob;
+        // it stays within a quarter wider than its ink typically is along it, and a pixel.
         if (!line.widths.empty())
-            widths[i] = std::min(widths[i], 1.5f * *std::max_element(line.widths.begin(), line.widths.end()) + 1.0f);
+            widths[i] = std::min(widths[i], 1.25f * medianOf(line.widths) + 1.0f);
     }
     return widths;
 }
