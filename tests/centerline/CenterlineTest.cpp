@@ -169,6 +169,16 @@ std::vector<LineArtCase> lineArtCases()
                          {{{}, {}, true}},
                          0,
                          {}});
+        // A third of a circle and more, open at the top; its ends where cv::ellipse puts them.
+        cases.push_back({"Arc",
+                         t,
+                         [](cv::Mat& m, int th) {
+                             cv::ellipse(m, {70, 70}, {45, 45}, 0, 200, 340, 255, th);
+                         },
+                         {{{70 + 45 * std::cos(200 * CV_PI / 180), 70 + 45 * std::sin(200 * CV_PI / 180)},
+                           {70 + 45 * std::cos(340 * CV_PI / 180), 70 + 45 * std::sin(340 * CV_PI / 180)}}},
+                         0,
+                         {}});
         cases.push_back({"X",
                          t,
                          [](cv::Mat& m, int th) {
@@ -211,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineLineArtTest, testing::ValuesIn(lineArt
                          [](const testing::TestParamInfo<LineArtCase>& info) {
                              return std::string(info.param.name) + "Thickness" + std::to_string(info.param.thickness);
                          });
+
+// Curves stay on the drawn curve: every point of the strokes of a circle and of an arc within a pixel
+// of their radius, at every pen.
+TEST(CenterlineTest, CirclesAndArcsKeepTheirRadius)
+{
+    for (int thickness : {2, 4, 5, 8}) {
+        for (const bool whole : {true, false}) {
+            cv::Mat mask(140, 140, CV_8U, cv::Scalar(0));
+            cv::ellipse(mask, {70, 70}, {45, 45}, 0, whole ? 0 : 200, whole ? 360 : 340, 255, thickness);
+            std::vector<CenterlineStroke> strokes;
+            ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+            ASSERT_EQ(strokes.size(), 1u) << "pen " << thickness;
+            EXPECT_EQ(strokes[0].closed, whole);
+            for (const cv::Point2f& p : sampled(strokes[0]))
+                ASSERT_NEAR(cv::norm(p - corner({70, 70})), 45.0, 1.0) << "pen " << thickness << " at " << p;
+        }
+    }
+}
 
 TEST(CenterlineTest, EmptyMaskGivesNoStroke)
 {
