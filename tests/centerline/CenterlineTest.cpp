@@ -456,6 +456,39 @@ TEST(CenterlineTest, ThickSharpLettersGiveNoBlobs)
         EXPECT_LE(stroke.width, 1.5f * inkWidth) << "stroke of length " << stroke.length;
 }
 
+// The foot of a V in a thick pen thins into a fork, the two strokes meeting above the corner and a
+// stub running on into it. The strokes meet at the corner instead, half a pen above the ink's foot.
+class CenterlineSharpCornerTest : public testing::TestWithParam<int> {};
+
+TEST_P(CenterlineSharpCornerTest, StrokesMeetAtTheCornerWithoutAStub)
+{
+    const int thickness = GetParam();
+    cv::Mat mask(150, 120, CV_8U, cv::Scalar(0));
+    cv::putText(mask, "V", {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 3.5, 255, thickness, cv::LINE_8);
+    std::vector<cv::Point> ink;
+    cv::findNonZero(mask, ink);
+    const int foot = std::max_element(ink.begin(), ink.end(), [](cv::Point a, cv::Point b) { return a.y < b.y; })->y;
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    ASSERT_EQ(strokes.size(), 2u);
+    // The lower end of each stroke.
+    auto lowerEnd = [](const CenterlineStroke& stroke) {
+        const TracePoint a = stroke.curves.front().pt1;
+        const TracePoint b = endOf(stroke);
+        return a.y > b.y ? cv::Point2f(a.x, a.y) : cv::Point2f(b.x, b.y);
+    };
+    const cv::Point2f left = lowerEnd(strokes[0]);
+    const cv::Point2f right = lowerEnd(strokes[1]);
+    EXPECT_LE(cv::norm(left - right), 1.0);
+    const float pen = strokes[0].width;
+    EXPECT_NEAR(left.y, static_cast<float>(foot) + 1.0f - pen / 2.0f, 0.25f * pen) << "pen " << pen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineSharpCornerTest, testing::Values(3, 5, 7, 9, 11),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Thickness" + std::to_string(info.param);
+                         });
+
 // Cross-hatching denser than its lines are wide is a known limit: the strokes need not follow the
 // drawn lines, but the trace finishes and every stroke stays on the ink.
 TEST(CenterlineTest, DenseCrossHatchingGivesStrokesOnTheInk)

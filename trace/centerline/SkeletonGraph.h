@@ -59,6 +59,11 @@ void simplifySkeletonGraph(SkeletonGraph& graph);
 // the other edges end at the junction's point. Edges through a node of two continue in every case.
 std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph);
 
+// Two thick strokes meeting at a sharp angle (the apex of an A, the foot of a V) thin into a fork:
+// they meet short of the corner and a stub runs on into it. Where such a stub, free at its far end,
+// ends where the two strokes' straight parts cross, it goes and the two strokes end at that point.
+std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines);
+
 // The pieces of an open stroke between the places where its width changes by more than a pixel and
 // a half and a third, each at least as long as it is wide and sharing its end points with its
 // neighbours; a stroke of even width, or a closed one, comes back whole.

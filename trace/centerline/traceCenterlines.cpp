@@ -169,7 +169,7 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
         const cv::Mat area = filledAreas(mask, distance, typicalWidth);
         const bool hasAreas = !area.empty() && cv::countNonZero(area) > 0;
         simplifySkeletonGraph(graph);
-        std::vector<StrokeLine> lines = joinSkeletonStrokes(graph);
+        std::vector<StrokeLine> lines = joinForkedCorners(joinSkeletonStrokes(graph));
         graph = SkeletonGraph();
         if (hasAreas)
             lines = clipToAreas(std::move(lines), area);
