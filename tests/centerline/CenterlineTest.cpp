@@ -240,6 +240,43 @@ TEST(CenterlineTest, CirclesAndArcsKeepTheirRadius)
     }
 }
 
+// Any ink at all, from noise to solid, in pictures down to one pixel: the trace finishes, and every
+// stroke has a start, a finite width and its points on the picture.
+TEST(CenterlineTest, RandomInkOfEveryDensityTracesCleanly)
+{
+    cv::RNG random(11);
+    for (const cv::Size size : {cv::Size(1, 1), cv::Size(1, 40), cv::Size(40, 1), cv::Size(3, 3), cv::Size(64, 48),
+                                cv::Size(180, 140)}) {
+        for (const double density : {0.05, 0.3, 0.5, 0.8, 0.97, 1.0}) {
+            cv::Mat mask(size, CV_8U, cv::Scalar(0));
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    mask.at<unsigned char>(y, x) = random.uniform(0.0, 1.0) < density ? 255 : 0;
+            // Some pen lines and blots over the noise.
+            for (int k = 0; k < 4; ++k) {
+                const cv::Point a(random.uniform(0, size.width), random.uniform(0, size.height));
+                const cv::Point b(random.uniform(0, size.width), random.uniform(0, size.height));
+                cv::line(mask, a, b, 255, random.uniform(1, 12));
+                cv::circle(mask, b, random.uniform(1, 30), random.uniform(0, 2) * 255, cv::FILLED);
+            }
+            std::vector<CenterlineStroke> strokes;
+            ASSERT_TRUE(traceCenterlines(mask, {}, strokes)) << size << " at " << density;
+            for (const CenterlineStroke& stroke : strokes) {
+                ASSERT_GE(stroke.curves.size(), 2u);
+                ASSERT_EQ(stroke.curves.front().nType, 1);
+                ASSERT_TRUE(std::isfinite(stroke.width) && stroke.width > 0.0f);
+                for (const cv::Point2f& p : sampled(stroke)) {
+                    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+                    ASSERT_GE(p.x, -1.0f);
+                    ASSERT_GE(p.y, -1.0f) << size << " at " << density << " width " << stroke.width << " curves " << stroke.curves.size();
+                    ASSERT_LE(p.x, size.width + 1.0f);
+                    ASSERT_LE(p.y, size.height + 1.0f);
+                }
+            }
+        }
+    }
+}
+
 TEST(CenterlineTest, EmptyMaskGivesNoStroke)
 {
     std::vector<CenterlineStroke> strokes;

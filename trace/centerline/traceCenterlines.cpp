@@ -198,6 +198,11 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
             if (speckLength[i] + widths[i] < settings.minimumLength)
                 continue;
             centreOnInk(pieces[i], strokeInk, widths[i]);
+            // A round end placed half a width back from where the ink ends can fall off a picture
+            // smaller than the pen; the ink, and so the stroke, ends at the picture's edge.
+            for (cv::Point2f& p : pieces[i].points)
+                p = cv::Point2f(std::clamp(p.x, 0.0f, static_cast<float>(mask.cols - 1)),
+                                std::clamp(p.y, 0.0f, static_cast<float>(mask.rows - 1)));
             const double length = polylineLength(pieces[i].points, pieces[i].closed);
             strokes.push_back(makeStroke(pieces[i], widths[i], length, settings.tolerance));
             if (stopped(cancel)) {
