@@ -29,19 +29,27 @@ cv::Mat noise(cv::Size size, double inkShare, int seed)
 }
 
 const DistanceCase kCases[] = {
-    {"Lines", {140, 90}, [](cv::Mat& m) {
+    {"Lines",
+     {140, 90},
+     [](cv::Mat& m) {
          cv::line(m, {5, 5}, {130, 80}, 255, 7);
          cv::line(m, {10, 80}, {120, 10}, 255, 2);
      }},
-    {"FilledDiscAndRing", {160, 120}, [](cv::Mat& m) {
+    {"FilledDiscAndRing",
+     {160, 120},
+     [](cv::Mat& m) {
          cv::circle(m, {60, 60}, 45, 255, cv::FILLED);
          cv::circle(m, {120, 60}, 30, 255, 9);
      }},
-    {"InkAcrossTheEdges", {100, 70}, [](cv::Mat& m) {
+    {"InkAcrossTheEdges",
+     {100, 70},
+     [](cv::Mat& m) {
          m.setTo(255);
          cv::circle(m, {70, 30}, 6, 0, cv::FILLED);
      }},
-    {"OneUnsetPixel", {61, 47}, [](cv::Mat& m) {
+    {"OneUnsetPixel",
+     {61, 47},
+     [](cv::Mat& m) {
          m.setTo(255);
          m.at<unsigned char>(46, 0) = 0;
      }},
@@ -52,7 +60,9 @@ const DistanceCase kCases[] = {
     {"OneColumn", {1, 90}, [](cv::Mat& m) { noise(m.size(), 0.7, 5).copyTo(m); }},
     {"OnePixelPicture", {1, 1}, [](cv::Mat& m) { m.setTo(0); }},
     {"NoInk", {40, 30}, [](cv::Mat& m) { m.setTo(0); }},
-    {"WideRowsOfBlankAndInk", {3000, 12}, [](cv::Mat& m) {
+    {"WideRowsOfBlankAndInk",
+     {3000, 12},
+     [](cv::Mat& m) {
          m.rowRange(4, 9).setTo(255);
          m.at<unsigned char>(6, 2999) = 0;
      }},

@@ -96,7 +96,6 @@ bool armLine(const StrokeLine& line, const Arm& arm, float inner, cv::Vec4f& fit
 
 } // namespace
 
-
 std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
 {
     // The ways out of every junction, by the junction's point.
@@ -140,9 +139,8 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
     // An arm toward the line's start keeps the points up to the junction: it changes the line's
     // tail; a stem toward the start goes with the points before the junction: the line's head.
     auto usesTail = [](const Arm& arm, bool isStem) { return arm.towardStart != isStem; };
-    auto used = [&](const Arm& arm, bool isStem) {
-        return usesTail(arm, isStem) ? tailUsed[arm.line] : headUsed[arm.line];
-    };
+    auto used
+        = [&](const Arm& arm, bool isStem) { return usesTail(arm, isStem) ? tailUsed[arm.line] : headUsed[arm.line]; };
     for (const auto& [key, ways] : arms) {
         if (ways.size() != 3)
             continue;
@@ -174,7 +172,8 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
                 continue;
             // The stem goes: a whole line, or the side of a line that runs on into it.
             Change& stemChange = changes[stem.line];
-            if (stemLine.junctions.empty() && (stem.towardStart ? stem.at == static_cast<int>(stemLine.points.size()) - 1 : stem.at == 0))
+            if (stemLine.junctions.empty()
+                && (stem.towardStart ? stem.at == static_cast<int>(stemLine.points.size()) - 1 : stem.at == 0))
                 stemChange.dropped = true;
             else if (stem.towardStart)
                 stemChange.first = stem.at;

@@ -45,11 +45,13 @@ template <typename Write>
 void rowEnvelope(const std::vector<int64_t>& g, std::vector<int>& s, std::vector<int>& t, const Write& write)
 {
     const int n = static_cast<int>(g.size());
-    auto f = [&](int64_t x, int i) { return (x - i) * (x - i) + g[static_cast<size_t>(i)] * g[static_cast<size_t>(i)]; };
+    auto f
+        = [&](int64_t x, int i) { return (x - i) * (x - i) + g[static_cast<size_t>(i)] * g[static_cast<size_t>(i)]; };
     // The first column from which the parabola of u lies at or below that of i (i < u).
     auto separation = [&](int i, int u) {
         const int64_t numerator = static_cast<int64_t>(u) * u - static_cast<int64_t>(i) * i
-            + g[static_cast<size_t>(u)] * g[static_cast<size_t>(u)] - g[static_cast<size_t>(i)] * g[static_cast<size_t>(i)];
+            + g[static_cast<size_t>(u)] * g[static_cast<size_t>(u)]
+            - g[static_cast<size_t>(i)] * g[static_cast<size_t>(i)];
         const int64_t denominator = 2 * static_cast<int64_t>(u - i);
         // Rounded down, also for a negative numerator.
         return numerator >= 0 ? numerator / denominator : -((-numerator + denominator - 1) / denominator);
