@@ -521,6 +521,29 @@ TEST_P(CenterlineSharpCornerTest, StrokesMeetAtTheCornerWithoutAStub)
     EXPECT_NEAR(left.y, static_cast<float>(foot) + 1.0f - pen / 2.0f, 0.25f * pen) << "pen " << pen;
 }
 
+// The apex of an A: a fork whose stub is shorter than the pen is wide, pruned. The strokes meet at
+// the apex, half a pen below the ink's top, instead of short of it with their ends bent together.
+TEST_P(CenterlineSharpCornerTest, StrokesMeetAtTheApexOfAnA)
+{
+    const int thickness = GetParam();
+    cv::Mat mask(150, 120, CV_8U, cv::Scalar(0));
+    cv::putText(mask, "A", {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 3.5, 255, thickness, cv::LINE_8);
+    std::vector<cv::Point> ink;
+    cv::findNonZero(mask, ink);
+    const int top = std::min_element(ink.begin(), ink.end(), [](cv::Point a, cv::Point b) { return a.y < b.y; })->y;
+    std::vector<CenterlineStroke> strokes;
+    ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+    float highest = 1e9f;
+    float pen = 0.0f;
+    for (const CenterlineStroke& stroke : strokes)
+        for (const cv::Point2f& p : sampled(stroke))
+            if (p.y < highest) {
+                highest = p.y;
+                pen = stroke.width;
+            }
+    EXPECT_NEAR(highest, static_cast<float>(top) + pen / 2.0f, 0.25f * pen) << "pen " << pen;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drawn, CenterlineSharpCornerTest, testing::Values(3, 5, 7, 9, 11),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Thickness" + std::to_string(info.param);

@@ -27,6 +27,13 @@ struct SkeletonNode {
     float radius = 0.0f;   // distance to the background at its deepest pixel
     std::vector<int> ends; // edge index × 2 + 0 for the edge's first point, + 1 for its last
     bool removed = false;
+    // The free end of the longest spur pruned here, if any: at a sharp corner, where the corner is.
+    bool hasSpurTip = false;
+    cv::Point2f spurTip{};
+    // A corner the strokes through it keep: two strokes met here at an angle, their point moved from
+    // the fork to where their straight parts cross.
+    bool corner = false;
+    cv::Point2f fork{};
 };
 
 struct SkeletonGraph {

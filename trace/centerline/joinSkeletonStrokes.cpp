@@ -40,8 +40,8 @@ std::optional<cv::Point2f> freeEndOf(const SkeletonGraph& graph, int end)
 
 // Inside a junction the thinning bends every stroke toward the others; the true crossing is where the
 // straight parts just outside it point to. The point nearest to all of their lines in the least-squares
-// sense, kept only when the lines cross clearly and the point stays near the cluster.
-void placeJunction(SkeletonGraph& graph, SkeletonNode& node)
+// sense; false unless the lines cross clearly.
+bool crossingOfArms(const SkeletonGraph& graph, const SkeletonNode& node, cv::Point2f& at)
 {
     const float inner = node.radius + 1.0f;
     cv::Matx22d a = cv::Matx22d::zeros();
@@ -67,13 +67,40 @@ void placeJunction(SkeletonGraph& graph, SkeletonNode& node)
         a += away;
         b += away * cv::Vec2d(line[2], line[3]);
     }
-    const double determinant = cv::determinant(a);
-    if (determinant < 0.25)
-        return;
+    if (cv::determinant(a) < 0.25)
+        return false;
     const cv::Vec2d crossing = a.inv() * b;
-    const cv::Point2f position(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]));
-    if (cv::norm(position - node.position) <= node.radius + 1.0f)
+    at = cv::Point2f(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]));
+    return true;
+}
+
+// A junction moves to where its strokes cross, while that stays near the cluster.
+void placeJunction(const SkeletonGraph& graph, SkeletonNode& node)
+{
+    cv::Point2f position;
+    if (crossingOfArms(graph, node, position) && cv::norm(position - node.position) <= node.radius + 1.0f)
         node.position = position;
+}
+
+// Two thick strokes meeting at a corner thin into a fork whose stub, shorter than the strokes are
+// wide, was pruned: they meet short of the corner, bending into it. Where the stub ended where the
+// strokes' straight parts cross, they meet at its end instead, and keep that corner.
+void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
+{
+    cv::Point2f corner;
+    if (!crossingOfArms(graph, node, corner))
+        return;
+    float width = 0.0f;
+    for (int end : node.ends)
+        width = std::max(width, graph.edges[end / 2].width);
+    const cv::Point2f tip = node.spurTip;
+    if (cv::norm(tip - corner) > std::max(2.0f, 0.75f * width) || (corner - node.position).dot(tip - node.position) <= 0.0f)
+        return;
+    // The stub ended in the middle of the corner's round ink; the straight parts' crossing, drawn out
+    // from farther away, lies off it by more at a sharp corner.
+    node.fork = node.position;
+    node.position = tip;
+    node.corner = true;
 }
 
 // Merged junctions can end up far from where some of their edges reach them; such an edge end stops
@@ -111,13 +138,15 @@ void attachEnds(SkeletonGraph& graph)
             if (node < 0)
                 continue;
             const SkeletonNode& at = graph.nodes[node];
-            const float inner = at.ends.size() >= 3 ? at.radius + 1.0f : 0.0f;
+            const float inner = at.ends.size() >= 3 || at.corner ? at.radius + 1.0f : 0.0f;
             if (side == 1) {
                 std::reverse(edge.points.begin(), edge.points.end());
                 std::reverse(edge.widths.begin(), edge.widths.end());
             }
             size_t keep = 1;
-            while (keep + 1 < edge.points.size() && cv::norm(edge.points[keep] - at.position) < inner)
+            // A corner's strokes bend into the fork short of it: their points near the fork go.
+            const cv::Point2f centre = at.corner ? at.fork : at.position;
+            while (keep + 1 < edge.points.size() && cv::norm(edge.points[keep] - centre) < inner)
                 ++keep;
             edge.points.erase(edge.points.begin() + 1, edge.points.begin() + static_cast<ptrdiff_t>(keep));
             edge.widths.erase(edge.widths.begin() + 1, edge.widths.begin() + static_cast<ptrdiff_t>(keep));
@@ -228,7 +257,8 @@ struct ChainBuilder {
                 std::reverse(widths.begin(), widths.end());
             size_t first = 0;
             if (!line.points.empty()) {
-                if (graph.nodes[nodeAt(end)].ends.size() >= 3) {
+                const SkeletonNode& through = graph.nodes[nodeAt(end)];
+                if (through.ends.size() >= 3 || through.corner) {
                     line.junctions.push_back(static_cast<int>(line.points.size()) - 1);
                 } else if (runsStraightThrough(line.points, points)) {
                     // A node of two is where a spur was pruned: its pixels, and so its point, lean
@@ -264,9 +294,12 @@ struct ChainBuilder {
 std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph)
 {
     detachFarEnds(graph);
-    for (SkeletonNode& node : graph.nodes)
+    for (SkeletonNode& node : graph.nodes) {
         if (!node.removed && node.ends.size() >= 3)
             placeJunction(graph, node);
+        else if (!node.removed && node.ends.size() == 2 && node.hasSpurTip && node.ends[0] / 2 != node.ends[1] / 2)
+            placeCorner(graph, node);
+    }
     attachEnds(graph);
     const std::vector<int> link = linkEnds(graph);
     ChainBuilder builder{graph, link, std::vector<bool>(graph.edges.size(), false)};

@@ -62,7 +62,14 @@ bool pruneOnce(SkeletonGraph& graph)
         const int junction = from == 1 && to >= 3 ? edge.to : to == 1 && from >= 3 ? edge.from : -1;
         if (junction < 0 || edge.length >= widestOther(graph, junction, index))
             continue;
-        graph.nodes[junction == edge.to ? edge.from : edge.to].removed = true;
+        const int tipNode = junction == edge.to ? edge.from : edge.to;
+        const cv::Point2f tip = junction == edge.to ? edge.points.front() : edge.points.back();
+        SkeletonNode& at = graph.nodes[junction];
+        if (!at.hasSpurTip || cv::norm(tip - at.position) > cv::norm(at.spurTip - at.position)) {
+            at.hasSpurTip = true;
+            at.spurTip = tip;
+        }
+        graph.nodes[tipNode].removed = true;
         removeEdge(graph, index);
         changed = true;
     }
@@ -89,6 +96,11 @@ bool mergeOnce(SkeletonGraph& graph)
         SkeletonNode& merged = graph.nodes[gone];
         kept.position = (kept.position + merged.position) * 0.5f;
         kept.radius = std::max(kept.radius, merged.radius);
+        if (merged.hasSpurTip
+            && (!kept.hasSpurTip || cv::norm(merged.spurTip - kept.position) > cv::norm(kept.spurTip - kept.position))) {
+            kept.hasSpurTip = true;
+            kept.spurTip = merged.spurTip;
+        }
         for (int end : merged.ends) {
             kept.ends.push_back(end);
             SkeletonEdge& moved = graph.edges[end / 2];
