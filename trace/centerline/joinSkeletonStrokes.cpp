@@ -20,11 +20,14 @@ std::vector<cv::Point2f> pointsFrom(const SkeletonEdge& edge, int side)
 
 // Where the chain of edges leaving a junction by `end` ends in the ink's round end: the last point
 // past any nodes of two (a spur pruned at the round end leaves one), or no point when the chain ends
-// at another junction or comes back around.
-std::optional<cv::Point2f> freeEndOf(const SkeletonGraph& graph, int end)
+// at another junction, comes back around, or runs on longer than `within` (a long stroke, whose end
+// is none of the junction's concern).
+std::optional<cv::Point2f> freeEndOf(const SkeletonGraph& graph, int end, double within)
 {
-    for (size_t step = 0; step < graph.edges.size(); ++step) {
+    double length = 0.0;
+    for (size_t step = 0; step < graph.edges.size() && length <= within; ++step) {
         const SkeletonEdge& edge = graph.edges[end / 2];
+        length += edge.length;
         const int far = end % 2 == 0 ? edge.to : edge.from;
         if (far < 0 || graph.nodes[far].ends.size() == 1)
             return end % 2 == 0 ? edge.points.back() : edge.points.front();
@@ -50,7 +53,7 @@ bool crossingOfArms(const SkeletonGraph& graph, const SkeletonNode& node, cv::Po
         const SkeletonEdge& edge = graph.edges[end / 2];
         const float outer = inner + std::max(4.0f, 2.0f * edge.width);
         // An arm that ends in a round end bends into it; only its part well before that end is straight.
-        const std::optional<cv::Point2f> freeEnd = freeEndOf(graph, end);
+        const std::optional<cv::Point2f> freeEnd = freeEndOf(graph, end, outer + 2.0 * edge.width);
         const std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
         std::vector<cv::Point2f> straight;
         for (const cv::Point2f& p : points) {
@@ -87,6 +90,26 @@ void placeJunction(const SkeletonGraph& graph, SkeletonNode& node)
 // strokes' straight parts cross, they meet at its end instead, and keep that corner.
 void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
 {
+    // Most such nodes lie on a straight stroke, where side branches were pruned: the strokes leave
+    // them in opposite directions, turning by less than 45 degrees.
+    cv::Point2f away[2];
+    for (int k = 0; k < 2; ++k) {
+        const int end = node.ends[static_cast<size_t>(k)];
+        const SkeletonEdge& edge = graph.edges[end / 2];
+        const size_t n = edge.points.size();
+        const double reach = node.radius + 1.0 + std::max(3.0f, edge.width);
+        away[k] = end % 2 == 0 ? edge.points.back() : edge.points.front();
+        for (size_t i = 0; i < n; ++i) {
+            const cv::Point2f& p = edge.points[end % 2 == 0 ? i : n - 1 - i];
+            if (cv::norm(p - node.position) >= reach) {
+                away[k] = p;
+                break;
+            }
+        }
+        away[k] -= node.position;
+    }
+    if (away[0].dot(away[1]) < -std::cos(CV_PI / 4) * cv::norm(away[0]) * cv::norm(away[1]))
+        return;
     cv::Point2f corner;
     if (!crossingOfArms(graph, node, corner))
         return;
