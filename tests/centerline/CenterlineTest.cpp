@@ -495,16 +495,22 @@ TEST(CenterlineTest, ThickSharpLettersGiveNoBlobs)
 
 // The foot of a V in a thick pen thins into a fork, the two strokes meeting above the corner and a
 // stub running on into it. The strokes meet at the corner instead, half a pen above the ink's foot.
-class CenterlineSharpCornerTest : public testing::TestWithParam<int> {};
+class CenterlineSharpCornerTest : public testing::TestWithParam<int> {
+protected:
+    // The letter drawn with the case's pen.
+    cv::Mat letter(const char* text) const
+    {
+        cv::Mat mask(150, 120, CV_8U, cv::Scalar(0));
+        cv::putText(mask, text, {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 3.5, 255, GetParam(), cv::LINE_8);
+        return mask;
+    }
+};
 
 TEST_P(CenterlineSharpCornerTest, StrokesMeetAtTheCornerWithoutAStub)
 {
-    const int thickness = GetParam();
-    cv::Mat mask(150, 120, CV_8U, cv::Scalar(0));
-    cv::putText(mask, "V", {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 3.5, 255, thickness, cv::LINE_8);
-    std::vector<cv::Point> ink;
-    cv::findNonZero(mask, ink);
-    const int foot = std::max_element(ink.begin(), ink.end(), [](cv::Point a, cv::Point b) { return a.y < b.y; })->y;
+    const cv::Mat mask = letter("V");
+    const cv::Rect ink = cv::boundingRect(mask);
+    const int foot = ink.y + ink.height - 1;
     std::vector<CenterlineStroke> strokes;
     ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
     ASSERT_EQ(strokes.size(), 2u);
@@ -525,12 +531,8 @@ TEST_P(CenterlineSharpCornerTest, StrokesMeetAtTheCornerWithoutAStub)
 // the apex, half a pen below the ink's top, instead of short of it with their ends bent together.
 TEST_P(CenterlineSharpCornerTest, StrokesMeetAtTheApexOfAnA)
 {
-    const int thickness = GetParam();
-    cv::Mat mask(150, 120, CV_8U, cv::Scalar(0));
-    cv::putText(mask, "A", {15, 120}, cv::FONT_HERSHEY_SIMPLEX, 3.5, 255, thickness, cv::LINE_8);
-    std::vector<cv::Point> ink;
-    cv::findNonZero(mask, ink);
-    const int top = std::min_element(ink.begin(), ink.end(), [](cv::Point a, cv::Point b) { return a.y < b.y; })->y;
+    const cv::Mat mask = letter("A");
+    const int top = cv::boundingRect(mask).y;
     std::vector<CenterlineStroke> strokes;
     ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
     float highest = 1e9f;

@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <vector>
 
 // A run of skeleton pixels between two nodes, or a closed loop without node (from = to = -1, closed),
@@ -110,6 +111,17 @@ std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat
 // hatching along every `width`-th row, each stroke ending half a width inside the border. No stroke
 // for an empty matrix.
 std::vector<StrokeLine> areaStrokes(const cv::Mat& area, int width);
+
+// The line (a unit direction, then a point) along the straight part of an arm that leaves a junction
+// at `from` through `points`: those between `inner` and `inner` plus twice `width` (at least 4) away,
+// short of a free end the arm runs into (`freeEnd`, where the ink bends into its round end). False
+// when fewer than three are left.
+bool straightPartOf(const std::vector<cv::Point2f>& points, cv::Point2f from, float inner, float width,
+                    const std::optional<cv::Point2f>& freeEnd, cv::Vec4f& line);
+
+// The point nearest to all of the lines in the least-squares sense; false unless they cross clearly
+// (for two lines: the square of the sine of their angle at least `leastSineSquared`).
+bool crossingOf(const std::vector<cv::Vec4f>& lines, double leastSineSquared, cv::Point2f& at);
 
 // Median of a list of values (the lower middle one for an even count); 0 for an empty list.
 float medianOf(std::vector<float> values);

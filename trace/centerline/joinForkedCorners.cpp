@@ -10,19 +10,6 @@
 
 namespace {
 
-// Where two lines (direction, point) cross; false when they run nearly parallel.
-bool crossing(const cv::Vec4f& a, const cv::Vec4f& b, cv::Point2f& at)
-{
-    const double determinant = static_cast<double>(a[0]) * b[1] - static_cast<double>(a[1]) * b[0];
-    if (std::abs(determinant) < 0.1)
-        return false;
-    const double dx = static_cast<double>(b[2]) - a[2];
-    const double dy = static_cast<double>(b[3]) - a[3];
-    const double t = (dx * b[1] - dy * b[0]) / determinant;
-    at = cv::Point2f(static_cast<float>(a[2] + t * a[0]), static_cast<float>(a[3] + t * a[1]));
-    return true;
-}
-
 // Moves the given end of a line to `corner`, dropping its points within `inner` of where it ended
 // (the bend of the fork), but keeping at least two points.
 void endAtCorner(StrokeLine& line, bool last, cv::Point2f corner, float inner)
@@ -78,20 +65,10 @@ bool armEndsFree(const StrokeLine& line, const Arm& arm)
 // width from the junction, short of its far end when that is free. False when too few are left.
 bool armLine(const StrokeLine& line, const Arm& arm, float inner, cv::Vec4f& fitted)
 {
-    const float width = medianOf(line.widths);
     const std::vector<cv::Point2f> points = armPoints(line, arm);
-    const bool farFree = armEndsFree(line, arm);
-    std::vector<cv::Point2f> straight;
-    for (const cv::Point2f& p : points) {
-        const double distance = cv::norm(p - points.front());
-        if (distance >= inner && distance <= inner + std::max(4.0f, 2.0f * width)
-            && (!farFree || cv::norm(p - points.back()) > width))
-            straight.push_back(p);
-    }
-    if (straight.size() < 3)
-        return false;
-    cv::fitLine(straight, fitted, cv::DIST_L2, 0, 0.01, 0.01);
-    return true;
+    const std::optional<cv::Point2f> freeEnd
+        = armEndsFree(line, arm) ? std::optional<cv::Point2f>(points.back()) : std::nullopt;
+    return straightPartOf(points, points.front(), inner, medianOf(line.widths), freeEnd, fitted);
 }
 
 } // namespace
@@ -161,8 +138,9 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
             cv::Vec4f first;
             cv::Vec4f second;
             cv::Point2f corner;
+            // Lines at 6 degrees and more cross clearly.
             if (stemLength > 4.0 * width || !armLine(lines[a.line], a, inner, first)
-                || !armLine(lines[b.line], b, inner, second) || !crossing(first, second, corner))
+                || !armLine(lines[b.line], b, inner, second) || !crossingOf({first, second}, 0.01, corner))
                 continue;
             // The arms' lines cross where the stem ends, on its side of the fork: a corner, not a
             // stroke leaving the junction.

@@ -46,35 +46,19 @@ std::optional<cv::Point2f> freeEndOf(const SkeletonGraph& graph, int end, double
 // sense; false unless the lines cross clearly.
 bool crossingOfArms(const SkeletonGraph& graph, const SkeletonNode& node, cv::Point2f& at)
 {
-    const float inner = node.radius + 1.0f;
-    cv::Matx22d a = cv::Matx22d::zeros();
-    cv::Vec2d b(0, 0);
+    std::vector<cv::Vec4f> lines;
     for (int end : node.ends) {
         const SkeletonEdge& edge = graph.edges[end / 2];
-        const float outer = inner + std::max(4.0f, 2.0f * edge.width);
+        const float inner = node.radius + 1.0f;
         // An arm that ends in a round end bends into it; only its part well before that end is straight.
-        const std::optional<cv::Point2f> freeEnd = freeEndOf(graph, end, outer + 2.0 * edge.width);
-        const std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
-        std::vector<cv::Point2f> straight;
-        for (const cv::Point2f& p : points) {
-            const double distance = cv::norm(p - node.position);
-            if (distance >= inner && distance <= outer && (!freeEnd || cv::norm(p - *freeEnd) > edge.width))
-                straight.push_back(p);
-        }
-        if (straight.size() < 3)
-            continue;
+        // Past the stretch the straight part is read from, and a width beyond, the end does not matter.
+        const double reach = inner + std::max(4.0f, 2.0f * edge.width) + 2.0 * edge.width;
+        const std::optional<cv::Point2f> freeEnd = freeEndOf(graph, end, reach);
         cv::Vec4f line;
-        cv::fitLine(straight, line, cv::DIST_L2, 0, 0.01, 0.01);
-        const cv::Matx22d away = cv::Matx22d::eye()
-            - cv::Matx22d(line[0] * line[0], line[0] * line[1], line[0] * line[1], line[1] * line[1]);
-        a += away;
-        b += away * cv::Vec2d(line[2], line[3]);
+        if (straightPartOf(pointsFrom(edge, end % 2), node.position, inner, edge.width, freeEnd, line))
+            lines.push_back(line);
     }
-    if (cv::determinant(a) < 0.25)
-        return false;
-    const cv::Vec2d crossing = a.inv() * b;
-    at = cv::Point2f(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]));
-    return true;
+    return crossingOf(lines, 0.25, at);
 }
 
 // A junction moves to where its strokes cross, while that stays near the cluster.
@@ -117,7 +101,8 @@ void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
     for (int end : node.ends)
         width = std::max(width, graph.edges[end / 2].width);
     const cv::Point2f tip = node.spurTip;
-    if (cv::norm(tip - corner) > std::max(2.0f, 0.75f * width) || (corner - node.position).dot(tip - node.position) <= 0.0f)
+    if (cv::norm(tip - corner) > std::max(2.0f, 0.75f * width)
+        || (corner - node.position).dot(tip - node.position) <= 0.0f)
         return;
     // The stub ended in the middle of the corner's round ink; the straight parts' crossing, drawn out
     // from farther away, lies off it by more at a sharp corner.

@@ -96,8 +96,10 @@ bool mergeOnce(SkeletonGraph& graph)
         SkeletonNode& merged = graph.nodes[gone];
         kept.position = (kept.position + merged.position) * 0.5f;
         kept.radius = std::max(kept.radius, merged.radius);
-        if (merged.hasSpurTip
-            && (!kept.hasSpurTip || cv::norm(merged.spurTip - kept.position) > cv::norm(kept.spurTip - kept.position))) {
+        const auto farther = [&](cv::Point2f a, cv::Point2f b) {
+            return cv::norm(a - kept.position) > cv::norm(b - kept.position);
+        };
+        if (merged.hasSpurTip && (!kept.hasSpurTip || farther(merged.spurTip, kept.spurTip))) {
             kept.hasSpurTip = true;
             kept.spurTip = merged.spurTip;
         }

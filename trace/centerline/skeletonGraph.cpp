@@ -2,6 +2,8 @@
 #include "centerline/SkeletonGraph.h"
 #include "centerline/thinMask.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -227,6 +229,39 @@ float widthAt(const std::vector<cv::Point2f>& points, size_t i, const cv::Mat& d
 }
 
 } // namespace
+
+bool straightPartOf(const std::vector<cv::Point2f>& points, cv::Point2f from, float inner, float width,
+                    const std::optional<cv::Point2f>& freeEnd, cv::Vec4f& line)
+{
+    const float outer = inner + std::max(4.0f, 2.0f * width);
+    std::vector<cv::Point2f> straight;
+    for (const cv::Point2f& p : points) {
+        const double distance = cv::norm(p - from);
+        if (distance >= inner && distance <= outer && (!freeEnd || cv::norm(p - *freeEnd) > width))
+            straight.push_back(p);
+    }
+    if (straight.size() < 3)
+        return false;
+    cv::fitLine(straight, line, cv::DIST_L2, 0, 0.01, 0.01);
+    return true;
+}
+
+bool crossingOf(const std::vector<cv::Vec4f>& lines, double leastSineSquared, cv::Point2f& at)
+{
+    cv::Matx22d a = cv::Matx22d::zeros();
+    cv::Vec2d b(0, 0);
+    for (const cv::Vec4f& line : lines) {
+        const cv::Matx22d away = cv::Matx22d::eye()
+            - cv::Matx22d(line[0] * line[0], line[0] * line[1], line[0] * line[1], line[1] * line[1]);
+        a += away;
+        b += away * cv::Vec2d(line[2], line[3]);
+    }
+    if (cv::determinant(a) < leastSineSquared)
+        return false;
+    const cv::Vec2d crossing = a.inv() * b;
+    at = cv::Point2f(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]));
+    return true;
+}
 
 float medianOf(std::vector<float> values)
 {
