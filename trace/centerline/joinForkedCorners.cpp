@@ -110,7 +110,6 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
     for (size_t i = 0; i < lines.size(); ++i)
         changes[i].last = static_cast<int>(lines[i].points.size()) - 1;
     // A line's first and last points can each move once: its head and its tail.
-    std::vector<bool> touched(lines.size(), false);
     std::vector<bool> headUsed(lines.size(), false);
     std::vector<bool> tailUsed(lines.size(), false);
     // An arm toward the line's start keeps the points up to the junction: it changes the line's
@@ -171,10 +170,8 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
                     change.first = std::max(change.first, arm->at);
                 }
             }
-            for (const auto& [arm, isStem] : {std::pair{&stem, true}, std::pair{&a, false}, std::pair{&b, false}}) {
-                touched[arm->line] = true;
+            for (const auto& [arm, isStem] : {std::pair{&stem, true}, std::pair{&a, false}, std::pair{&b, false}})
                 (usesTail(*arm, isStem) ? tailUsed : headUsed)[arm->line] = true;
-            }
             if (stemChange.dropped)
                 headUsed[stem.line] = tailUsed[stem.line] = true;
             break;
@@ -183,7 +180,7 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
     std::vector<StrokeLine> kept;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Change& change = changes[i];
-        if (!touched[i]) {
+        if (!headUsed[i] && !tailUsed[i]) {
             kept.push_back(std::move(lines[i]));
             continue;
         }
