@@ -35,12 +35,22 @@ void checkPremultiplied(const unsigned char* pixels, const DecodedImage& decoded
 
 QString* g_path = nullptr;
 
+// The SVG reader says so when it tries to load a picture named by a document; with references to other
+// files taken out, only pictures carried in the document itself (data: URLs) may be tried.
+void watchForFilesRead(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const qsizetype at = message.indexOf(QLatin1String("Could not create image from"));
+    if (at >= 0 && !message.mid(at).contains(QLatin1String("\"data:")))
+        broken("an SVG document reads no file but itself");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
+    qInstallMessageHandler(watchForFilesRead);
     static QTemporaryDir folder;
     static QString path = folder.filePath(QStringLiteral("input"));
     g_path = &path;

@@ -63,18 +63,20 @@ SvgBytesOutcome inflateBounded(const QByteArray& compressed, QByteArray& out)
     return SvgBytesOutcome::Read;
 }
 
-// True for a reference the reader would fetch from elsewhere.
+// True for a reference the reader would fetch from elsewhere. The reader takes only a lower-case
+// "data:" for a picture carried in the document; any other spelling it opens as a file name.
 bool leadsOutside(QStringView reference)
 {
     const QStringView trimmed = reference.trimmed();
-    return !trimmed.startsWith(QLatin1Char('#')) && !trimmed.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    return !trimmed.startsWith(QLatin1Char('#')) && !trimmed.startsWith(QLatin1String("data:"));
 }
 
+// Any attribute called href, whatever namespace its prefix is bound to: the SVG reader looks an
+// image's and a use's reference up by the name "xlink:href", so a document that binds xlink to some
+// other namespace still has its reference followed.
 bool isReferenceAttribute(const QXmlStreamAttribute& attribute)
 {
-    return attribute.name() == QLatin1String("href")
-        && (attribute.namespaceUri().isEmpty()
-            || attribute.namespaceUri() == QLatin1String("http://www.w3.org/1999/xlink"));
+    return attribute.name() == QLatin1String("href");
 }
 
 // The references that the document's elements other than <a> make to outside it.

@@ -33,6 +33,12 @@ std::vector<ReferenceCase> referenceCases()
          {"http://example.org/p.png"}},
         {"UseOfAnotherFile", "<use xlink:href=\"other.svg#shape\"/>", {"other.svg#shape"}},
         {"GradientOfAnotherFile", "<linearGradient id=\"g\" xlink:href=\"style.svg#base\"/>", {"style.svg#base"}},
+        {"PrefixBoundToAnotherNamespace",
+         "<image xmlns:xlink=\"http://example.org/not-xlink\" width=\"8\" height=\"8\" xlink:href=\"/etc/passwd\"/>",
+         {"/etc/passwd"}},
+        {"OtherPrefixOfAnyNamespace", "<use xmlns:q=\"urn:q\" q:href=\"other.svg#shape\"/>", {"other.svg#shape"}},
+        {"DataSchemeInCapitals", "<image width=\"8\" height=\"8\" href=\"DATA:image/png;base64,AA==\"/>",
+         {"DATA:image/png;base64,AA=="}},
         {"SeveralInOrder",
          "<g><image xlink:href=\"a.png\"/></g><image xlink:href=\"#local\"/><image xlink:href=\" b.png\"/>",
          {"a.png", " b.png"}},
@@ -90,17 +96,20 @@ TEST(SvgReferences, ImageFromAFileIsNotReadButOneFromADataUrlIs)
         QByteArray href;
         bool redShown;
         QStringList skipped;
+        QByteArray binding = {};
     } cases[] = {
         {red.toUtf8(), false, {red}},
         {"red.png", false, {QStringLiteral("red.png")}},
         {"data:image/png;base64," + png.toBase64(), true, {}},
+        // The reader follows xlink:href by its name even where the prefix means something else.
+        {red.toUtf8(), false, {red}, " xmlns:xlink=\"urn:not-xlink\""},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("drawing.svg"));
         ASSERT_TRUE(writeBytes(
             path,
-            kOpen + "<rect width=\"8\" height=\"8\" fill=\"blue\"/><image width=\"8\" height=\"8\" xlink:href=\""
-                + c.href + "\"/></svg>"));
+            kOpen + "<rect width=\"8\" height=\"8\" fill=\"blue\"/><image" + c.binding
+                + " width=\"8\" height=\"8\" xlink:href=\"" + c.href + "\"/></svg>"));
         DecodedImage decoded;
         DecodeError error;
         ASSERT_TRUE(readImageFile(path, decoded, error)) << error.logText.toStdString();
