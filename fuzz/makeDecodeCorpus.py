@@ -87,6 +87,8 @@ def main():
         "photo-cut.jpg": photo[: len(photo) // 2],
         "two.bmp": bmp(),
         "two.gif": gif(),
+        "two-cut.bmp": bmp()[:-4],
+        "two-cut.gif": gif()[:-5],
         "shape.svg": svg(shape),
         "references.svg": svg(shape + b'<image width="4" height="4" xlink:href="/etc/hostname"/>'
                               b'<use xlink:href="other.svg#a"/>'),

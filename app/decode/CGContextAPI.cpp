@@ -5,6 +5,7 @@
 #include "PlainJpeg.h"
 #include "PrintableName.h"
 #include "QuietStandardError.h"
+#include "RasterCompleteness.h"
 #include "SvgDocument.h"
 
 #include "TraceResult.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QSvgRenderer>
@@ -94,7 +96,10 @@ bool acceptSize(double width, double height, const QString& path, DecodedImage& 
     if (w > double(kMaxImagePixels) || h > double(kMaxImagePixels) || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
         setError(
             error, path,
-            QStringLiteral("too large (%1 × %2 is over the limit of 536,870,911 pixels)").arg(qint64(w)).arg(qint64(h)),
+            QStringLiteral("too large (%1 × %2 is over the limit of %3 pixels)")
+                .arg(qint64(w))
+                .arg(qint64(h))
+                .arg(QLocale(QLocale::English).toString(qint64(kMaxImagePixels))),
             QString());
         return false;
     }
@@ -346,22 +351,54 @@ bool readPdf(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
     return true;
 }
 
-// Qt's JPEG reader paints the part of a picture whose data is missing grey and succeeds, and it
-// allocates the whole picture before it finds that the data is missing: the data's end is checked
-// before it reads.
-bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error)
+// Hands the whole file's bytes to read; false, with the error set, where the file cannot be mapped.
+template <typename Read>
+bool readMapped(QFile& file, const QString& path, DecodeError& error, Read read)
 {
     const uchar* data = file.map(0, file.size());
     if (data == nullptr) {
         setError(error, path, QStringLiteral("cannot be read (%1)").arg(file.errorString()), QStringLiteral("map"));
         return false;
     }
-    const JpegCompleteness completeness = jpegCompleteness(data, size_t(file.size()));
+    read(data, size_t(file.size()));
     file.unmap(const_cast<uchar*>(data));
+    return true;
+}
+
+void setEndsEarly(DecodeError& error, const QString& path, const QString& detail)
+{
+    setError(error, path, QStringLiteral("%1 (the image data ends early)").arg(QLatin1String(kNotAnImage)), detail);
+}
+
+// Qt's JPEG reader paints the part of a picture whose data is missing grey and succeeds, and it
+// allocates the whole picture before it finds that the data is missing: the data's end is checked
+// before it reads.
+bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error)
+{
+    JpegCompleteness completeness = JpegCompleteness::Complete;
+    if (!readMapped(file, path, error,
+                    [&](const uchar* data, size_t size) { completeness = jpegCompleteness(data, size); }))
+        return false;
     if (completeness == JpegCompleteness::EndsEarly || completeness == JpegCompleteness::TooShort) {
-        setError(error, path, QStringLiteral("%1 (the image data ends early)").arg(QLatin1String(kNotAnImage)),
-                 completeness == JpegCompleteness::TooShort ? QStringLiteral("far too short for the size it claims")
-                                                            : QStringLiteral("no end-of-image marker"));
+        setEndsEarly(error, path,
+                     completeness == JpegCompleteness::TooShort ? QStringLiteral("far too short for the size it claims")
+                                                                : QStringLiteral("no end-of-image marker"));
+        return false;
+    }
+    return true;
+}
+
+// Qt's BMP and GIF readers leave the rows whose data is missing blank and succeed.
+bool rasterDataIsComplete(QFile& file, const QString& path, DecodeError& error)
+{
+    bool endsEarly = false;
+    if (!readMapped(file, path, error, [&](const uchar* data, size_t size) {
+            endsEarly = bmpCompleteness(data, size) == RasterCompleteness::EndsEarly
+                || gifCompleteness(data, size) == RasterCompleteness::EndsEarly;
+        }))
+        return false;
+    if (endsEarly) {
+        setEndsEarly(error, path, QStringLiteral("the pixel data ends before the picture does"));
         return false;
     }
     return true;
@@ -379,6 +416,8 @@ bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError
             return false;
         break;
     case SourceKind::Raster:
+        if (!rasterDataIsComplete(file, path, error))
+            return false;
         break;
     }
     return readRaster(file, path, out, error);

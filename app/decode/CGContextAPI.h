@@ -33,7 +33,12 @@ struct DecodeError {
 };
 
 // Largest number of pixels an image may have: width × height × 4 bytes must fit a signed 32-bit integer.
+// The fuzz tree builds with a smaller limit, so that every input it tries decodes in moments.
+#ifdef QM_DECODE_MAX_PIXELS
+constexpr int64_t kMaxImagePixels = QM_DECODE_MAX_PIXELS;
+#else
 constexpr int64_t kMaxImagePixels = 536870911;
+#endif
 
 // Reads the size and the picture of the file at path. Refuses sizes below 1 × 1 and sizes whose
 // width × height × 4 exceeds 2147483647 before the pixels are decoded. Returns false and fills
