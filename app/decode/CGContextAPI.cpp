@@ -93,7 +93,7 @@ bool acceptSize(double width, double height, const QString& path, DecodedImage& 
         setError(error, path, QStringLiteral("too small (%1 × %2, below 1 × 1)").arg(w).arg(h), QString());
         return false;
     }
-    if (w > double(kMaxImagePixels) || h > double(kMaxImagePixels) || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
+    if (w * h > double(kMaxImagePixels) || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
         setError(
             error, path,
             QStringLiteral("too large (%1 × %2 is over the limit of %3 pixels)")
