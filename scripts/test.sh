@@ -3,7 +3,7 @@
 #   1. a normal build: every suite (core, writers, command line, window);
 #   2. the plain kernels only (QM_SIMD off): every suite again;
 #   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core and the writers,
-#      then the tracer's and the decoders' fuzz targets for about a minute each (clang, libFuzzer);
+#      then the tracer's and the decoders' fuzz targets on a fixed number of inputs each (clang, libFuzzer);
 #   4. ThreadSanitizer: the engine's threading suites.
 # Ends with one summary line over all runs; exits non-zero when any test failed.
 set -uo pipefail
