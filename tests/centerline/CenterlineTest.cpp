@@ -493,6 +493,42 @@ TEST(CenterlineTest, ThickSharpLettersGiveNoBlobs)
         EXPECT_LE(stroke.width, 1.5f * inkWidth) << "stroke of length " << stroke.length;
 }
 
+// The top corners of a small M: a stem and a diagonal at about 20 degrees thin into a fork a pen or
+// two below the corner, whose stub runs on past where the two lines cross. Each diagonal runs from
+// its top corner to the middle foot, not from the fork. (At pen 11 the middle of so small an M is
+// one blot of ink.)
+TEST(CenterlineTest, DiagonalsRunFromTheTopCornersOfAnM)
+{
+    for (const int pen : {3, 5, 7, 9}) {
+        cv::Mat mask(130, 110, CV_8U, cv::Scalar(0));
+        cv::putText(mask, "M", {10, 100}, cv::FONT_HERSHEY_SIMPLEX, 2.8, 255, pen, cv::LINE_8);
+        const cv::Rect ink = cv::boundingRect(mask);
+        std::vector<CenterlineStroke> strokes;
+        ASSERT_TRUE(traceCenterlines(mask, {}, strokes));
+        std::vector<std::vector<cv::Point2f>> lines;
+        for (const CenterlineStroke& stroke : strokes)
+            lines.push_back(sampled(stroke));
+        // The highest point of each outer third and the lowest of the middle third.
+        cv::Point2f corners[2] = {{0, 1e9f}, {0, 1e9f}};
+        cv::Point2f foot(0, -1e9f);
+        for (const std::vector<cv::Point2f>& line : lines)
+            for (const cv::Point2f& p : line) {
+                const int third = std::clamp(static_cast<int>(3.0f * (p.x - ink.x) / ink.width), 0, 2);
+                if (third == 1 && p.y > foot.y)
+                    foot = p;
+                if (third != 1 && p.y < corners[third / 2].y)
+                    corners[third / 2] = p;
+            }
+        auto passes = [](const std::vector<cv::Point2f>& line, cv::Point2f by) {
+            return std::any_of(line.begin(), line.end(), [&](cv::Point2f p) { return cv::norm(p - by) <= 1.0; });
+        };
+        for (const cv::Point2f& corner : corners)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const auto& line) { return passes(line, corner) && passes(line, foot); }))
+                << "pen " << pen << ": no stroke from " << corner << " to " << foot;
+    }
+}
+
 // The foot of a V in a thick pen thins into a fork, the two strokes meeting above the corner and a
 // stub running on into it. The strokes meet at the corner instead, half a pen above the ink's foot.
 class CenterlineSharpCornerTest : public testing::TestWithParam<int> {

@@ -142,10 +142,12 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
                 || !armLine(lines[b.line], b, inner, second) || !crossingOf({first, second}, 0.01, corner))
                 continue;
             // The arms' lines cross where the stem ends, on its side of the fork: a corner, not a
-            // stroke leaving the junction.
+            // stroke leaving the junction. At a sharp corner the crossing may lie a little past the
+            // stem's tip, which the thinning leaves short of the corner.
             const cv::Point2f tip = stemPoints.back();
-            if (cv::norm(tip - corner) > std::max(2.0f, 0.75f * width) || (corner - fork).dot(tip - fork) <= 0.0f
-                || cv::norm(corner - fork) > stemLength + 1.0)
+            const float nearTip = std::max(2.0f, 0.75f * width);
+            if (cv::norm(tip - corner) > nearTip || (corner - fork).dot(tip - fork) <= 0.0f
+                || cv::norm(corner - fork) > stemLength + nearTip)
                 continue;
             // The stem goes: a whole line, or the side of a line that runs on into it.
             Change& stemChange = changes[stem.line];
