@@ -388,13 +388,14 @@ bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error)
     return true;
 }
 
-// Qt's BMP and GIF readers leave the rows whose data is missing blank and succeed.
+// Qt's BMP, GIF and XBM readers leave the rows whose data is missing blank and succeed.
 bool rasterDataIsComplete(QFile& file, const QString& path, DecodeError& error)
 {
     bool endsEarly = false;
     if (!readMapped(file, path, error, [&](const uchar* data, size_t size) {
             endsEarly = bmpCompleteness(data, size) == RasterCompleteness::EndsEarly
-                || gifCompleteness(data, size) == RasterCompleteness::EndsEarly;
+                || gifCompleteness(data, size) == RasterCompleteness::EndsEarly
+                || xbmCompleteness(data, size) == RasterCompleteness::EndsEarly;
         }))
         return false;
     if (endsEarly) {

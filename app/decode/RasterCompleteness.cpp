@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -106,4 +107,17 @@ RasterCompleteness gifCompleteness(const unsigned char* data, size_t size)
             return RasterCompleteness::NotChecked;
         }
     }
+}
+
+RasterCompleteness xbmCompleteness(const unsigned char* data, size_t size)
+{
+    // The reader takes a file for XBM by a "#define" line naming a width near its start.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view head = text.substr(0, 1024);
+    if (head.find("#define") == std::string_view::npos || head.find("_width") == std::string_view::npos)
+        return RasterCompleteness::NotChecked;
+    const size_t open = text.find('{');
+    return open != std::string_view::npos && text.find('}', open) != std::string_view::npos
+        ? RasterCompleteness::Complete
+        : RasterCompleteness::EndsEarly;
 }

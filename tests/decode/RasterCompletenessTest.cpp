@@ -1,4 +1,4 @@
-// BMP and GIF files cut short are refused: Qt's readers leave the missing rows blank and succeed.
+// BMP, GIF and XBM files cut short are refused: Qt's readers leave the missing rows blank and succeed.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
 #include "RasterCompleteness.h"
@@ -52,6 +52,15 @@ QByteArray bmpBytes(const QImage& image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QByteArray xbmBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_Mono).save(&buffer, "XBM");
     return bytes;
 }
 
@@ -185,11 +194,28 @@ TEST(GifCompleteness, WhatTheWalkDoesNotMeasureIsLeftToTheReader)
         EXPECT_EQ(gifOf(c.bytes), RasterCompleteness::NotChecked) << c.name;
 }
 
+TEST(XbmCompleteness, EndsEarlyUntilTheListOfBytesIsClosed)
+{
+    const QByteArray whole = xbmBytes(pattern(20, 6, QImage::Format_RGB32));
+    const qsizetype close = whole.lastIndexOf('}');
+    ASSERT_GT(close, 0);
+    EXPECT_EQ(xbmCompleteness(reinterpret_cast<const unsigned char*>(whole.constData()), size_t(whole.size())),
+              RasterCompleteness::Complete);
+    for (const qsizetype cut : {close, close - 1, whole.indexOf('{') + 1, whole.indexOf('{')})
+        EXPECT_EQ(xbmCompleteness(reinterpret_cast<const unsigned char*>(whole.constData()), size_t(cut)),
+                  RasterCompleteness::EndsEarly)
+            << "cut at " << cut;
+    for (const QByteArray& other : {kTwoPictureGif, coreHeaderBmp(), QByteArray("just some words\n")})
+        EXPECT_EQ(xbmCompleteness(reinterpret_cast<const unsigned char*>(other.constData()), size_t(other.size())),
+                  RasterCompleteness::NotChecked);
+}
+
 // Through the decoder: the whole files read, and the same files cut short are refused with the reason.
 TEST(RasterCompleteness, CutFilesAreRefusedAndWholeOnesRead)
 {
     QTemporaryDir dir;
     const QByteArray bmp = bmpBytes(pattern(40, 30, QImage::Format_RGB32));
+    const QByteArray xbm = xbmBytes(pattern(40, 30, QImage::Format_RGB32));
     const struct {
         const char* fileName;
         QByteArray whole;
@@ -197,6 +223,7 @@ TEST(RasterCompleteness, CutFilesAreRefusedAndWholeOnesRead)
     } cases[] = {
         {"picture.bmp", bmp, int(bmp.size()) * 2 / 3},
         {"picture.gif", kTwoPictureGif, kFirstPictureEnd - 20},
+        {"picture.xbm", xbm, int(xbm.size()) * 2 / 3},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.fileName));
