@@ -97,6 +97,7 @@ def main():
         "shape.svgz": gzip.compress(svg(shape), mtime=0),
         "page.pdf": pdf(b"1 0 0 rg 0 0 15 20 re f\n", False),
         "page-flate.pdf": pdf(b"0 0 1 rg 5 5 10 10 re f\n", True),
+        "pages-loop.pdf": pdf(b"1 0 0 rg 0 0 15 20 re f\n", False).replace(b"/Kids [3 0 R]", b"/Kids [2 0 R]"),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, name), "wb") as f:

@@ -302,9 +302,9 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
     return true;
 }
 
-// The library keeps what a page's streams inflate to in memory while drawing it: a file whose
-// streams inflate past the bound is refused before the library opens it.
-bool pdfInflatesWithinBound(QFile& file, const QString& path, DecodeError& error)
+// The library keeps what a page's streams inflate to in memory while drawing it, and it walks a page
+// tree that leads back into itself without end: such files are refused before the library opens them.
+bool pdfIsSafeToOpen(QFile& file, const QString& path, DecodeError& error)
 {
     const qint64 size = file.size();
     const uchar* data = file.map(0, size);
@@ -313,15 +313,19 @@ bool pdfInflatesWithinBound(QFile& file, const QString& path, DecodeError& error
         return false;
     }
     const bool within = pdfStreamsInflateWithin(data, size_t(size), kMaxPdfInflatedBytes);
+    const bool loops = within && pdfKidsLoop(data, size_t(size));
     file.unmap(const_cast<uchar*>(data));
     if (!within)
         setError(error, path, QStringLiteral("too large (its contents inflate to over 512 MiB)"), QString());
-    return within;
+    if (loops)
+        setError(error, path, QStringLiteral("%1 (damaged or incomplete)").arg(QLatin1String(kNotAnImage)),
+                 QStringLiteral("its page tree leads back into itself"));
+    return within && !loops;
 }
 
 bool readPdf(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
 {
-    if (!pdfInflatesWithinBound(file, path, error))
+    if (!pdfIsSafeToOpen(file, path, error))
         return false;
     file.close();
     QPdfDocument document;

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -53,7 +58,258 @@ int64_t inflatedSize(const unsigned char* data, size_t size, int64_t limit, unsi
     return total;
 }
 
+bool isPdfWhiteSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isPdfDelimiter(char c)
+{
+    return isPdfWhiteSpace(c) || std::strchr("()<>[]{}/%", c) != nullptr;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The whole number at text[at...] after white space, moving at past it; false when there is none.
+bool readNumber(std::string_view text, size_t& at, uint64_t& number)
+{
+    while (at < text.size() && isPdfWhiteSpace(text[at]))
+        ++at;
+    const size_t start = at;
+    number = 0;
+    while (at < text.size() && isDigit(text[at]) && at - start < 10)
+        number = number * 10 + uint64_t(text[at++] - '0');
+    return at > start;
+}
+
+// Where the name (such as "/Kids") stands as a whole name in text, or npos.
+size_t findName(std::string_view text, std::string_view name)
+{
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if (end == text.size() || isPdfDelimiter(text[end]))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The object's dictionary and values: its text up to its stream's data, if it has one.
+std::string_view beforeStream(std::string_view text)
+{
+    return text.substr(0, text.find("stream"));
+}
+
+// The objects of a PDF by number, each as its text after "N G obj".
+class PdfObjects {
+public:
+    PdfObjects(const unsigned char* data, size_t size) : m_text(reinterpret_cast<const char*>(data), size)
+    {
+        std::vector<std::string_view> streams;
+        for (size_t at = m_text.find("obj"); at != std::string_view::npos; at = m_text.find("obj", at + 3)) {
+            uint32_t number = 0;
+            if (!objectNumberBefore(at, number) || (at + 3 < m_text.size() && !isPdfDelimiter(m_text[at + 3])))
+                continue;
+            const size_t start = at + 3;
+            const size_t end = std::min(m_text.find("endobj", start), m_text.size());
+            const std::string_view text = m_text.substr(start, end - start);
+            m_objects[number] = text;
+            if (findName(beforeStream(text), "/ObjStm") != std::string_view::npos)
+                streams.push_back(text);
+        }
+        for (std::string_view stream : streams)
+            readObjectStream(stream);
+    }
+
+    std::string_view operator[](uint64_t number) const
+    {
+        const auto found = m_objects.find(number);
+        return found == m_objects.end() ? std::string_view() : found->second;
+    }
+
+    template <typename Visit> void forEach(Visit visit) const
+    {
+        for (const auto& [number, text] : m_objects)
+            visit(number, text);
+    }
+
+private:
+    // Whether "N G " stands before the keyword at `at`, with N stored in number.
+    bool objectNumberBefore(size_t at, uint32_t& number) const
+    {
+        size_t i = at;
+        auto skipBack = [&](auto test) {
+            const size_t end = i;
+            while (i > 0 && test(m_text[i - 1]))
+                --i;
+            return end - i;
+        };
+        if (skipBack(isPdfWhiteSpace) == 0 || skipBack(isDigit) == 0 || skipBack(isPdfWhiteSpace) == 0)
+            return false;
+        const size_t end = i;
+        const size_t digits = skipBack(isDigit);
+        if (digits == 0 || digits > 9 || (i > 0 && !isPdfDelimiter(m_text[i - 1])))
+            return false;
+        number = 0;
+        for (size_t k = i; k < end; ++k)
+            number = number * 10 + uint32_t(m_text[k] - '0');
+        return true;
+    }
+
+    // The objects packed in a compressed object stream: /N pairs of number and offset from /First on.
+    void readObjectStream(std::string_view object)
+    {
+        const std::string_view dictionary = beforeStream(object);
+        uint64_t count = 0;
+        uint64_t first = 0;
+        size_t at = findName(dictionary, "/N");
+        size_t firstAt = findName(dictionary, "/First");
+        if (at == std::string_view::npos || firstAt == std::string_view::npos
+            || findName(dictionary, "/FlateDecode") == std::string_view::npos)
+            return;
+        at += 2;
+        firstAt += 6;
+        if (!readNumber(dictionary, at, count) || !readNumber(dictionary, firstAt, first))
+            return;
+        size_t data = dictionary.size() + 6;
+        if (data < object.size() && object[data] == '\r')
+            ++data;
+        if (data < object.size() && object[data] == '\n')
+            ++data;
+        if (data >= object.size())
+            return;
+        std::string& content = m_inflated.emplace_back();
+        if (!inflateAll(object.substr(data), content))
+            return;
+        const std::string_view text(content);
+        size_t header = 0;
+        std::vector<std::pair<uint64_t, uint64_t>> entries;
+        for (uint64_t i = 0; i < count && header < first; ++i) {
+            uint64_t number = 0;
+            uint64_t offset = 0;
+            if (!readNumber(text, header, number) || !readNumber(text, header, offset))
+                break;
+            entries.emplace_back(number, offset);
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const uint64_t start = first + entries[i].second;
+            const uint64_t end = i + 1 < entries.size() ? first + entries[i + 1].second : text.size();
+            // An object defined where it stands in the file was written after its stream.
+            if (start < end && end <= text.size() && m_objects.find(entries[i].first) == m_objects.end())
+                m_objects[entries[i].first] = text.substr(start, end - start);
+        }
+    }
+
+    // Inflates zlib data whole, up to a bound on what one object stream may hold.
+    static bool inflateAll(std::string_view compressed, std::string& out)
+    {
+        constexpr size_t kMaxObjectStream = size_t(64) << 20;
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK)
+            return false;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+        stream.avail_in = static_cast<uInt>(std::min<size_t>(compressed.size(), UINT32_MAX));
+        int status = Z_OK;
+        char chunk[1 << 14];
+        while (status == Z_OK && out.size() < kMaxObjectStream) {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            status = inflate(&stream, Z_NO_FLUSH);
+            out.append(chunk, sizeof chunk - stream.avail_out);
+            if (status == Z_BUF_ERROR && stream.avail_out != 0)
+                break;
+        }
+        inflateEnd(&stream);
+        return !out.empty();
+    }
+
+    std::string_view m_text;
+    std::unordered_map<uint64_t, std::string_view> m_objects;
+    std::deque<std::string> m_inflated;
+};
+
+// The objects that the object's /Kids array refers to: written in place or as a reference to an array.
+std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
+{
+    std::vector<uint64_t> kids;
+    const std::string_view dictionary = beforeStream(object);
+    size_t at = findName(dictionary, "/Kids");
+    if (at == std::string_view::npos)
+        return kids;
+    at += 5;
+    std::string_view array = dictionary;
+    while (at < array.size() && isPdfWhiteSpace(array[at]))
+        ++at;
+    if (at < array.size() && array[at] != '[') {
+        uint64_t number = 0;
+        if (!readNumber(array, at, number))
+            return kids;
+        array = beforeStream(objects[number]);
+        at = array.find('[');
+        if (at == std::string_view::npos)
+            return kids;
+    }
+    // Whole numbers and R up to the closing bracket: "N G R" refers to object N.
+    uint64_t previous[2] = {0, 0};
+    int numbers = 0;
+    for (++at; at < array.size() && array[at] != ']';) {
+        if (isDigit(array[at])) {
+            previous[0] = previous[1];
+            readNumber(array, at, previous[1]);
+            ++numbers;
+        } else {
+            if (array[at] == 'R' && numbers >= 2)
+                kids.push_back(previous[0]);
+            if (!isPdfWhiteSpace(array[at]))
+                numbers = 0;
+            ++at;
+        }
+    }
+    return kids;
+}
+
 } // namespace
+
+bool pdfKidsLoop(const unsigned char* data, size_t size)
+{
+    const PdfObjects objects(data, size);
+    std::unordered_map<uint64_t, std::vector<uint64_t>> kids;
+    objects.forEach([&](uint64_t number, std::string_view text) {
+        std::vector<uint64_t> found = kidsOf(objects, text);
+        if (!found.empty())
+            kids.emplace(number, std::move(found));
+    });
+    // A walk down from every object with kids, on a stack of its own: an object met again while it is
+    // still on the way down closes a loop.
+    enum class Mark : unsigned char { OnTheWay, Done };
+    std::unordered_map<uint64_t, Mark> marks;
+    for (const auto& [top, unused] : kids) {
+        if (marks.count(top) != 0)
+            continue;
+        std::vector<std::pair<uint64_t, size_t>> way{{top, 0}};
+        marks[top] = Mark::OnTheWay;
+        while (!way.empty()) {
+            auto& [number, next] = way.back();
+            const auto found = kids.find(number);
+            if (found == kids.end() || next == found->second.size()) {
+                marks[number] = Mark::Done;
+                way.pop_back();
+                continue;
+            }
+            const uint64_t kid = found->second[next++];
+            const auto mark = marks.find(kid);
+            if (mark == marks.end()) {
+                marks[kid] = Mark::OnTheWay;
+                way.emplace_back(kid, 0);
+            } else if (mark->second == Mark::OnTheWay) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool pdfStreamsInflateWithin(const unsigned char* data, size_t size, int64_t limit)
 {

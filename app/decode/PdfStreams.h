@@ -14,3 +14,9 @@ constexpr int64_t kMaxPdfInflatedBytes = int64_t(512) << 20;
 // together. Streams whose data is not zlib's are not counted; the inflated bytes are counted, never
 // kept.
 bool pdfStreamsInflateWithin(const unsigned char* data, size_t size, int64_t limit);
+
+// True when the /Kids arrays of the PDF in data[0, size) (its page tree, its form fields) lead back to
+// an object already on the way down: the PDF library then walks the tree without end when it opens the
+// file. Objects are found where they stand in the file and in zlib-compressed object streams; an
+// object defined again later (an update appended to the file) counts as its last definition.
+bool pdfKidsLoop(const unsigned char* data, size_t size);

@@ -76,6 +76,8 @@ QByteArray deflateRepeated(const QByteArray& head, const QByteArray& filler, qin
         gzip);
 }
 
+} // namespace
+
 QByteArray pdfOfObjects(const QList<QByteArray>& objects)
 {
     QByteArray pdf("%PDF-1.4\n");
@@ -92,8 +94,6 @@ QByteArray pdfOfObjects(const QList<QByteArray>& objects)
         + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
-
-} // namespace
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {

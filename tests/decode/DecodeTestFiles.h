@@ -14,7 +14,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray pngBytes(const QImage& image, int dotsPerInch = 0);
 // A PNG whose header announces width × height RGBA pixels but that carries no pixel data.
 QByteArray pngHeaderOnly(uint32_t width, uint32_t height);
+// A PDF of the given objects, numbered from 1 in order (object 1 is the catalog), with its table of
+// where each stands.
+QByteArray pdfOfObjects(const QList<QByteArray>& objects);
 // A one-page PDF of width × height points whose left half is filled with red.
+
 QByteArray pdfLeftHalfRed(double widthPoints, double heightPoints);
 // An image of the given size filled with one colour, in non-premultiplied ARGB32.
 QImage solidImage(int width, int height, QColor color);
