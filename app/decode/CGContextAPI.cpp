@@ -302,19 +302,31 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
     return true;
 }
 
-// The library keeps what a page's streams inflate to in memory while drawing it, and it walks a page
-// tree that leads back into itself without end: such files are refused before the library opens them.
-bool pdfIsSafeToOpen(QFile& file, const QString& path, DecodeError& error)
+// Hands the whole file's bytes to read; false, with the error set, where the file cannot be mapped.
+template <typename Read>
+bool readMapped(QFile& file, const QString& path, DecodeError& error, Read read)
 {
-    const qint64 size = file.size();
-    const uchar* data = file.map(0, size);
+    const uchar* data = file.map(0, file.size());
     if (data == nullptr) {
         setError(error, path, QStringLiteral("cannot be read (%1)").arg(file.errorString()), QStringLiteral("map"));
         return false;
     }
-    const bool within = pdfStreamsInflateWithin(data, size_t(size), kMaxPdfInflatedBytes);
-    const bool loops = within && pdfKidsLoop(data, size_t(size));
+    read(data, size_t(file.size()));
     file.unmap(const_cast<uchar*>(data));
+    return true;
+}
+
+// The library keeps what a page's streams inflate to in memory while drawing it, and it walks a page
+// tree that leads back into itself without end: such files are refused before the library opens them.
+bool pdfIsSafeToOpen(QFile& file, const QString& path, DecodeError& error)
+{
+    bool within = false;
+    bool loops = false;
+    if (!readMapped(file, path, error, [&](const uchar* data, size_t size) {
+            within = pdfStreamsInflateWithin(data, size, kMaxPdfInflatedBytes);
+            loops = within && pdfKidsLoop(data, size);
+        }))
+        return false;
     if (!within)
         setError(error, path, QStringLiteral("too large (its contents inflate to over 512 MiB)"), QString());
     if (loops)
@@ -352,20 +364,6 @@ bool readPdf(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
         return false;
     }
     out.image = std::move(image);
-    return true;
-}
-
-// Hands the whole file's bytes to read; false, with the error set, where the file cannot be mapped.
-template <typename Read>
-bool readMapped(QFile& file, const QString& path, DecodeError& error, Read read)
-{
-    const uchar* data = file.map(0, file.size());
-    if (data == nullptr) {
-        setError(error, path, QStringLiteral("cannot be read (%1)").arg(file.errorString()), QStringLiteral("map"));
-        return false;
-    }
-    read(data, size_t(file.size()));
-    file.unmap(const_cast<uchar*>(data));
     return true;
 }
 
