@@ -68,6 +68,33 @@ def pdf(content, compressed):
     return out + b"trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref
 
 
+def pdf_with_object_stream():
+    """A PDF 1.5 whose page tree is packed in a compressed object stream, found through a cross-reference
+    stream."""
+    tree = b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
+    header = b"2 0 "
+    packed = zlib.compress(header + tree)
+    content = b"0 1 0 rg 0 0 20 10 re f\n"
+    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>",
+               3: b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 20] /Contents 4 0 R >>",
+               4: b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+               5: b"<< /Type /ObjStm /N 1 /First %d /Length %d /Filter /FlateDecode >>\nstream\n"
+                  % (len(header), len(packed)) + packed + b"\nendstream"}
+    out, offsets = b"%PDF-1.5\n", {}
+    for number, body in objects.items():
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    table = offsets[6] = len(out)
+    rows = b"\0" + struct.pack(">IH", 0, 0xFFFF)
+    for number in range(1, 7):
+        rows += (b"\2" + struct.pack(">IH", 5, 0) if number == 2
+                 else b"\1" + struct.pack(">IH", offsets[number], 0))
+    data = zlib.compress(rows)
+    out += (b"6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Length %d /Filter /FlateDecode >>\n"
+            b"stream\n" % len(data) + data + b"\nendstream\nendobj\n")
+    return out + b"startxref\n%d\n%%%%EOF\n" % table
+
+
 def fixture(name):
     with open(os.path.join(FIXTURES, name), "rb") as f:
         return f.read()
@@ -97,6 +124,7 @@ def main():
         "shape.svgz": gzip.compress(svg(shape), mtime=0),
         "page.pdf": pdf(b"1 0 0 rg 0 0 15 20 re f\n", False),
         "page-flate.pdf": pdf(b"0 0 1 rg 5 5 10 10 re f\n", True),
+        "object-stream.pdf": pdf_with_object_stream(),
         "pages-loop.pdf": pdf(b"1 0 0 rg 0 0 15 20 re f\n", False).replace(b"/Kids [3 0 R]", b"/Kids [2 0 R]"),
     }
     for name, data in seeds.items():
