@@ -107,15 +107,27 @@ class PdfObjects {
 public:
     PdfObjects(const unsigned char* data, size_t size) : m_text(reinterpret_cast<const char*>(data), size)
     {
-        std::vector<std::string_view> streams;
+        // Where each "N G obj" stands: its number, where its number starts and where its text does.
+        struct Header {
+            uint32_t number;
+            size_t at;
+            size_t text;
+        };
+        std::vector<Header> headers;
         for (size_t at = m_text.find("obj"); at != std::string_view::npos; at = m_text.find("obj", at + 3)) {
-            uint32_t number = 0;
-            if (!objectNumberBefore(at, number) || (at + 3 < m_text.size() && !isPdfDelimiter(m_text[at + 3])))
-                continue;
-            const size_t start = at + 3;
-            const size_t end = std::min(m_text.find("endobj", start), m_text.size());
+            Header header{0, 0, at + 3};
+            if (objectNumberBefore(at, header.number, header.at)
+                && (header.text == m_text.size() || isPdfDelimiter(m_text[header.text])))
+                headers.push_back(header);
+        }
+        // An object's text ends at its "endobj", or where the next object starts when that is missing.
+        std::vector<std::string_view> streams;
+        for (size_t i = 0; i < headers.size(); ++i) {
+            const size_t start = headers[i].text;
+            const size_t next = i + 1 < headers.size() ? headers[i + 1].at : m_text.size();
+            const size_t end = std::min(m_text.find("endobj", start), next);
             const std::string_view text = m_text.substr(start, end - start);
-            m_objects[number] = text;
+            m_objects[headers[i].number] = text;
             if (findName(beforeStream(text), "/ObjStm") != std::string_view::npos)
                 streams.push_back(text);
         }
@@ -136,8 +148,10 @@ public:
     }
 
 private:
-    // Whether "N G " stands before the keyword at `at`, with N stored in number.
-    bool objectNumberBefore(size_t at, uint32_t& number) const
+    // Whether "N G " stands before the keyword at `at`, with N stored in number and where it starts in
+    // start. The library finds objects by the offsets in the file's table, so whatever stands before
+    // the number does not matter.
+    bool objectNumberBefore(size_t at, uint32_t& number, size_t& start) const
     {
         size_t i = at;
         auto skipBack = [&](auto test) {
@@ -150,11 +164,12 @@ private:
             return false;
         const size_t end = i;
         const size_t digits = skipBack(isDigit);
-        if (digits == 0 || digits > 9 || (i > 0 && !isPdfDelimiter(m_text[i - 1])))
+        if (digits == 0 || digits > 9)
             return false;
         number = 0;
         for (size_t k = i; k < end; ++k)
             number = number * 10 + uint32_t(m_text[k] - '0');
+        start = i;
         return true;
     }
 

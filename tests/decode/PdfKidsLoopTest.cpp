@@ -72,6 +72,14 @@ std::vector<KidsCase> kidsCases()
          pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>", pagesWithKids("[3 0 R]"),
                        kPage, kContent, "<< /T (a) /Kids [6 0 R] >>", "<< /T (b) /Parent 5 0 R /Kids [5 0 R] >>"}),
          true},
+        // The catalog's "endobj" damaged, so that the looping object follows stray bytes; the library
+        // finds it by its offset all the same.
+        {"AfterADamagedEnd",
+         pdfOfObjects({kCatalog, selfLoop, kPage, kContent})
+             .replace("endobj\n2 0 obj",
+                      "endob\xff\xff"
+                      "2 0 obj"),
+         true},
         {"NotAPdf", QByteArray("2 0 obj << /Kids [2 0 R"), true},
         {"Empty", QByteArray(), false},
     };
