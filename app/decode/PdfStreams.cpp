@@ -127,7 +127,7 @@ public:
             const size_t next = i + 1 < headers.size() ? headers[i + 1].at : m_text.size();
             const size_t end = std::min(m_text.find("endobj", start), next);
             const std::string_view text = m_text.substr(start, end - start);
-            m_objects[headers[i].number] = text;
+            m_objects[headers[i].number].push_back(text);
             if (findName(beforeStream(text), "/ObjStm") != std::string_view::npos)
                 streams.push_back(text);
         }
@@ -135,16 +135,20 @@ public:
             readObjectStream(stream);
     }
 
-    std::string_view operator[](uint64_t number) const
+    // Every definition of the object: an update appended to the file may define it again, and the
+    // library goes by whichever the file's tables point at.
+    const std::vector<std::string_view>& operator[](uint64_t number) const
     {
+        static const std::vector<std::string_view> kNone;
         const auto found = m_objects.find(number);
-        return found == m_objects.end() ? std::string_view() : found->second;
+        return found == m_objects.end() ? kNone : found->second;
     }
 
     template <typename Visit> void forEach(Visit visit) const
     {
-        for (const auto& [number, text] : m_objects)
-            visit(number, text);
+        for (const auto& [number, texts] : m_objects)
+            for (std::string_view text : texts)
+                visit(number, text);
     }
 
 private:
@@ -211,9 +215,8 @@ private:
         for (size_t i = 0; i < entries.size(); ++i) {
             const uint64_t start = first + entries[i].second;
             const uint64_t end = i + 1 < entries.size() ? first + entries[i + 1].second : text.size();
-            // An object defined where it stands in the file was written after its stream.
-            if (start < end && end <= text.size() && m_objects.find(entries[i].first) == m_objects.end())
-                m_objects[entries[i].first] = text.substr(start, end - start);
+            if (start < end && end <= text.size())
+                m_objects[entries[i].first].push_back(text.substr(start, end - start));
         }
     }
 
@@ -241,35 +244,16 @@ private:
     }
 
     std::string_view m_text;
-    std::unordered_map<uint64_t, std::string_view> m_objects;
+    std::unordered_map<uint64_t, std::vector<std::string_view>> m_objects;
     std::deque<std::string> m_inflated;
 };
 
-// The objects that the object's /Kids array refers to: written in place or as a reference to an array.
-std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
+// The objects that "N G R" in the array from at (past its opening bracket) refer to, up to its end.
+void addReferences(std::string_view array, size_t at, std::vector<uint64_t>& kids)
 {
-    std::vector<uint64_t> kids;
-    const std::string_view dictionary = beforeStream(object);
-    size_t at = findName(dictionary, "/Kids");
-    if (at == std::string_view::npos)
-        return kids;
-    at += 5;
-    std::string_view array = dictionary;
-    while (at < array.size() && isPdfWhiteSpace(array[at]))
-        ++at;
-    if (at < array.size() && array[at] != '[') {
-        uint64_t number = 0;
-        if (!readNumber(array, at, number))
-            return kids;
-        array = beforeStream(objects[number]);
-        at = array.find('[');
-        if (at == std::string_view::npos)
-            return kids;
-    }
-    // Whole numbers and R up to the closing bracket: "N G R" refers to object N.
     uint64_t previous[2] = {0, 0};
     int numbers = 0;
-    for (++at; at < array.size() && array[at] != ']';) {
+    while (at < array.size() && array[at] != ']') {
         if (isDigit(array[at])) {
             previous[0] = previous[1];
             readNumber(array, at, previous[1]);
@@ -282,6 +266,33 @@ std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
             ++at;
         }
     }
+}
+
+// The objects that the object's /Kids array refers to: written in place, or as a reference to an array
+// (in any of that object's definitions).
+std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
+{
+    std::vector<uint64_t> kids;
+    const std::string_view dictionary = beforeStream(object);
+    size_t at = findName(dictionary, "/Kids");
+    if (at == std::string_view::npos)
+        return kids;
+    at += 5;
+    while (at < dictionary.size() && isPdfWhiteSpace(dictionary[at]))
+        ++at;
+    if (at < dictionary.size() && dictionary[at] == '[') {
+        addReferences(dictionary, at + 1, kids);
+        return kids;
+    }
+    uint64_t number = 0;
+    if (!readNumber(dictionary, at, number))
+        return kids;
+    for (std::string_view definition : objects[number]) {
+        const std::string_view array = beforeStream(definition);
+        const size_t open = array.find('[');
+        if (open != std::string_view::npos)
+            addReferences(array, open + 1, kids);
+    }
     return kids;
 }
 
@@ -292,9 +303,9 @@ bool pdfKidsLoop(const unsigned char* data, size_t size)
     const PdfObjects objects(data, size);
     std::unordered_map<uint64_t, std::vector<uint64_t>> kids;
     objects.forEach([&](uint64_t number, std::string_view text) {
-        std::vector<uint64_t> found = kidsOf(objects, text);
+        const std::vector<uint64_t> found = kidsOf(objects, text);
         if (!found.empty())
-            kids.emplace(number, std::move(found));
+            kids[number].insert(kids[number].end(), found.begin(), found.end());
     });
     // A walk down from every object with kids, on a stack of its own: an object met again while it is
     // still on the way down closes a loop.

@@ -17,6 +17,7 @@ bool pdfStreamsInflateWithin(const unsigned char* data, size_t size, int64_t lim
 
 // True when the /Kids arrays of the PDF in data[0, size) (its page tree, its form fields) lead back to
 // an object already on the way down: the PDF library then walks the tree without end when it opens the
-// file. Objects are found where they stand in the file and in zlib-compressed object streams; an
-// object defined again later (an update appended to the file) counts as its last definition.
+// file. Objects are found where they stand in the file and in zlib-compressed object streams; where an
+// object is defined more than once (an update appended to the file), a loop through any of its
+// definitions counts, as the library goes by whichever the file's tables point at.
 bool pdfKidsLoop(const unsigned char* data, size_t size);

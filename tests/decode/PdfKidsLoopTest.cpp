@@ -61,10 +61,11 @@ std::vector<KidsCase> kidsCases()
         {"TreeThroughAnObjectStream",
          pdfOfObjects({kCatalog, pagesWithKids("[6 0 R]"), kPage, kContent, objectStream(6, pagesWithKids("[3 0 R]"))}),
          false},
-        // An update appended to the file defines object 2 again: its last definition counts.
-        {"UpdateMendsTheLoop",
+        // An update appended to the file defines object 2 again: the file's table may point at either
+        // definition, so a loop through any of them counts.
+        {"UpdateAfterALoop",
          pdfOfObjects({kCatalog, selfLoop, kPage, kContent}) + "2 0 obj\n" + pagesWithKids("[3 0 R]") + "\nendobj\n",
-         false},
+         true},
         {"UpdateMakesALoop",
          pdfOfObjects({kCatalog, pagesWithKids("[3 0 R]"), kPage, kContent}) + "2 0 obj\n" + selfLoop + "\nendobj\n",
          true},
