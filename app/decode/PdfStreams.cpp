@@ -73,11 +73,25 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Moves at past white space and comments (from % to the end of the line), which separate tokens alike.
+void skipSpace(std::string_view text, size_t& at)
+{
+    while (at < text.size()) {
+        if (text[at] == '%') {
+            while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+                ++at;
+        } else if (isPdfWhiteSpace(text[at])) {
+            ++at;
+        } else {
+            return;
+        }
+    }
+}
+
 // The whole number at text[at...] after white space, moving at past it; false when there is none.
 bool readNumber(std::string_view text, size_t& at, uint64_t& number)
 {
-    while (at < text.size() && isPdfWhiteSpace(text[at]))
-        ++at;
+    skipSpace(text, at);
     const size_t start = at;
     number = 0;
     while (at < text.size() && isDigit(text[at]) && at - start < 10)
@@ -85,13 +99,31 @@ bool readNumber(std::string_view text, size_t& at, uint64_t& number)
     return at > start;
 }
 
-// Where the name (such as "/Kids") stands as a whole name in text, or npos.
+int hexValue(char c)
+{
+    return isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+}
+
+// Where the name (such as "Kids", without its slash) first stands in text as a whole name, its #xx
+// escapes read as the bytes they stand for (as "/K#69ds"): the offset just past it, or npos.
 size_t findName(std::string_view text, std::string_view name)
 {
-    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-        const size_t end = at + name.size();
-        if (end == text.size() || isPdfDelimiter(text[end]))
-            return at;
+    for (size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at)) {
+        size_t end = at + 1;
+        size_t length = 0;
+        bool same = true;
+        while (end < text.size() && !isPdfDelimiter(text[end])) {
+            char c = text[end++];
+            if (c == '#' && end + 1 < text.size() && hexValue(text[end]) >= 0 && hexValue(text[end + 1]) >= 0) {
+                c = static_cast<char>(hexValue(text[end]) * 16 + hexValue(text[end + 1]));
+                end += 2;
+            }
+            same = same && length < name.size() && name[length] == c;
+            ++length;
+        }
+        if (same && length == name.size())
+            return end;
+        at = end;
     }
     return std::string_view::npos;
 }
@@ -128,7 +160,7 @@ public:
             const size_t end = std::min(m_text.find("endobj", start), next);
             const std::string_view text = m_text.substr(start, end - start);
             m_objects[headers[i].number].push_back(text);
-            if (findName(beforeStream(text), "/ObjStm") != std::string_view::npos)
+            if (findName(beforeStream(text), "ObjStm") != std::string_view::npos)
                 streams.push_back(text);
         }
         for (std::string_view stream : streams)
@@ -183,13 +215,11 @@ private:
         const std::string_view dictionary = beforeStream(object);
         uint64_t count = 0;
         uint64_t first = 0;
-        size_t at = findName(dictionary, "/N");
-        size_t firstAt = findName(dictionary, "/First");
+        size_t at = findName(dictionary, "N");
+        size_t firstAt = findName(dictionary, "First");
         if (at == std::string_view::npos || firstAt == std::string_view::npos
-            || findName(dictionary, "/FlateDecode") == std::string_view::npos)
+            || findName(dictionary, "FlateDecode") == std::string_view::npos)
             return;
-        at += 2;
-        firstAt += 6;
         if (!readNumber(dictionary, at, count) || !readNumber(dictionary, firstAt, first))
             return;
         size_t data = dictionary.size() + 6;
@@ -261,8 +291,11 @@ void addReferences(std::string_view array, size_t at, std::vector<uint64_t>& kid
         } else {
             if (array[at] == 'R' && numbers >= 2)
                 kids.push_back(previous[0]);
-            if (!isPdfWhiteSpace(array[at]))
-                numbers = 0;
+            if (array[at] == '%' || isPdfWhiteSpace(array[at])) {
+                skipSpace(array, at);
+                continue;
+            }
+            numbers = 0;
             ++at;
         }
     }
@@ -274,12 +307,10 @@ std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
 {
     std::vector<uint64_t> kids;
     const std::string_view dictionary = beforeStream(object);
-    size_t at = findName(dictionary, "/Kids");
+    size_t at = findName(dictionary, "Kids");
     if (at == std::string_view::npos)
         return kids;
-    at += 5;
-    while (at < dictionary.size() && isPdfWhiteSpace(dictionary[at]))
-        ++at;
+    skipSpace(dictionary, at);
     if (at < dictionary.size() && dictionary[at] == '[') {
         addReferences(dictionary, at + 1, kids);
         return kids;

@@ -81,6 +81,14 @@ std::vector<KidsCase> kidsCases()
                       "endob\xff\xff"
                       "2 0 obj"),
          true},
+        // Names may be written with #xx escapes, and comments stand for white space.
+        {"NameWithEscapes", pdfOfObjects({kCatalog, "<< /Type /Pages /K#69ds [2 0 R] /Count 1 >>", kPage, kContent}),
+         true},
+        {"Comments", pdfOfObjects({kCatalog, "<< /Kids % the kids\n[2 0 % self\nR] >>", kPage, kContent}), true},
+        {"ObjectStreamNamedWithEscapes",
+         pdfOfObjects({kCatalog, pagesWithKids("[6 0 R]"), kPage, kContent,
+                       objectStream(6, pagesWithKids("[6 0 R]")).replace("/ObjStm", "/Obj#53tm")}),
+         true},
         {"NotAPdf", QByteArray("2 0 obj << /Kids [2 0 R"), true},
         {"Empty", QByteArray(), false},
     };
