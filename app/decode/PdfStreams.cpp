@@ -157,8 +157,8 @@ public:
         for (size_t i = 0; i < headers.size(); ++i) {
             const size_t start = headers[i].text;
             const size_t next = i + 1 < headers.size() ? headers[i + 1].at : m_text.size();
-            const size_t end = std::min(m_text.find("endobj", start), next);
-            const std::string_view text = m_text.substr(start, end - start);
+            std::string_view text = m_text.substr(start, next - start);
+            text = text.substr(0, text.find("endobj"));
             m_objects[headers[i].number].push_back(text);
             if (findName(beforeStream(text), "ObjStm") != std::string_view::npos)
                 streams.push_back(text);
@@ -301,9 +301,13 @@ void addReferences(std::string_view array, size_t at, std::vector<uint64_t>& kid
     }
 }
 
-// The objects that the object's /Kids array refers to: written in place, or as a reference to an array
-// (in any of that object's definitions).
-std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
+// A /Kids array given as a reference to object N stands for a node of its own, kArrayOf | N, whose kids
+// are the references in N's arrays: each array is read once, however many objects refer to it.
+constexpr uint64_t kArrayOf = uint64_t(1) << 40;
+
+// What the object's /Kids array refers to: the objects written in it, or the node of the array it
+// refers to.
+std::vector<uint64_t> kidsOf(std::string_view object)
 {
     std::vector<uint64_t> kids;
     const std::string_view dictionary = beforeStream(object);
@@ -311,19 +315,11 @@ std::vector<uint64_t> kidsOf(const PdfObjects& objects, std::string_view object)
     if (at == std::string_view::npos)
         return kids;
     skipSpace(dictionary, at);
-    if (at < dictionary.size() && dictionary[at] == '[') {
-        addReferences(dictionary, at + 1, kids);
-        return kids;
-    }
     uint64_t number = 0;
-    if (!readNumber(dictionary, at, number))
-        return kids;
-    for (std::string_view definition : objects[number]) {
-        const std::string_view array = beforeStream(definition);
-        const size_t open = array.find('[');
-        if (open != std::string_view::npos)
-            addReferences(array, open + 1, kids);
-    }
+    if (at < dictionary.size() && dictionary[at] == '[')
+        addReferences(dictionary, at + 1, kids);
+    else if (readNumber(dictionary, at, number))
+        kids.push_back(kArrayOf | number);
     return kids;
 }
 
@@ -333,11 +329,26 @@ bool pdfKidsLoop(const unsigned char* data, size_t size)
 {
     const PdfObjects objects(data, size);
     std::unordered_map<uint64_t, std::vector<uint64_t>> kids;
+    std::vector<uint64_t> arrays;
     objects.forEach([&](uint64_t number, std::string_view text) {
-        const std::vector<uint64_t> found = kidsOf(objects, text);
-        if (!found.empty())
-            kids[number].insert(kids[number].end(), found.begin(), found.end());
+        for (const uint64_t kid : kidsOf(text)) {
+            kids[number].push_back(kid);
+            if ((kid & kArrayOf) != 0)
+                arrays.push_back(kid);
+        }
     });
+    // The arrays referred to, in any of their objects' definitions.
+    for (const uint64_t node : arrays) {
+        if (kids.count(node) != 0)
+            continue;
+        std::vector<uint64_t>& references = kids[node];
+        for (std::string_view definition : objects[node & ~kArrayOf]) {
+            const std::string_view array = beforeStream(definition);
+            const size_t open = array.find('[');
+            if (open != std::string_view::npos)
+                addReferences(array, open + 1, references);
+        }
+    }
     // A walk down from every object with kids, on a stack of its own: an object met again while it is
     // still on the way down closes a loop.
     enum class Mark : unsigned char { OnTheWay, Done };
