@@ -35,10 +35,15 @@ size_t nextStreamData(const unsigned char* data, size_t size, size_t from)
     return size;
 }
 
-// The number of bytes the zlib data at data[0, size) inflates to, stopping once past limit; 0 when
-// it is not zlib data.
-int64_t inflatedSize(const unsigned char* data, size_t size, int64_t limit, unsigned char* scratch, size_t scratchSize)
+// Inflates the zlib data at data[0, size), handing each piece to take(piece, length), until its end
+// or once more than limit bytes came out. Returns the number of bytes inflated; 0 when it is not zlib
+// data, -1 when memory runs out.
+template <typename Take> int64_t inflatePieces(const unsigned char* data, size_t size, int64_t limit, Take take)
 {
+    constexpr size_t kPiece = size_t(1) << 16;
+    const std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kPiece]);
+    if (!piece)
+        return -1;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return 0;
@@ -47,10 +52,12 @@ int64_t inflatedSize(const unsigned char* data, size_t size, int64_t limit, unsi
     int64_t total = 0;
     int status = Z_OK;
     while (status == Z_OK && total <= limit) {
-        stream.next_out = scratch;
-        stream.avail_out = static_cast<uInt>(scratchSize);
+        stream.next_out = piece.get();
+        stream.avail_out = static_cast<uInt>(kPiece);
         status = inflate(&stream, Z_NO_FLUSH);
-        total += static_cast<int64_t>(scratchSize - stream.avail_out);
+        const size_t length = kPiece - stream.avail_out;
+        take(piece.get(), length);
+        total += static_cast<int64_t>(length);
         if (status == Z_BUF_ERROR && stream.avail_out != 0)
             break;
     }
@@ -222,16 +229,15 @@ private:
             return;
         if (!readNumber(dictionary, at, count) || !readNumber(dictionary, firstAt, first))
             return;
-        size_t data = dictionary.size() + 6;
-        if (data < object.size() && object[data] == '\r')
-            ++data;
-        if (data < object.size() && object[data] == '\n')
-            ++data;
-        if (data >= object.size())
-            return;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(object.data());
+        const size_t data = nextStreamData(bytes, object.size(), 0);
+        // What one object stream may hold.
+        constexpr int64_t kMaxObjectStream = int64_t(64) << 20;
         std::string& content = m_inflated.emplace_back();
-        if (!inflateAll(object.substr(data), content))
-            return;
+        inflatePieces(bytes + data, object.size() - data, kMaxObjectStream,
+                      [&](const unsigned char* piece, size_t length) {
+                          content.append(reinterpret_cast<const char*>(piece), length);
+                      });
         const std::string_view text(content);
         size_t header = 0;
         std::vector<std::pair<uint64_t, uint64_t>> entries;
@@ -248,29 +254,6 @@ private:
             if (start < end && end <= text.size())
                 m_objects[entries[i].first].push_back(text.substr(start, end - start));
         }
-    }
-
-    // Inflates zlib data whole, up to a bound on what one object stream may hold.
-    static bool inflateAll(std::string_view compressed, std::string& out)
-    {
-        constexpr size_t kMaxObjectStream = size_t(64) << 20;
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK)
-            return false;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-        stream.avail_in = static_cast<uInt>(std::min<size_t>(compressed.size(), UINT32_MAX));
-        int status = Z_OK;
-        char chunk[1 << 14];
-        while (status == Z_OK && out.size() < kMaxObjectStream) {
-            stream.next_out = reinterpret_cast<Bytef*>(chunk);
-            stream.avail_out = sizeof chunk;
-            status = inflate(&stream, Z_NO_FLUSH);
-            out.append(chunk, sizeof chunk - stream.avail_out);
-            if (status == Z_BUF_ERROR && stream.avail_out != 0)
-                break;
-        }
-        inflateEnd(&stream);
-        return !out.empty();
     }
 
     std::string_view m_text;
@@ -381,13 +364,13 @@ bool pdfKidsLoop(const unsigned char* data, size_t size)
 
 bool pdfStreamsInflateWithin(const unsigned char* data, size_t size, int64_t limit)
 {
-    constexpr size_t kScratch = size_t(1) << 16;
-    const std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[kScratch]);
-    if (!scratch)
-        return false;
     int64_t total = 0;
     for (size_t at = nextStreamData(data, size, 0); at < size; at = nextStreamData(data, size, at)) {
-        total += inflatedSize(data + at, size - at, limit - total, scratch.get(), kScratch);
+        const int64_t inflated
+            = inflatePieces(data + at, size - at, limit - total, [](const unsigned char*, size_t) {});
+        if (inflated < 0)
+            return false;
+        total += inflated;
         if (total > limit)
             return false;
     }

@@ -64,6 +64,12 @@ QByteArray xbmBytes(const QImage& image)
     return bytes;
 }
 
+// Bytes that a walk is given, with what they are.
+struct NamedBytes {
+    const char* name;
+    QByteArray bytes;
+};
+
 struct BmpCase {
     const char* name;
     QImage::Format format;
@@ -139,10 +145,7 @@ TEST(BmpCompleteness, WhatTheWalkDoesNotMeasureIsLeftToTheReader)
     setField(zeroWidth, 18, 0);
     QByteArray unknownHeader = whole;
     setField(unknownHeader, 14, 20);
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
+    const NamedBytes cases[] = {
         {"run-length coded", runLength},
         {"zero width", zeroWidth},
         {"unknown header size", unknownHeader},
@@ -180,10 +183,7 @@ TEST(GifCompleteness, WhatTheWalkDoesNotMeasureIsLeftToTheReader)
     unknownBlock[25] = '\x55';
     QByteArray trailerFirst = kTwoPictureGif;
     trailerFirst[25] = '\x3b';
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
+    const NamedBytes cases[] = {
         {"unknown block", unknownBlock},
         {"trailer before any picture", trailerFirst},
         {"signature cut", kTwoPictureGif.left(5)},
