@@ -13,7 +13,7 @@ ResultExporter::~ResultExporter()
 }
 
 bool ResultExporter::start(Writer writer, std::shared_ptr<const std::vector<TraceResult>> results, int32_t width,
-                           int32_t height, const QString& path)
+                           int32_t height, const QString& path, const OutputSettings& settings)
 {
     if (m_busy || writer == nullptr || !results)
         return false;
@@ -21,8 +21,8 @@ bool ResultExporter::start(Writer writer, std::shared_ptr<const std::vector<Trac
     if (m_thread.joinable())
         m_thread.join();
     m_busy = true;
-    auto write = [this, writer, results = std::move(results), width, height, path]() mutable {
-        const StoreResult stored = writer(*results, width, height, QFile::encodeName(path).toStdString());
+    auto write = [this, writer, results = std::move(results), width, height, path, settings]() mutable {
+        const StoreResult stored = writer(*results, width, height, QFile::encodeName(path).toStdString(), settings);
         // A result the window has replaced meanwhile is freed here, not on the main thread.
         results.reset();
         QMetaObject::invokeMethod(

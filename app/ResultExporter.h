@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TraceResult.h"
+#include "OutputFormat.h"
 #include "VectorOutput.h"
 
 #include <QObject>
@@ -18,8 +19,7 @@ class ResultExporter : public QObject {
     Q_OBJECT
 public:
     // One of the format table's writers (OutputFormat.h); it stores its file atomically.
-    using Writer = StoreResult (*)(const std::vector<TraceResult>& results, int32_t width, int32_t height,
-                                   const std::string& path);
+    using Writer = OutputWriter;
 
     explicit ResultExporter(QObject* parent = nullptr);
     // Waits for the export under way, so that its file is complete when the window goes; its answer
@@ -27,10 +27,10 @@ public:
     ~ResultExporter() override;
 
     // Main thread: writes results (shared, read by the worker only) of a width × height image with
-    // writer at path on a worker and answers with finished. Returns false, starting nothing, while an
+    // writer at path, with settings, on a worker and answers with finished. Returns false, starting nothing, while an
     // export runs or when writer or results is missing.
     bool start(Writer writer, std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height,
-               const QString& path);
+               const QString& path, const OutputSettings& settings = {});
     // Main thread: an export was started and its answer has not been delivered yet.
     bool isBusy() const { return m_busy; }
 

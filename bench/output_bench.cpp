@@ -1,6 +1,7 @@
 // Writing a result of one million segments as SVG, DXF and PDF: time per export and the extra
 // memory it needs at its peak, next to the size of the file it stores.
 #include "ProcessMemory.h"
+#include "OutputFormat.h"
 #include "VectorOutput.h"
 #include "VectorText.h"
 
@@ -93,7 +94,7 @@ private:
     std::string m_runtime;
 };
 
-using Exporter = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
+using Exporter = OutputWriter;
 
 void exportMillionSegments(benchmark::State& state, Exporter exporter, bool runtimeInMemory = false)
 {
@@ -104,7 +105,7 @@ void exportMillionSegments(benchmark::State& state, Exporter exporter, bool runt
     for (auto _ : state) {
         resetPeakResidentSet();
         long before = procStatusKiB("VmRSS:");
-        StoreResult stored = exporter(results, kWidth, kHeight, path);
+        StoreResult stored = exporter(results, kWidth, kHeight, path, {});
         if (stored.status != StoreStatus::Stored) {
             state.SkipWithError(stored.error.c_str());
             break;

@@ -3,7 +3,7 @@
 
 #include "OutputFormat.h"
 #include "TraceParameters.h"
-#include "TraceSettings.h"
+#include "TraceParameters.h"
 
 #include <cstdint>
 #include <string>

@@ -180,20 +180,12 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
     }
     const size_t s = slot.index();
     const SlotCallbacks& callbacks = kCallbacks[s];
-    std::unique_ptr<TraceImageEngine, EngineDeleter> engine(createTraceImageEngine(
-        settings.traceType, settings.edgeModeLowThreshold, settings.colorModeSmoothPara, settings.colorModeColorNumber,
-        settings.scanStack, callbacks.preview, callbacks.result, callbacks.processState));
+    std::unique_ptr<TraceImageEngine, EngineDeleter> engine(
+        createTraceImageEngineWith(settings, callbacks.preview, callbacks.result, callbacks.processState));
     if (!engine) {
         error = "not enough memory to trace";
         return false;
     }
-    // Before the image, the setters only store their values.
-    setBlackWhiteCutoff(engine.get(), settings.blackWhiteCutoff);
-    setKeepTransparency(engine.get(), settings.keepTransparency);
-    setRemoveBackground(engine.get(), settings.removeBackground);
-    setSpeckleLimit(engine.get(), settings.speckleLimit);
-    setCornerThreshold(engine.get(), settings.cornerThreshold);
-    setCurveTolerance(engine.get(), settings.curveTolerance);
     if (!setTraceImage(engine.get(), image)) {
         error = "not enough memory to trace an image of this size";
         return false;

@@ -3,7 +3,7 @@
 
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
-#include "TraceSettings.h"
+#include "TraceParameters.h"
 
 #include <atomic>
 #include <cstddef>

@@ -247,7 +247,8 @@ size_t estimatedDxfSize(const std::vector<TraceResult>& results)
 
 } // namespace
 
-std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width, int32_t height)
+std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                         const OutputSettings& settings)
 {
     LineList lines;
     lines.reserve(estimatedDxfSize(results));
@@ -271,13 +272,14 @@ std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width,
     return lines.takeText();
 }
 
-StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                      const OutputSettings& settings)
 {
     if (results.empty()) {
         return {StoreStatus::NothingToStore, {}};
     }
     try {
-        return storeThroughTemporaryFile(buildDxfText(results, width, height), "tmp.dxf", path);
+        return storeThroughTemporaryFile(buildDxfText(results, width, height, settings), "tmp.dxf", path);
     } catch (const std::bad_alloc&) {
         return {StoreStatus::Failed, systemErrorText(path, ENOMEM)};
     }

@@ -56,7 +56,7 @@ const char* outputFormatExtension(OutputFormat format)
 }
 
 StoreResult writeOutputFile(OutputFormat format, const std::vector<TraceResult>& results, int32_t width, int32_t height,
-                            const std::string& path)
+                            const std::string& path, const OutputSettings& settings)
 {
-    return exportFormat(format).writer(results, width, height, path);
+    return exportFormat(format).writer(results, width, height, path, settings);
 }

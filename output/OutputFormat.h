@@ -12,8 +12,8 @@
 
 enum class OutputFormat { Pdf, Ai, Svg, Dxf };
 
-using OutputWriter
-    = StoreResult (*)(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+using OutputWriter = StoreResult (*)(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                                     const std::string& path, const OutputSettings& settings);
 
 struct ExportFormat {
     OutputFormat format;
@@ -38,4 +38,4 @@ const char* outputFormatExtension(OutputFormat format);
 
 // Stores the result list in the given format at path with the format's writer.
 StoreResult writeOutputFile(OutputFormat format, const std::vector<TraceResult>& results, int32_t width, int32_t height,
-                            const std::string& path);
+                            const std::string& path, const OutputSettings& settings = {});

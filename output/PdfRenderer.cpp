@@ -105,14 +105,14 @@ bool renderInto(std::vector<unsigned char>& bytes, const std::vector<TraceResult
 }
 
 StoreResult exportPdfBytes(const std::vector<TraceResult>& results, int32_t width, int32_t height,
-                           const std::string& path)
+                           const std::string& path, const OutputSettings& settings)
 {
     if (results.empty()) {
         return {StoreStatus::NothingToStore, {}};
     }
     try {
         logOutputLine(path);
-        std::vector<unsigned char> bytes = renderResultPdf(results, width, height);
+        std::vector<unsigned char> bytes = renderResultPdf(results, width, height, settings);
         if (bytes.empty()) {
             return {StoreStatus::Failed, path + ": the PDF could not be drawn"};
         }
@@ -124,7 +124,8 @@ StoreResult exportPdfBytes(const std::vector<TraceResult>& results, int32_t widt
 
 } // namespace
 
-std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height)
+std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                                           const OutputSettings& settings)
 {
     if (width < 1 || height < 1) {
         return {};
@@ -140,17 +141,20 @@ std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& resul
     }
 }
 
-StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                      const OutputSettings& settings)
 {
-    return exportPdfBytes(results, width, height, path);
+    return exportPdfBytes(results, width, height, path, settings);
 }
 
-StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                     const OutputSettings& settings)
 {
-    return exportPdfBytes(results, width, height, path);
+    return exportPdfBytes(results, width, height, path, settings);
 }
 
-StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height, std::string& path)
+StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height, std::string& path,
+                              const OutputSettings& settings)
 {
     path.clear();
     if (results.empty()) {
@@ -165,7 +169,7 @@ StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t w
         path = directory + "tmp.pdf";
         logOutputLine(path);
         unlink(path.c_str());
-        std::vector<unsigned char> bytes = renderResultPdf(results, width, height);
+        std::vector<unsigned char> bytes = renderResultPdf(results, width, height, settings);
         if (bytes.empty()) {
             return {StoreStatus::Failed, path + ": the PDF could not be drawn"};
         }

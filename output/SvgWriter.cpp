@@ -206,7 +206,8 @@ void appendStrokeLayer(LineList& lines, const TraceResult& layer)
 
 } // namespace
 
-std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height)
+std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                         const OutputSettings& settings)
 {
     LineList lines;
     lines.reserve(estimatedSvgSize(results));
@@ -239,13 +240,14 @@ std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width,
     return lines.takeText();
 }
 
-StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path)
+StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                      const OutputSettings& settings)
 {
     if (results.empty()) {
         return {StoreStatus::NothingToStore, {}};
     }
     try {
-        return storeThroughTemporaryFile(buildSvgText(results, width, height), "tmp.svg", path);
+        return storeThroughTemporaryFile(buildSvgText(results, width, height, settings), "tmp.svg", path);
     } catch (const std::bad_alloc&) {
         return {StoreStatus::Failed, systemErrorText(path, ENOMEM)};
     }

@@ -17,24 +17,36 @@ struct StoreResult {
     std::string error;
 };
 
+// How the writers write coordinates: precision is the number of digits after the decimal point (0 to
+// 3, as kPrecision in TraceParameters.h). 0 writes whole numbers exactly as the formats always have;
+// from 1 on every coordinate is rounded to that many digits, and SVG path data is written compactly.
+struct OutputSettings {
+    int32_t precision = 0;
+};
+
 // One-page PDF of the result in memory: page width × height points, layers painted from the last to
 // the first, each one compound path filled with the non-zero winding rule (a stroked layer: its strokes
 // drawn its width with round ends and joins). The bytes are the same for
 // the same input. Returns an empty vector on failure (size below 1, out of memory, drawing error).
-std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height);
+std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                                           const OutputSettings& settings = {});
 
 // The exports below store their file at `path` by writing a scratch file in the destination's folder and
 // renaming it over the destination, so a failed export leaves an existing file as it was and never leaves
 // a partial one. An empty result list touches no file and returns NothingToStore.
 
 // PDF file of renderResultPdf.
-StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                      const OutputSettings& settings = {});
 // The same bytes as exportPDF, stored under the AI name the user chose.
-StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                     const OutputSettings& settings = {});
 // SVG text, stored as "tmp.svg" in the private temporary directory and then copied to `path`.
-StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                      const OutputSettings& settings = {});
 // DXF text, stored as "tmp.dxf" in the private temporary directory and then copied to `path`.
-StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path);
+StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                      const OutputSettings& settings = {});
 
 // The private per-user temporary directory: "$XDG_RUNTIME_DIR/quillmark/" when that variable names a
 // directory, else "quillmark/" under the user's cache folder. Created with mode 0700 when missing; an
@@ -45,8 +57,8 @@ std::string privateTemporaryDirectory();
 // Renders the result to "tmp.pdf" in the private temporary directory for the Result view; a file left
 // there by an earlier display is removed first, so a failed write leaves no stale picture. `path`
 // receives the file's path (empty when the result list is empty or the directory is unavailable).
-StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height,
-                              std::string& path);
+StoreResult writeTemporaryPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height, std::string& path,
+                              const OutputSettings& settings = {});
 
 // Receives one line per temporary or destination path the writers use. Called on the writer's thread.
 using OutputLogFunction = void (*)(const std::string& line);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TraceResult.h"
+#include "VectorOutput.h"
 
 #include <cstdint>
 #include <string>
@@ -11,9 +12,11 @@
 // SVG 1.0 document: one path element per layer, from the last layer to the first, whole-number
 // pixel coordinates, page width × height points. A stroked layer is one path element of unfilled
 // round strokes of its width, with coordinates to two decimals.
-std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height);
+std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                         const OutputSettings& settings = {});
 
 // ASCII DXF drawing: one closed polyline per outline, curves as arc pairs through vertex bulges,
 // y turned upwards against the image height. A stroke is one polyline, open unless the stroke is
 // closed, whose width is the layer's, with curves as short straight pieces.
-std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width, int32_t height);
+std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width, int32_t height,
+                         const OutputSettings& settings = {});

@@ -98,6 +98,15 @@ void setCornerThreshold(TraceImageEngineHandle handle, double cornerThreshold);
 // How far a merged curve may stray from the curves it replaces; 0 merges nothing.
 void setCurveTolerance(TraceImageEngineHandle handle, double curveTolerance);
 
+// Precise traces, set like the parameters above and brought into their ranges in TraceParameters.h.
+// Precision 0 delivers whole-number coordinates (the tracer's values truncated toward zero); from 1 on
+// the tracer's fractions are delivered as they are and the writers round them.
+void setPrecision(TraceImageEngineHandle handle, int32_t precision);
+// The picture is traced enlarged detail times (colour, grey and black-and-white modes) and its
+// coordinates divided by detail; a detail at which the enlargement would pass the size limit traces at
+// the largest that fits (largestDetailFor).
+void setDetail(TraceImageEngineHandle handle, int32_t detail);
+
 // Cancels and joins a running trace (its list is dropped), then starts a new trace of the last preview.
 void startTraceImage(TraceImageEngineHandle handle);
 // Cancels and joins a running trace; reports state 0 in every case.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TraceImageEngine.h"
+#include "TraceResult.h"
 
 #include <cstdint>
 
@@ -60,3 +61,54 @@ constexpr double centerlineFitTolerance(double curveTolerance)
 {
     return kCenterlineToleranceBase + kCenterlineTolerancePerUnit * curveTolerance;
 }
+
+// Precise traces. Precision: the digits after the decimal point of every coordinate written. 0
+// writes whole numbers, the tracer's value truncated toward zero; from 1 on the tracer's own
+// fractions reach the result and each writer rounds them to that many digits.
+constexpr TraceParameterRange kPrecision{0, 3, 0};
+// Detail: the tracer sees the picture enlarged this many times by cubic interpolation, and its
+// coordinates come back divided by it, so edges fall where the anti-aliasing puts them.
+constexpr TraceParameterRange kDetail{1, 4, 1};
+// The precision a detail above 1 brings when none is chosen: whole numbers would undo the detail.
+constexpr int32_t kDetailImpliedPrecision = 2;
+
+// The largest detail at which a width × height picture, enlarged, still fits the core's size limit
+// (width × height × 4 bytes within a signed 32-bit integer); 0 when the picture itself does not.
+constexpr int32_t largestDetailFor(int64_t width, int64_t height)
+{
+    for (int32_t detail = kDetail.maximum; detail >= kDetail.minimum; --detail)
+        if (traceImageSizeIsValid(width * detail, height * detail))
+            return detail;
+    return 0;
+}
+
+// The settings of one trace: the mode and every value the engine is handed before it starts. The
+// window and `quillmark convert` both keep theirs in this record.
+struct TraceSettings {
+    int32_t traceType = kTraceTypeDefault;
+    int32_t edgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
+    int32_t colorModeSmoothPara = kColorModeSmoothPara.defaultValue;
+    int32_t colorModeColorNumber = kColorModeColorNumber.defaultValue;
+    bool scanStack = kScanStackDefault;
+    // Black-and-white mode, kept transparency and removed background.
+    int32_t blackWhiteCutoff = kBlackWhiteCutoff.defaultValue;
+    bool keepTransparency = kKeepTransparencyDefault;
+    bool removeBackground = kRemoveBackgroundDefault;
+    // Tracing controls.
+    int32_t speckleLimit = kSpeckleLimit.defaultValue;
+    double cornerThreshold = kCornerThreshold.defaultValue;
+    double curveTolerance = kCurveTolerance.defaultValue;
+    // Precise traces.
+    int32_t precision = kPrecision.defaultValue;
+    int32_t detail = kDetail.defaultValue;
+};
+
+// Creates an engine with every value of settings and the three callbacks; null when memory runs
+// out. Controlling thread, as createTraceImageEngine.
+TraceImageEngineHandle createTraceImageEngineWith(const TraceSettings& settings, PreviewCallback previewCallback,
+                                                  ResultCallback resultCallback,
+                                                  ProcessStateCallback processStateCallback);
+
+// Hands every value of settings to the engine through its setters (before the first image they
+// only store the values; with an image, each changed value restarts the preview). Controlling thread.
+void applyTraceSettings(TraceImageEngineHandle handle, const TraceSettings& settings);

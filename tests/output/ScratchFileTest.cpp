@@ -2,6 +2,7 @@
 // while storing are removed by the next store into their folder, while nothing else is touched.
 #include "FileStore.h"
 #include "OutputFixtures.h"
+#include "OutputFormat.h"
 #include "VectorOutput.h"
 
 #include <csignal>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Exporter = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
+using Exporter = OutputWriter;
 
 struct FormatRow {
     const char* name;
@@ -45,7 +46,7 @@ TEST_F(ScratchFiles, EveryLegalNameLengthIsStoredAndALongerOneIsRefused)
             SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(length) + " bytes");
             const std::string extension = std::string(".") + format.name;
             const std::string path = m_out + "/" + std::string(length - extension.size(), 'n') + extension;
-            const StoreResult stored = format.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
+            const StoreResult stored = format.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path, {});
             if (length <= 255) {
                 EXPECT_EQ(stored.status, StoreStatus::Stored) << stored.error;
                 EXPECT_TRUE(fileExists(path));
@@ -84,7 +85,7 @@ TEST_F(ScratchFiles, ScratchFileOfAKilledStoreIsRemovedByTheNextStore)
             if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
                 return 10;
             }
-            row.exporter(large, 640, 480, path);
+            row.exporter(large, 640, 480, path, {});
             return 11;
         });
         ASSERT_EQ(code, 128 + SIGXFSZ);
@@ -92,7 +93,7 @@ TEST_F(ScratchFiles, ScratchFileOfAKilledStoreIsRemovedByTheNextStore)
         ASSERT_EQ(left.size(), 1u);
         EXPECT_TRUE(std::regex_match(left[0], std::regex(R"(\.qm-[1-9][0-9]*-[A-Za-z0-9]{8}\.tmp)"))) << left[0];
 
-        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
+        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path, {}).status, StoreStatus::Stored);
         EXPECT_FALSE(fileExists(row.folder + "/" + left[0]));
     }
 }

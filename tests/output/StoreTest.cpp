@@ -2,6 +2,7 @@
 // system's reason, and a failed write never truncates or destroys the file at the destination.
 #include "FileStore.h"
 #include "OutputFixtures.h"
+#include "OutputFormat.h"
 #include "VectorOutput.h"
 #include "VectorText.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-using Exporter = StoreResult (*)(const std::vector<TraceResult>&, int32_t, int32_t, const std::string&);
+using Exporter = OutputWriter;
 
 struct FormatRow {
     const char* name;
@@ -69,7 +70,7 @@ protected:
 TEST_P(StoringFormat, EmptyResultTouchesNoFile)
 {
     std::string path = destination(m_out, "empty");
-    StoreResult stored = GetParam().exporter({}, 640, 480, path);
+    StoreResult stored = GetParam().exporter({}, 640, 480, path, {});
     EXPECT_EQ(stored.status, StoreStatus::NothingToStore);
     EXPECT_TRUE(stored.error.empty());
     EXPECT_TRUE(folderEntries(m_out).empty());
@@ -96,7 +97,7 @@ TEST_P(StoringFormat, UnwritableFolderReportsFailureAndChangesNothing)
             return 10;
         }
         for (const std::string& path : {existing, destination(locked, "new")}) {
-            StoreResult stored = GetParam().exporter(result, kSceneWidth, kSceneHeight, path);
+            StoreResult stored = GetParam().exporter(result, kSceneWidth, kSceneHeight, path, {});
             if (stored.status != StoreStatus::Failed) {
                 return 1;
             }
@@ -123,7 +124,7 @@ TEST_P(StoringFormat, FileSizeLimitKeepsTheExistingFile)
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             return 10;
         }
-        StoreResult stored = GetParam().exporter(result, 640, 480, path);
+        StoreResult stored = GetParam().exporter(result, 640, 480, path, {});
         if (stored.status != StoreStatus::Failed) {
             return 1;
         }
@@ -142,7 +143,7 @@ TEST_P(StoringFormat, FileSizeLimitKeepsTheExistingFile)
 TEST_P(StoringFormat, MissingFolderReportsThePathAndReason)
 {
     std::string path = destination(m_folder.file("missing"), "drawing");
-    StoreResult stored = GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
+    StoreResult stored = GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path, {});
     EXPECT_EQ(stored.status, StoreStatus::Failed);
     EXPECT_EQ(stored.error, path + ": " + std::strerror(ENOENT));
 }
@@ -150,12 +151,13 @@ TEST_P(StoringFormat, MissingFolderReportsThePathAndReason)
 TEST_P(StoringFormat, SecondExportReplacesTheFirst)
 {
     std::string path = destination(m_out, "drawing");
-    ASSERT_EQ(GetParam().exporter(largeResult(), 640, 480, path).status, StoreStatus::Stored);
+    ASSERT_EQ(GetParam().exporter(largeResult(), 640, 480, path, {}).status, StoreStatus::Stored);
     std::string first = readFile(path);
-    ASSERT_EQ(GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
+    ASSERT_EQ(GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path, {}).status,
+              StoreStatus::Stored);
     std::string second = readFile(path);
     EXPECT_NE(first, second);
-    ASSERT_EQ(GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/again").status,
+    ASSERT_EQ(GetParam().exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/again", {}).status,
               StoreStatus::Stored);
     EXPECT_EQ(readFile(m_out + "/again"), second) << "the same result gives the same bytes";
     EXPECT_EQ(folderEntries(m_out).size(), 2u);
@@ -179,7 +181,7 @@ TEST_F(Storing, SvgAndDxfGoThroughTheirTemporaryFile)
                            Row{exportDXF, dxfGoldenResult(), 640, 480, "golden/outlines.dxf", "tmp.dxf"}}) {
         g_logLines.clear();
         std::string path = m_out + "/drawing";
-        StoreResult stored = row.exporter(row.result, row.width, row.height, path);
+        StoreResult stored = row.exporter(row.result, row.width, row.height, path, {});
         ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
         std::string expected = readFile(testDataPath(row.golden));
         EXPECT_EQ(readFile(path), expected);
@@ -337,8 +339,9 @@ TEST_F(Storing, NewFileAfterAnExportOverAnotherModeFollowsTheUmask)
         const std::string fresh = m_out + "/fresh-" + std::to_string(row.earlierMode) + "." + row.name;
         writeFile(earlier, "old");
         ASSERT_EQ(chmod(earlier.c_str(), row.earlierMode), 0);
-        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, earlier).status, StoreStatus::Stored);
-        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, fresh).status, StoreStatus::Stored);
+        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, earlier, {}).status,
+                  StoreStatus::Stored);
+        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, fresh, {}).status, StoreStatus::Stored);
         struct stat st;
         ASSERT_EQ(stat(earlier.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, row.earlierMode) << "a replaced file keeps its mode";
@@ -375,7 +378,7 @@ TEST_F(Storing, TemporaryCopyThatCannotBeWrittenStillStoresTheDestination)
         Blocker blocker;
         Exporter exporter;
         const char* temporary;
-        std::string (*text)(const std::vector<TraceResult>&, int32_t, int32_t);
+        std::string (*text)(const std::vector<TraceResult>&, int32_t, int32_t, const OutputSettings&);
     };
     for (const Row& row :
          {Row{"svg, a folder at tmp.svg", Blocker::DirectoryInItsPlace, exportSVG, "tmp.svg", buildSvgText},
@@ -393,7 +396,7 @@ TEST_F(Storing, TemporaryCopyThatCannotBeWrittenStillStoresTheDestination)
                 return 77;
             }
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            if (row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/earlier").status
+            if (row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/earlier", {}).status
                 != StoreStatus::Stored) {
                 return 1;
             }
@@ -404,12 +407,12 @@ TEST_F(Storing, TemporaryCopyThatCannotBeWrittenStillStoresTheDestination)
                 }
                 writeFile(blocker + "/inside", "keeps the folder from being replaced");
             }
-            const StoreResult stored = row.exporter(large, 640, 480, path);
+            const StoreResult stored = row.exporter(large, 640, 480, path, {});
             if (stored.status != StoreStatus::Stored) {
                 std::fprintf(stderr, "%s\n", stored.error.c_str());
                 return 3;
             }
-            if (readFile(path) != row.text(large, 640, 480)) {
+            if (readFile(path) != row.text(large, 640, 480, {})) {
                 return 4;
             }
             const std::vector<std::string> left = folderEntries(runtime + "/quillmark");

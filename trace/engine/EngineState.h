@@ -30,6 +30,9 @@ struct TraceImageEngine {
     int32_t m_nSpeckleLimit = kSpeckleLimit.defaultValue;
     double m_dCornerThreshold = kCornerThreshold.defaultValue;
     double m_dCurveTolerance = kCurveTolerance.defaultValue;
+    // Precise traces, read by the trace stage.
+    int32_t m_nPrecision = kPrecision.defaultValue;
+    int32_t m_nDetail = kDetail.defaultValue;
 
     pthread_t m_thrIdPreview = 0;    // 0: no preview worker waiting to be joined
     pthread_t m_thrIdTraceImage = 0; // 0: no trace worker waiting to be joined

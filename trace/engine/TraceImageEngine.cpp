@@ -284,6 +284,16 @@ void setCurveTolerance(TraceImageEngineHandle engine, double curveTolerance)
     setParameter(engine, &TraceImageEngine::m_dCurveTolerance, inRange(curveTolerance, kCurveTolerance));
 }
 
+void setPrecision(TraceImageEngineHandle engine, int32_t precision)
+{
+    setParameter(engine, &TraceImageEngine::m_nPrecision, inRange(precision, kPrecision));
+}
+
+void setDetail(TraceImageEngineHandle engine, int32_t detail)
+{
+    setParameter(engine, &TraceImageEngine::m_nDetail, inRange(detail, kDetail));
+}
+
 void startTraceImage(TraceImageEngineHandle engine)
 {
     waitTraceImageThreadFinished(engine);
