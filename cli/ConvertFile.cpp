@@ -134,11 +134,13 @@ std::string systemReason(const std::string& error, const std::string& path)
 // Every target is written in full before any of them takes its name, so a failure leaves them all
 // as they were.
 bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<TraceResult>& results,
-                  const TraceImage& image, std::string& reason, const std::atomic<bool>* stop)
+                  const TraceImage& image, const OutputSettings& written, std::string& reason,
+                  const std::atomic<bool>* stop)
 {
     StoreBatch batch;
     for (const OutputTarget& target : targets) {
-        const StoreResult stored = writeOutputFile(target.format, results, image.nWidth, image.nHeight, target.path);
+        const StoreResult stored
+            = writeOutputFile(target.format, results, image.nWidth, image.nHeight, target.path, written);
         if (stored.status == StoreStatus::Stored)
             continue;
         reason = stored.status == StoreStatus::NothingToStore
@@ -157,6 +159,19 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
     return false;
 }
 
+// A detail whose enlargement of this picture would pass the size limit is refused, naming the largest
+// that fits.
+bool detailFits(const TraceImage& image, int32_t detail, std::string& reason)
+{
+    const int32_t largest = largestDetailFor(image.nWidth, image.nHeight);
+    if (detail <= largest)
+        return true;
+    reason = "--detail " + std::to_string(detail) + " would enlarge this " + std::to_string(image.nWidth) + " x "
+        + std::to_string(image.nHeight) + " picture past the size limit; the largest detail that fits is "
+        + std::to_string(largest);
+    return false;
+}
+
 } // namespace
 
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
@@ -171,7 +186,7 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     std::vector<std::string> skippedReferences;
     std::unique_ptr<unsigned char[]> buffer
         = decodeToBuffer(input, settings.traceType, image, skippedReferences, reason);
-    if (!buffer)
+    if (!buffer || !detailFits(image, settings.detail, reason))
         return false;
     std::vector<TraceResult> results;
     if (!traceImageWithEngine(image, settings, results, reason, stop))
@@ -181,5 +196,5 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     image.pImage = nullptr;
     summary.counts = countTraceResults(results);
     summary.skippedReferences = std::move(skippedReferences);
-    return storeTargets(targets, results, image, reason, stop);
+    return storeTargets(targets, results, image, OutputSettings{settings.precision}, reason, stop);
 }

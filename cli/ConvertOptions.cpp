@@ -137,7 +137,9 @@ enum class OptionKind {
     KeepTransparency,
     RemoveBackground,
     Jobs,
-    Verbose
+    Verbose,
+    Precision,
+    Detail
 };
 
 struct OptionName {
@@ -168,6 +170,8 @@ constexpr OptionName kOptions[] = {
     {0, "tolerance", OptionKind::Tolerance, true},
     {'j', "jobs", OptionKind::Jobs, true},
     {'v', "verbose", OptionKind::Verbose, false},
+    {0, "precision", OptionKind::Precision, true},
+    {0, "detail", OptionKind::Detail, true},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -204,6 +208,7 @@ struct ParseState {
     bool help = false;
     bool version = false;
     bool formatGiven = false;
+    bool precisionGiven = false;
 };
 
 bool applyOption(const OptionName& option, const std::string& shown, const std::string& value, ConvertOptions& options,
@@ -277,6 +282,11 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Verbose:
         options.verbose = true;
         return true;
+    case OptionKind::Precision:
+        state.precisionGiven = true;
+        return parseNumber(shown, value, kPrecision, options.trace.precision, problem);
+    case OptionKind::Detail:
+        return parseNumber(shown, value, kDetail, options.trace.detail, problem);
     }
     return false;
 }
@@ -356,6 +366,9 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
     ParseState state;
     if (!readArguments(argc, argv, options, state, problem))
         return ParseOutcome::UsageError;
+    // Whole numbers would undo what an enlargement finds.
+    if (options.trace.detail > 1 && !state.precisionGiven)
+        options.trace.precision = kDetailImpliedPrecision;
     if (state.help)
         return ParseOutcome::Help;
     if (state.version)
@@ -450,6 +463,22 @@ std::string convertUsageText()
           "      --tolerance X            curve tolerance in pixels: higher merges more curves, 0 none;\n"
           "                               "
         + rangeText(kCurveTolerance)
+        + "\n"
+          "      --precision D            digits after the decimal point of every coordinate written;\n"
+          "                               "
+        + rangeText(kPrecision)
+        + " (whole numbers). From 1 on the tracer's own\n"
+          "                               fractions are kept: thin lines keep their width and shapes\n"
+          "                               do not shift; SVG paths are then written compactly, so files\n"
+          "                               grow little (PDF and DXF by about a tenth a digit)\n"
+          "      --detail F               trace the picture enlarged F times by cubic interpolation,\n"
+          "                               so that edges fall where its anti-aliasing puts them;\n"
+          "                               "
+        + rangeText(kDetail)
+        + "; color, gray and bw modes (edge and\n"
+          "                               centerline modes trace at detail 1). Time and memory grow\n"
+          "                               about F x F; without --precision it brings --precision "
+        + std::to_string(kDetailImpliedPrecision)
         + "\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
           "                               may be given several times, with a single INPUT\n"

@@ -3,7 +3,6 @@
 
 #include "OutputFormat.h"
 #include "TraceParameters.h"
-#include "TraceParameters.h"
 
 #include <cstdint>
 #include <string>

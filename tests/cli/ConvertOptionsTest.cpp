@@ -95,6 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
         {"OutputReplacesInput",
          {"logo.svg", "-o", "logo.svg"},
          "'logo.svg' would be written twice or replace an input"},
+        {"PrecisionAboveRange",
+         {"--precision", "4", "in.png", "-o", "a.svg"},
+         "--precision takes a whole number from 0 to 3, not '4'"},
+        {"PrecisionFraction",
+         {"--precision=1.5", "in.png", "-o", "a.svg"},
+         "--precision takes a whole number from 0 to 3, not '1.5'"},
+        {"DetailZero",
+         {"--detail", "0", "in.png", "-o", "a.svg"},
+         "--detail takes a whole number from 1 to 4, not '0'"},
+        {"DetailAboveRange",
+         {"--detail=5", "in.png", "-o", "a.svg"},
+         "--detail takes a whole number from 1 to 4, not '5'"},
+        {"DetailMissing", {"in.png", "-o", "a.svg", "--detail"}, "--detail needs a value"},
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -112,6 +125,36 @@ TEST(ConvertOptions, DefaultsAreTheWindowsDefaults)
     EXPECT_EQ(options.trace.blackWhiteCutoff, kBlackWhiteCutoffAuto);
     EXPECT_FALSE(options.trace.keepTransparency);
     EXPECT_FALSE(options.trace.removeBackground);
+}
+
+// --precision and --detail reach the trace settings; a detail above 1 without a precision brings the
+// precision that keeps its fractions, and a precision given in any order wins.
+TEST(ConvertOptions, PrecisionAndDetail)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int32_t precision;
+        int32_t detail;
+    };
+    const Case cases[] = {
+        {"defaults", {}, 0, 1},
+        {"precision alone", {"--precision", "3"}, 3, 1},
+        {"detail alone", {"--detail=2"}, kDetailImpliedPrecision, 2},
+        {"detail 1 alone", {"--detail", "1"}, 0, 1},
+        {"whole numbers asked for", {"--detail", "4", "--precision", "0"}, 0, 4},
+        {"precision before detail", {"--precision=1", "--detail", "3"}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-m", "bw", "in.png", "-o", "a.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ConvertOptions options;
+        std::string problem;
+        ASSERT_EQ(parse(args, options, problem), ParseOutcome::Convert) << problem;
+        EXPECT_EQ(options.trace.precision, c.precision);
+        EXPECT_EQ(options.trace.detail, c.detail);
+    }
 }
 
 // The black-and-white mode and the transparency options, each spelling, reach the trace settings.

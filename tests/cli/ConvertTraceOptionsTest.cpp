@@ -1,8 +1,9 @@
-// Whole conversions with the black-and-white mode and the transparency options, the SVG rendered by a
-// real reader and compared with the picture it was traced from.
+// Whole conversions with the black-and-white mode, the transparency options and the precise-trace
+// options, the SVG rendered by a real reader and compared with the picture it was traced from.
 #include "ProcessRun.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -179,6 +182,110 @@ TEST(ConvertRemoveBackground, SummaryCountsTheLayersWritten)
     const ProcessOutput bw = runConvertProcess({"-m", "bw", "--remove-background", input, "-o", "bw.svg"}, dir);
     ASSERT_EQ(bw.exitStatus, 0) << bw.err;
     EXPECT_EQ(summaryOf(bw).layers, 1) << bw.out;
+}
+
+// Thin pen lines of whole pixels, as a clean scan has them: one and two pixels wide, across and down.
+QImage thinLines()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(20, 30, 120, 1, Qt::black);
+    painter.fillRect(20, 60, 120, 2, Qt::black);
+    painter.fillRect(150, 10, 1, 100, Qt::black);
+    painter.fillRect(8, 10, 2, 100, Qt::black);
+    return image;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// With fractions kept, each line renders dark across its full width along its whole length (bar a
+// pixel or two where its round end begins); whole numbers lose the one-pixel lines altogether.
+TEST(ConvertPrecision, ThinLinesKeepTheirWidthAlongTheirLength)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = save(thinLines(), dir, "lines.png");
+    struct Line {
+        const char* name;
+        int x0, y0, x1, y1; // the pixels of the line, inclusive
+        bool across;
+    };
+    const Line lines[] = {
+        {"one pixel across", 20, 30, 139, 30, true},
+        {"two pixels across", 20, 60, 139, 61, true},
+        {"one pixel down", 150, 10, 150, 109, false},
+        {"two pixels down", 8, 10, 9, 109, false},
+    };
+    for (const char* precision : {"1", "2"}) {
+        SCOPED_TRACE(precision);
+        const ProcessOutput run = runConvertProcess({"-m", "bw", "--precision", precision, input, "-o", "p.svg"}, dir);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const QImage rendered = renderSvg(dir, "p.svg", "white");
+        for (const Line& line : lines) {
+            SCOPED_TRACE(line.name);
+            const int margin = 2;
+            for (int x = line.x0; x <= line.x1; ++x) {
+                for (int y = line.y0; y <= line.y1; ++y) {
+                    const int along = line.across ? x : y;
+                    const int first = line.across ? line.x0 : line.y0;
+                    const int last = line.across ? line.x1 : line.y1;
+                    if (along < first + margin || along > last - margin)
+                        continue;
+                    ASSERT_LT(qGray(rendered.pixel(x, y)), 128) << "at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+// The options at their defaults give the bytes of a run without them, in every format.
+TEST(ConvertPrecision, DefaultsGiveTheDefaultBytes)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = save(over(transparentLogo(), Qt::white), dir, "logo.png");
+    const std::vector<std::string> plain
+        = {"-m", "color", "-c", "4", input, "-o", "a.svg", "-o", "a.pdf", "-o", "a.dxf"};
+    std::vector<std::string> explicitDefaults = {"-m",  "color", "-c",    "4",  "--precision", "0",  "--detail", "1",
+                                                 input, "-o",    "b.svg", "-o", "b.pdf",       "-o", "b.dxf"};
+    ASSERT_EQ(runConvertProcess(plain, dir).exitStatus, 0);
+    ASSERT_EQ(runConvertProcess(explicitDefaults, dir).exitStatus, 0);
+    for (const char* extension : {".svg", ".pdf", ".dxf"}) {
+        SCOPED_TRACE(extension);
+        const std::string a = fileText(dir + "/a" + extension);
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a, fileText(dir + "/b" + extension));
+    }
+    // A precise trace of the same picture writes fractions.
+    ASSERT_EQ(runConvertProcess({"-m", "color", "-c", "4", "--precision", "2", input, "-o", "c.svg"}, dir).exitStatus,
+              0);
+    EXPECT_TRUE(std::regex_search(fileText(dir + "/c.svg"), std::regex("[0-9]?\\.[0-9]")));
+}
+
+// A detail whose enlargement would pass the size limit is refused before tracing, naming the largest
+// detail that fits, and no file is written.
+TEST(ConvertDetail, TooLargeAnEnlargementIsRefusedNamingTheLargestThatFits)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    // 5800 x 5800 enlarged 4 times passes 2^31 bytes; 3 times fits.
+    QImage large(5800, 5800, QImage::Format_Grayscale8);
+    large.fill(255);
+    const std::string input = save(large, dir, "large.png");
+    const ProcessOutput run = runConvertProcess({"-m", "bw", "--detail", "4", input, "-o", "large.svg"}, dir);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("--detail 4 would enlarge this 5800 x 5800 picture past the size limit; the largest detail "
+                           "that fits is 3"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/large.svg")));
 }
 
 } // namespace
