@@ -469,8 +469,8 @@ std::string convertUsageText()
         + rangeText(kPrecision)
         + " (whole numbers). From 1 on the tracer's own\n"
           "                               fractions are kept: thin lines keep their width and shapes\n"
-          "                               do not shift; SVG paths are then written compactly, so files\n"
-          "                               grow little (PDF and DXF by about a tenth a digit)\n"
+          "                               do not shift; SVG paths are then written compactly and stay\n"
+          "                               about as small; PDF and DXF files grow with each digit\n"
           "      --detail F               trace the picture enlarged F times by cubic interpolation,\n"
           "                               so that edges fall where its anti-aliasing puts them;\n"
           "                               "
