@@ -1,7 +1,9 @@
 // The DXF writer: the drawing text and its export.
+#include "CoordinateFormat.h"
 #include "DxfPalette.h"
 #include "FileStore.h"
 #include "LineList.h"
+#include "PathSegments.h"
 #include "TextNumber.h"
 #include "VectorText.h"
 
@@ -21,7 +23,12 @@ struct dxf_dpoint {
 // Writes the groups of one drawing; keeps the current point between segments.
 class DxfText {
 public:
-    DxfText(LineList& lines, int32_t height) : m_lines(lines), m_height(static_cast<float>(height)) {}
+    DxfText(LineList& lines, int32_t height, const CoordinateFormat& format)
+        : m_lines(lines),
+          m_height(static_cast<float>(height)),
+          m_format(format)
+    {
+    }
 
     void group(int code, std::string_view value)
     {
@@ -62,9 +69,13 @@ public:
     void stroke(const TracePath& path, int colorNumber, double width);
 
 private:
+    // Without digits y is turned in float arithmetic, as the drawings always were.
     dxf_dpoint convert(const TracePoint& p) const
     {
-        return {static_cast<double>(p.x), static_cast<double>(m_height - p.y)};
+        if (!m_format.keepsFractions()) {
+            return {static_cast<double>(p.x), static_cast<double>(m_height - p.y)};
+        }
+        return {m_format.drawn(p.x), static_cast<double>(m_height) - m_format.drawn(p.y)};
     }
     void vertex(const dxf_dpoint& p, double bulge)
     {
@@ -83,6 +94,7 @@ private:
 
     LineList& m_lines;
     float m_height;
+    CoordinateFormat m_format;
     // Groups are gathered here and reach the line list a few kilobytes at a time.
     char m_pending[8192];
     size_t m_pendingSize = 0;
@@ -115,25 +127,31 @@ void DxfText::outline(const TracePath& path, int colorNumber)
     integerGroup(66, 1);
     integerGroup(70, 1);
     integerGroup(62, colorNumber);
-    int previousType = 0;
-    for (const TraceCurve& curve : path.curves) {
-        if (curve.nType == 1) {
-            m_dxfLastPoint = convert(curve.pt1);
+    // A curve does not write its own end point; a corner after it does.
+    bool afterCurve = false;
+    for (PathWalk walk(path); !walk.isDone(); walk.next()) {
+        const PathSegment& segment = walk.segment();
+        switch (segment.kind) {
+        case SegmentKind::Start:
+            m_dxfLastPoint = convert(segment.points[0]);
             vertex(m_dxfLastPoint, 0.0);
-        } else if (curve.nType == 2) {
-            // A curve does not write its own end point; a corner after it does.
-            if (previousType == 3) {
+            break;
+        case SegmentKind::Corner:
+            if (afterCurve) {
                 vertex(m_dxfLastPoint, 0.0);
             }
-            vertex(convert(curve.pt1), 0.0);
-            m_dxfLastPoint = convert(curve.pt2);
+            vertex(convert(segment.points[0]), 0.0);
+            m_dxfLastPoint = convert(segment.points[1]);
             vertex(m_dxfLastPoint, 0.0);
-        } else if (curve.nType == 3) {
-            dxf_dpoint end = convert(curve.pt3);
-            pseudoBezier(m_dxfLastPoint, convert(curve.pt1), convert(curve.pt2), end);
+            break;
+        case SegmentKind::Curve: {
+            const dxf_dpoint end = convert(segment.points[2]);
+            pseudoBezier(m_dxfLastPoint, convert(segment.points[0]), convert(segment.points[1]), end);
             m_dxfLastPoint = end;
+            break;
         }
-        previousType = curve.nType;
+        }
+        afterCurve = segment.kind == SegmentKind::Curve;
     }
     group(0, "SEQEND");
 }
@@ -149,20 +167,27 @@ void DxfText::stroke(const TracePath& path, int colorNumber, double width)
     group(40, width);
     group(41, width);
     integerGroup(62, colorNumber);
-    for (const TraceCurve& curve : path.curves) {
-        if (curve.nType == 1) {
-            m_dxfLastPoint = convert(curve.pt1);
+    for (PathWalk walk(path); !walk.isDone(); walk.next()) {
+        const PathSegment& segment = walk.segment();
+        switch (segment.kind) {
+        case SegmentKind::Start:
+            m_dxfLastPoint = convert(segment.points[0]);
             vertex(m_dxfLastPoint, 0.0);
-        } else if (curve.nType == 2) {
-            const dxf_dpoint start = convert(curve.pt1);
+            break;
+        case SegmentKind::Corner: {
+            const dxf_dpoint start = convert(segment.points[0]);
             if (start.x != m_dxfLastPoint.x || start.y != m_dxfLastPoint.y)
                 vertex(start, 0.0);
-            m_dxfLastPoint = convert(curve.pt2);
+            m_dxfLastPoint = convert(segment.points[1]);
             vertex(m_dxfLastPoint, 0.0);
-        } else if (curve.nType == 3) {
-            const dxf_dpoint end = convert(curve.pt3);
-            flattenedBezier(m_dxfLastPoint, convert(curve.pt1), convert(curve.pt2), end);
+            break;
+        }
+        case SegmentKind::Curve: {
+            const dxf_dpoint end = convert(segment.points[2]);
+            flattenedBezier(m_dxfLastPoint, convert(segment.points[0]), convert(segment.points[1]), end);
             m_dxfLastPoint = end;
+            break;
+        }
         }
     }
     group(0, "SEQEND");
@@ -237,8 +262,8 @@ size_t estimatedDxfSize(const std::vector<TraceResult>& results)
     for (const TraceResult& layer : results) {
         for (const TracePath& path : layer.paths) {
             ++outlines;
-            for (const TraceCurve& curve : path.curves) {
-                vertices += curve.nType == 1 ? 1 : curve.nType == 2 ? 3 : curve.nType == 3 ? 4 : 0;
+            for (PathWalk walk(path); !walk.isDone(); walk.next()) {
+                vertices += static_cast<size_t>(walk.segment().pointCount()) + 1;
             }
         }
     }
@@ -252,7 +277,7 @@ std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width,
 {
     LineList lines;
     lines.reserve(estimatedDxfSize(results));
-    DxfText text(lines, height);
+    DxfText text(lines, height, CoordinateFormat(settings));
     text.header(width, height);
     text.group(0, "SECTION");
     text.group(2, "ENTITIES");

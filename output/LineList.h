@@ -22,6 +22,8 @@ public:
     void appendEntries(std::string_view entries) { m_text.append(entries); }
     // Inserts text at a byte offset of the text so far.
     void insert(size_t offset, std::string_view text) { m_text.insert(offset, text); }
+    // Replaces `count` bytes at a byte offset of the text so far.
+    void replace(size_t offset, size_t count, std::string_view text) { m_text.replace(offset, count, text); }
 
     const std::string& text() const { return m_text; }
     std::string takeText() { return std::move(m_text); }

@@ -1,6 +1,6 @@
 #include "OutlineGroups.h"
 
-#include "TextNumber.h"
+#include "PathSegments.h"
 
 #include <algorithm>
 
@@ -11,9 +11,10 @@ struct Point {
     double y;
 };
 
-Point written(TracePoint p)
+// The point in steps of the format: whole numbers, so that areas and boxes compare exactly.
+Point written(TracePoint p, const CoordinateFormat& format)
 {
-    return {static_cast<double>(roundHalfUp(p.x)), static_cast<double>(roundHalfUp(p.y))};
+    return {static_cast<double>(format.steps(p.x)), static_cast<double>(format.steps(p.y))};
 }
 
 double cross(Point a, Point b)
@@ -29,51 +30,45 @@ double doubleCurveArea(Point p0, Point p1, Point p2, Point p3)
         / 10;
 }
 
-// Walks the drawn segments of an outline, calling line(from, to) and curve(p0, p1, p2, p3).
-template <typename Line, typename Curve> void walkOutline(const TracePath& path, Line line, Curve curve)
-{
-    Point current{0, 0};
-    Point start{0, 0};
-    for (const TraceCurve& c : path.curves) {
-        if (c.nType == 1) {
-            current = start = written(c.pt1);
-        } else if (c.nType == 2) {
-            const Point corner = written(c.pt1);
-            const Point end = written(c.pt2);
-            line(current, corner);
-            line(corner, end);
-            current = end;
-        } else if (c.nType == 3) {
-            const Point end = written(c.pt3);
-            curve(current, written(c.pt1), written(c.pt2), end);
-            current = end;
-        }
-    }
-    line(current, start);
-}
-
 } // namespace
 
-double outlineSignedArea(const TracePath& path)
+double outlineSignedArea(const TracePath& path, const CoordinateFormat& format)
 {
     double twice = 0;
-    walkOutline(
-        path, [&](Point a, Point b) { twice += cross(a, b); },
-        [&](Point p0, Point p1, Point p2, Point p3) { twice += doubleCurveArea(p0, p1, p2, p3); });
-    return twice / 2;
+    Point current{0, 0};
+    Point start{0, 0};
+    for (PathWalk walk(path); !walk.isDone(); walk.next()) {
+        const PathSegment& segment = walk.segment();
+        const Point p0 = written(segment.points[0], format);
+        switch (segment.kind) {
+        case SegmentKind::Start:
+            start = p0;
+            break;
+        case SegmentKind::Corner:
+            twice += cross(current, p0) + cross(p0, written(segment.points[1], format));
+            break;
+        case SegmentKind::Curve:
+            twice
+                += doubleCurveArea(current, p0, written(segment.points[1], format), written(segment.points[2], format));
+            break;
+        }
+        current = written(segment.end(), format);
+    }
+    twice += cross(current, start);
+    const double scale = static_cast<double>(format.steps(1.0));
+    return twice / 2 / (scale * scale);
 }
 
 bool OutlineGroups::startsGroup(const TracePath& path)
 {
-    if (path.curves.empty() || outlineSignedArea(path) <= 0)
+    if (path.curves.empty() || outlineSignedArea(path, m_format) <= 0)
         return false;
     Box box;
     bool first = true;
-    for (const TraceCurve& c : path.curves) {
-        const TracePoint points[3] = {c.pt1, c.pt2, c.pt3};
-        const int used = c.nType == 3 ? 3 : c.nType == 2 ? 2 : c.nType == 1 ? 1 : 0;
-        for (int i = 0; i < used; ++i) {
-            const Point p = written(points[i]);
+    for (PathWalk walk(path); !walk.isDone(); walk.next()) {
+        const PathSegment& segment = walk.segment();
+        for (int i = 0; i < segment.pointCount(); ++i) {
+            const Point p = written(segment.points[static_cast<size_t>(i)], m_format);
             box = first
                 ? Box{p.x, p.y, p.x, p.y}
                 : Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};

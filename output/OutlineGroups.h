@@ -2,6 +2,7 @@
 // changing what is painted.
 #pragma once
 
+#include "CoordinateFormat.h"
 #include "TraceResult.h"
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 // a cut is made only before an outline that is neither. Runs on the caller's thread.
 class OutlineGroups {
 public:
+    // Outlines are judged by their points as the format writes them.
+    explicit OutlineGroups(const CoordinateFormat& format) : m_format(format) {}
+
     // True when path, the next outline of the layer in list order, may begin a new element.
     bool startsGroup(const TracePath& path);
 
@@ -23,10 +27,12 @@ private:
         double x1 = 0;
         double y1 = 0;
     };
+    CoordinateFormat m_format;
     bool m_hasShape = false;
     Box m_shape; // the box of the last outline of positive area
 };
 
-// The signed area enclosed by the outline as written (points rounded half up), its curves taken
-// exactly: positive for a shape, negative for a hole (y pointing down, clockwise shapes).
-double outlineSignedArea(const TracePath& path);
+// The signed area enclosed by the outline as written (points rounded half up to the format's
+// digits), its curves taken exactly: positive for a shape, negative for a hole (y pointing down,
+// clockwise shapes).
+double outlineSignedArea(const TracePath& path, const CoordinateFormat& format);

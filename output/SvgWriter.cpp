@@ -2,6 +2,8 @@
 #include "FileStore.h"
 #include "LineList.h"
 #include "OutlineGroups.h"
+#include "PathSegments.h"
+#include "SvgPathData.h"
 #include "TextNumber.h"
 #include "VectorText.h"
 
@@ -24,31 +26,20 @@ size_t estimatedSvgSize(const std::vector<TraceResult>& results)
     return bytes;
 }
 
-void appendCoordinates(LineList& lines, char command, const TracePoint* points, int count)
-{
-    NumberText number;
-    char prefix = command;
-    for (int i = 0; i < count; ++i) {
-        lines.appendPart(std::string_view(&prefix, 1));
-        lines.appendPart(formatInteger(roundHalfUp(points[i].x), number));
-        lines.appendPart(" ");
-        lines.appendPart(formatInteger(roundHalfUp(points[i].y), number));
-        prefix = ' ';
-    }
-    lines.appendPart("\n");
-    lines.endEntry();
-}
-
 // Some readers refuse an attribute longer than about 10 MB, so no path element's d attribute (the
 // bytes between its quotes) passes this many bytes unless a single shape with its holes does.
 constexpr size_t kPathDataLimit = 8 * 1024 * 1024;
 
-// More bytes than the outline's text can take: a number has at most 20 characters.
+// libxml2 refuses a document once 10,000,000 bytes have passed since it last let go of what it has
+// buffered; a stretch stays this far below that, room for the reader's own read-ahead.
+constexpr size_t kUnreleasedLimit = 10000000 - 100000;
+
+// More bytes than the outline's text can take: a number has at most 22 characters.
 size_t outlineTextBound(const TracePath& path)
 {
     size_t bytes = 3;
     for (const TraceCurve& curve : path.curves) {
-        bytes += curve.nType == 3 ? 128 : 88;
+        bytes += curve.nType == static_cast<int32_t>(SegmentKind::Curve) ? 160 : 112;
     }
     return bytes;
 }
@@ -62,146 +53,108 @@ size_t layerTextBound(const TraceResult& layer)
     return bytes;
 }
 
-void appendOutline(LineList& lines, const TracePath& path)
+uint32_t layerColour(const TraceResult& layer)
 {
-    for (const TraceCurve& curve : path.curves) {
-        if (curve.nType == 1) {
-            appendCoordinates(lines, 'M', &curve.pt1, 1);
-        } else if (curve.nType == 2) {
-            appendCoordinates(lines, 'L', &curve.pt1, 1);
-            appendCoordinates(lines, 'L', &curve.pt2, 1);
-        } else if (curve.nType == 3) {
-            const TracePoint points[3] = {curve.pt1, curve.pt2, curve.pt3};
-            appendCoordinates(lines, 'C', points, 3);
-        }
-    }
-    lines.append("Z\n");
+    // Combined without masking, as unsigned arithmetic, so out-of-range components cannot overflow.
+    return static_cast<uint32_t>(layer.nRed) * 65536u + static_cast<uint32_t>(layer.nGreen) * 256u
+        + static_cast<uint32_t>(layer.nBlue);
 }
 
 // "<path fill="#rrggbb" stroke="none" d="" and the line feed that begins the path data.
-std::string pathOpening(const TraceResult& layer)
+std::string fillOpening(const TraceResult& layer)
 {
-    // Combined without masking, as unsigned arithmetic, so out-of-range components cannot overflow.
-    uint32_t fill = static_cast<uint32_t>(layer.nRed) * 65536u + static_cast<uint32_t>(layer.nGreen) * 256u
-        + static_cast<uint32_t>(layer.nBlue);
     NumberText number;
-    return "<path fill=\"#" + std::string(formatHex6(fill, number)) + "\" stroke=\"none\" d=\"\n";
+    return "<path fill=\"#" + std::string(formatHex6(layerColour(layer), number)) + "\" stroke=\"none\" d=\"\n";
 }
 
-constexpr std::string_view kPathClosing = "\"/>\n\n";
+// The opening of a stroked layer's element: unfilled strokes of the layer's width with round ends and
+// joins, and the line feed that begins the path data.
+std::string strokeOpening(const TraceResult& layer, const CoordinateFormat& format)
+{
+    NumberText number;
+    const int32_t widthDigits = std::max<int32_t>(format.digits(), 1);
+    const CoordinateFormat widthFormat = CoordinateFormat::withDigits(widthDigits);
+    return "<path fill=\"none\" stroke=\"#" + std::string(formatHex6(layerColour(layer), number)) + "\" stroke-width=\""
+        + std::string(formatSteps(widthFormat.steps(layer.fLineWidth), widthDigits, !format.keepsFractions(), number))
+        + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"\n";
+}
 
-// Between the elements of a cut layer: a line of blanks longer than an XML reader's read-ahead, so
-// that the reader reaches the end of what it has buffered and lets it go; rsvg-convert otherwise
-// refuses a document once about 10 MB have passed without that happening.
+constexpr std::string_view kFillClosing = "\"/>\n\n";
+constexpr std::string_view kStrokeClosing = "\"/>\n";
+
+// Between the elements of a cut layer, and before a layer that would make the stretch too long: a
+// line of blanks longer than an XML reader's read-ahead, so that the reader reaches the end of what
+// it has buffered and lets it go.
 constexpr size_t kCutBlanks = 4096;
 
-// Writes a layer whose path data may pass the limit: whenever it does, the outlines from the last
-// place where a cut is allowed move into a new element of the same fill. Only that tail moves, so the
-// text is built in place.
-void appendLongLayer(LineList& lines, const TraceResult& layer, const std::string& opening)
+std::string releaseLine()
 {
-    const std::string cut = std::string(kPathClosing) + std::string(kCutBlanks, ' ') + "\n" + opening;
-    OutlineGroups groups;
+    return std::string(kCutBlanks, ' ') + "\n";
+}
+
+// Where a layer's text let the reader go: the offset of its first cut and the one just past its last.
+struct LayerReleases {
+    size_t first = std::string::npos;
+    size_t last = std::string::npos;
+};
+
+// One layer's element: the paths of a filled or stroked layer. A layer whose path data may pass the
+// limit is cut whenever it does: the paths from the last place where a cut is allowed (before a
+// shape; before any stroke) move into a new element of the same opening. Only that tail moves, so
+// the text is built in place.
+LayerReleases appendLayer(LineList& lines, const TraceResult& layer, const CoordinateFormat& format)
+{
+    const std::string opening = layer.bStroked ? strokeOpening(layer, format) : fillOpening(layer);
+    const std::string_view closing = layer.bStroked ? kStrokeClosing : kFillClosing;
+    const std::string cut = std::string(closing) + releaseLine() + opening;
+    lines.appendEntries(opening);
+    SvgPathData data(lines, format);
+    LayerReleases releases;
+    const bool mayPassLimit = layerTextBound(layer) > kPathDataLimit;
+    OutlineGroups groups(format);
     size_t dataStart = lines.text().size() - 1; // the path data begins with the opening's line feed
     size_t groupStart = dataStart;
+    size_t groupMoveSize = 0;
+    std::string groupMove;
     for (const TracePath& path : layer.paths) {
-        if (groups.startsGroup(path)) {
-            groupStart = lines.text().size();
+        const size_t pathStart = lines.text().size();
+        layer.bStroked ? data.stroke(path) : data.outline(path);
+        if (!mayPassLimit) {
+            continue;
         }
-        appendOutline(lines, path);
+        if (layer.bStroked || groups.startsGroup(path)) {
+            groupStart = pathStart;
+            groupMoveSize = data.lastMoveSize();
+            groupMove = data.lastMoveFromOrigin();
+        }
         if (lines.text().size() - dataStart > kPathDataLimit && groupStart > dataStart + 1) {
-            lines.insert(groupStart, cut);
+            // The moved paths begin a new element, so their first move is taken from its origin.
+            lines.replace(groupStart, groupMoveSize, cut + groupMove);
+            releases.first = std::min(releases.first, groupStart);
             groupStart += cut.size();
+            releases.last = groupStart - opening.size();
             dataStart = groupStart - 1;
         }
     }
+    lines.appendEntries(closing);
+    return releases;
 }
 
-void appendLayer(LineList& lines, const TraceResult& layer)
+// The text from `released` to the layer's first release (or its end) is one stretch the reader
+// holds; when it passes the limit, a line of blanks before the layer lets the reader go first.
+void releaseBeforeLongStretch(LineList& lines, size_t layerStart, const LayerReleases& releases, size_t& released)
 {
-    const std::string opening = pathOpening(layer);
-    lines.appendEntries(opening);
-    if (layerTextBound(layer) > kPathDataLimit) {
-        appendLongLayer(lines, layer, opening);
-    } else {
-        for (const TracePath& path : layer.paths) {
-            appendOutline(lines, path);
+    const size_t stretchEnd = std::min(releases.first, lines.text().size());
+    if (stretchEnd - released > kUnreleasedLimit && layerStart > released) {
+        const std::string blanks = releaseLine();
+        lines.insert(layerStart, blanks);
+        released = layerStart + blanks.size();
+        if (releases.last != std::string::npos) {
+            released = releases.last + blanks.size();
         }
+    } else if (releases.last != std::string::npos) {
+        released = releases.last;
     }
-    lines.appendEntries(kPathClosing);
-}
-
-// A coordinate or width to `decimals` places (1 or 2), trailing zeros dropped: strokes lie between
-// pixel corners, where whole numbers would move them by up to half a pixel.
-std::string_view formatDecimal(double value, int decimals, NumberText& text)
-{
-    const int64_t scale = decimals == 1 ? 10 : 100;
-    const int64_t scaled = roundHalfUp(value * static_cast<double>(scale));
-    const int64_t magnitude = scaled < 0 ? -scaled : scaled;
-    char* out = text.chars;
-    if (scaled < 0)
-        *out++ = '-';
-    NumberText whole;
-    const std::string_view wholeText = formatInteger(magnitude / scale, whole);
-    out = std::copy(wholeText.begin(), wholeText.end(), out);
-    int64_t fraction = magnitude % scale;
-    if (fraction != 0) {
-        *out++ = '.';
-        for (int64_t digit = scale / 10; digit > 0 && fraction != 0; digit /= 10) {
-            *out++ = static_cast<char>('0' + fraction / digit);
-            fraction %= digit;
-        }
-    }
-    return {text.chars, static_cast<size_t>(out - text.chars)};
-}
-
-void appendStrokePoints(LineList& lines, char command, const TracePoint* points, int count)
-{
-    NumberText number;
-    char prefix = command;
-    for (int i = 0; i < count; ++i) {
-        lines.appendPart(std::string_view(&prefix, 1));
-        lines.appendPart(formatDecimal(points[i].x, 2, number));
-        lines.appendPart(" ");
-        lines.appendPart(formatDecimal(points[i].y, 2, number));
-        prefix = ' ';
-    }
-    lines.endEntry();
-}
-
-// A stroked layer: one path element of unfilled strokes of the layer's width with round ends and joins.
-void appendStrokeLayer(LineList& lines, const TraceResult& layer)
-{
-    uint32_t colour = static_cast<uint32_t>(layer.nRed) * 65536u + static_cast<uint32_t>(layer.nGreen) * 256u
-        + static_cast<uint32_t>(layer.nBlue);
-    NumberText number;
-    lines.appendPart("<path fill=\"none\" stroke=\"#");
-    lines.appendPart(formatHex6(colour, number));
-    lines.appendPart("\" stroke-width=\"");
-    lines.appendPart(formatDecimal(layer.fLineWidth, 1, number));
-    lines.appendPart("\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"");
-    lines.endEntry();
-    for (const TracePath& path : layer.paths) {
-        TracePoint current{};
-        for (const TraceCurve& curve : path.curves) {
-            if (curve.nType == 1) {
-                appendStrokePoints(lines, 'M', &curve.pt1, 1);
-                current = curve.pt1;
-            } else if (curve.nType == 2) {
-                if (curve.pt1.x != current.x || curve.pt1.y != current.y)
-                    appendStrokePoints(lines, 'L', &curve.pt1, 1);
-                appendStrokePoints(lines, 'L', &curve.pt2, 1);
-                current = curve.pt2;
-            } else if (curve.nType == 3) {
-                const TracePoint points[3] = {curve.pt1, curve.pt2, curve.pt3};
-                appendStrokePoints(lines, 'C', points, 3);
-                current = curve.pt3;
-            }
-        }
-        if (path.bClosed)
-            lines.append("Z");
-    }
-    lines.append("\"/>");
 }
 
 } // namespace
@@ -230,11 +183,12 @@ std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width,
     lines.appendPart("\"\n");
     lines.endEntry();
     lines.append(" preserveAspectRatio=\"xMidYMid meet\">\n");
+    const CoordinateFormat format(settings);
+    size_t released = 0;
     for (size_t i = results.size(); i-- > 0;) {
-        if (results[i].bStroked)
-            appendStrokeLayer(lines, results[i]);
-        else
-            appendLayer(lines, results[i]);
+        const size_t layerStart = lines.text().size();
+        const LayerReleases releases = appendLayer(lines, results[i], format);
+        releaseBeforeLongStretch(lines, layerStart, releases, released);
     }
     lines.append("</svg>\n");
     return lines.takeText();
