@@ -19,28 +19,25 @@ bool imageIsUsable(const TraceImage& image)
     return image.pImage != nullptr && traceImageSizeIsValid(image.nWidth, image.nHeight);
 }
 
-TracePoint toTracePoint(OutlineIntPoint p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y)};
-}
-
-// Converts the current outline of result into path, testing the cancel flag after each segment.
-bool convertOutline(const OutlineResult* result, int32_t count, TracePath& path, const std::atomic<bool>* cancel)
+// Converts the current outline of result into path, its coordinates delivered as params says, testing
+// the cancel flag after each segment.
+bool convertOutline(const OutlineResult* result, int32_t count, const TraceParams& params, TracePath& path,
+                    const std::atomic<bool>* cancel)
 {
     path.curves.reserve(static_cast<size_t>(count) + 1);
     for (int32_t i = -1; i < count; ++i) {
-        OutlineIntPoint a{0, 0};
-        OutlineIntPoint b{0, 0};
-        OutlineIntPoint c{0, 0};
+        TracePoint a{0, 0};
+        TracePoint b{0, 0};
+        TracePoint c{0, 0};
         TraceCurve curve;
         curve.nIndex = i + 2;
-        curve.nType = getOutlineSegment(result, i, a, b, c);
-        curve.pt1 = toTracePoint(a);
+        curve.nType = getDeliveredOutlineSegment(result, i, params, a, b, c);
+        curve.pt1 = a;
         if (curve.nType >= 2) {
-            curve.pt2 = toTracePoint(b);
+            curve.pt2 = b;
         }
         if (curve.nType == 3) {
-            curve.pt3 = toTracePoint(c);
+            curve.pt3 = c;
         }
         path.curves.push_back(curve);
         if (isCancelled(cancel)) {
@@ -51,7 +48,8 @@ bool convertOutline(const OutlineResult* result, int32_t count, TracePath& path,
 }
 
 // Appends the outlines of a result that traceOutlines or traceBitmapOutlines made (null when they failed).
-bool appendPaths(OutlineResult* traced, std::vector<TracePath>& paths, const std::atomic<bool>* cancel)
+bool appendPaths(OutlineResult* traced, const TraceParams& params, std::vector<TracePath>& paths,
+                 const std::atomic<bool>* cancel)
 {
     std::unique_ptr<OutlineResult, ResultDeleter> result(traced);
     if (!result || isCancelled(cancel)) {
@@ -61,7 +59,7 @@ bool appendPaths(OutlineResult* traced, std::vector<TracePath>& paths, const std
     for (int32_t count = nextOutline(result.get()); count != -1; count = nextOutline(result.get())) {
         TracePath path;
         path.nIndex = number;
-        if (!convertOutline(result.get(), count, path, cancel)) {
+        if (!convertOutline(result.get(), count, params, path, cancel)) {
             return false;
         }
         paths.push_back(std::move(path));
@@ -80,7 +78,7 @@ bool traceMaskToPaths(const TraceImage& image, std::vector<TracePath>& paths, co
     }
     try {
         return appendPaths(traceOutlines(image.pImage, image.nWidth, image.nHeight, 0, 0, 0, 255, cancel, params),
-                           paths, cancel);
+                           params, paths, cancel);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -94,7 +92,7 @@ bool traceBitmapToPaths(TraceBitmap* bitmap, std::vector<TracePath>& paths, cons
         return false;
     }
     try {
-        return appendPaths(traceBitmapOutlines(bitmap, cancel, params), paths, cancel);
+        return appendPaths(traceBitmapOutlines(bitmap, cancel, params), params, paths, cancel);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "tracer/optimalPolygon.h"
 #include "tracer/outlineCurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,52 @@ int32_t truncateCoordinate(double value)
 OutlineIntPoint truncatePoint(OutlineDPoint p)
 {
     return {truncateCoordinate(p.x), truncateCoordinate(p.y)};
+}
+
+// A coordinate as TraceParams delivers it: scaled, then truncated or kept as the nearest float.
+float deliveredCoordinate(double value, const TraceParams& params)
+{
+    const double scaled = value * params.dCoordinateScale;
+    if (!params.bKeepFractions) {
+        return static_cast<float>(truncateCoordinate(scaled));
+    }
+    if (std::isnan(scaled)) {
+        return 0.0f;
+    }
+    constexpr double kLargestFloat = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(scaled, -kLargestFloat, kLargestFloat));
+}
+
+// Reads segment index of the current outline, each point made by convert; the codes of
+// getOutlineSegment.
+template <typename Point, typename Convert>
+int32_t readOutlineSegment(const OutlineResult* result, int32_t index, const Convert& convert, Point& a, Point& b,
+                           Point& c)
+{
+    const OutlinePath* outline = result->pCurrent;
+    if (outline == nullptr) {
+        return -1;
+    }
+    if (index < -1 || index >= outline->nFinalSegments) {
+        return -2;
+    }
+    if (index == -1) {
+        a = convert(outline->pFinalSegments[outline->nFinalSegments - 1].ptEnd);
+        return 1;
+    }
+    const OutlineSegment& segment = outline->pFinalSegments[index];
+    if (segment.nKind == kSegmentCorner) {
+        a = convert(segment.ptControl2);
+        b = convert(segment.ptEnd);
+        return 2;
+    }
+    if (segment.nKind == kSegmentCurve) {
+        a = convert(segment.ptControl1);
+        b = convert(segment.ptControl2);
+        c = convert(segment.ptEnd);
+        return 3;
+    }
+    return -3;
 }
 
 } // namespace
@@ -91,30 +138,16 @@ int32_t nextOutline(OutlineResult* result)
 int32_t getOutlineSegment(const OutlineResult* result, int32_t index, OutlineIntPoint& a, OutlineIntPoint& b,
                           OutlineIntPoint& c)
 {
-    const OutlinePath* outline = result->pCurrent;
-    if (outline == nullptr) {
-        return -1;
-    }
-    if (index < -1 || index >= outline->nFinalSegments) {
-        return -2;
-    }
-    if (index == -1) {
-        a = truncatePoint(outline->pFinalSegments[outline->nFinalSegments - 1].ptEnd);
-        return 1;
-    }
-    const OutlineSegment& segment = outline->pFinalSegments[index];
-    if (segment.nKind == kSegmentCorner) {
-        a = truncatePoint(segment.ptControl2);
-        b = truncatePoint(segment.ptEnd);
-        return 2;
-    }
-    if (segment.nKind == kSegmentCurve) {
-        a = truncatePoint(segment.ptControl1);
-        b = truncatePoint(segment.ptControl2);
-        c = truncatePoint(segment.ptEnd);
-        return 3;
-    }
-    return -3;
+    return readOutlineSegment(result, index, truncatePoint, a, b, c);
+}
+
+int32_t getDeliveredOutlineSegment(const OutlineResult* result, int32_t index, const TraceParams& params, TracePoint& a,
+                                   TracePoint& b, TracePoint& c)
+{
+    const auto deliver = [&params](OutlineDPoint p) {
+        return TracePoint{deliveredCoordinate(p.x, params), deliveredCoordinate(p.y, params)};
+    };
+    return readOutlineSegment(result, index, deliver, a, b, c);
 }
 
 void freeOutlineResult(OutlineResult* result)

@@ -2,6 +2,7 @@
 // and the reading of the result. Every function runs on the calling thread (the trace worker).
 #pragma once
 
+#include "TraceResult.h"
 #include "tracer/OutlinePath.h"
 #include "tracer/TraceBitmap.h"
 #include "tracer/TraceParams.h"
@@ -45,6 +46,13 @@ struct OutlineIntPoint {
 // left untouched.
 int32_t getOutlineSegment(const OutlineResult* result, int32_t index, OutlineIntPoint& a, OutlineIntPoint& b,
                           OutlineIntPoint& c);
+
+// Reads segment index of the current outline as getOutlineSegment does, each coordinate delivered as
+// params says: multiplied by dCoordinateScale, then truncated toward zero unless bKeepFractions, when
+// it is the float nearest the product (a product that is not a number gives 0, one beyond the float
+// range the largest float of its sign). With the default params the points are getOutlineSegment's.
+int32_t getDeliveredOutlineSegment(const OutlineResult* result, int32_t index, const TraceParams& params, TracePoint& a,
+                                   TracePoint& b, TracePoint& c);
 
 // Releases the outline list and the record; null is accepted.
 void freeOutlineResult(OutlineResult* result);
