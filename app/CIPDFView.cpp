@@ -33,9 +33,10 @@ quint64 CIPDFView::setPDFDocRef(std::unique_ptr<QPdfDocument> document)
     return m_generation;
 }
 
-quint64 CIPDFView::showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height)
+quint64 CIPDFView::showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height,
+                               const OutputSettings& settings)
 {
-    m_renderer.showResults(++m_generation, std::move(results), width, height);
+    m_renderer.showResults(++m_generation, std::move(results), width, height, settings);
     m_pageSize = QSizeF();
     m_pageTile = QImage();
     return m_generation;

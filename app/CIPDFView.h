@@ -30,9 +30,11 @@ public:
     // The view shows it once the worker has read its page size (documentShown). Returns the
     // generation of the document.
     quint64 setPDFDocRef(std::unique_ptr<QPdfDocument> document);
-    // Renders results (of an image of width × height pixels) into the temporary PDF on the worker and
-    // makes that the document; the one held so far is released. Returns its generation.
-    quint64 showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height);
+    // Renders results (of an image of width × height pixels) into the temporary PDF, written with
+    // settings, on the worker and makes that the document; the one held so far is released. Returns its
+    // generation.
+    quint64 showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height,
+                        const OutputSettings& settings = {});
     // The generation of the document last given; every setPDFDocRef and showResults renews it.
     quint64 documentGeneration() const { return m_generation; }
     // True once the document of the current generation is open and has a page.

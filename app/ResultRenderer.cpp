@@ -26,13 +26,14 @@ ResultRenderer::~ResultRenderer()
 }
 
 void ResultRenderer::showResults(quint64 generation, std::shared_ptr<const std::vector<TraceResult>> results,
-                                 int32_t width, int32_t height)
+                                 int32_t width, int32_t height, const OutputSettings& settings)
 {
     DocumentJob job;
     job.generation = generation;
     job.results = std::move(results);
     job.width = width;
     job.height = height;
+    job.settings = settings;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_documentJob = std::move(job);
@@ -104,7 +105,7 @@ void ResultRenderer::openDocument(DocumentJob& job)
     std::unique_ptr<QPdfDocument> document = std::move(job.document);
     if (job.results) {
         std::string path;
-        writeTemporaryPdf(*job.results, job.width, job.height, path);
+        writeTemporaryPdf(*job.results, job.width, job.height, path, job.settings);
         document = std::make_unique<QPdfDocument>();
         if (path.empty() || document->load(QFile::decodeName(path.c_str())) != QPdfDocument::Error::None
             || document->pageCount() < 1) {

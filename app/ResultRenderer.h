@@ -9,6 +9,7 @@
 #pragma once
 
 #include "TraceResult.h"
+#include "VectorOutput.h"
 
 #include <QImage>
 #include <QObject>
@@ -32,11 +33,11 @@ public:
     // Drops what waits, lets the running step finish, closes the document and joins the worker.
     ~ResultRenderer() override;
 
-    // Renders results (an image of width × height pixels) into the temporary PDF and opens it as the
-    // current document. A file without a page leaves no document and prints "`PATH' needs at least one
-    // page!" to standard output. Answers with documentShown.
+    // Renders results (an image of width × height pixels) into the temporary PDF, written with
+    // settings, and opens it as the current document. A file without a page leaves no document and prints "`PATH' needs
+    // at least one page!" to standard output. Answers with documentShown.
     void showResults(quint64 generation, std::shared_ptr<const std::vector<TraceResult>> results, int32_t width,
-                     int32_t height);
+                     int32_t height, const OutputSettings& settings = {});
     // Makes document (already opened, may be null) the current document. Answers with documentShown.
     void showDocument(quint64 generation, std::unique_ptr<QPdfDocument> document);
     // Draws clip of the first page scaled to scaledSize, if the current document is of generation.
@@ -57,6 +58,7 @@ private:
         std::shared_ptr<const std::vector<TraceResult>> results;
         int32_t width = 0;
         int32_t height = 0;
+        OutputSettings settings;
         std::unique_ptr<QPdfDocument> document;
     };
     struct PageJob {
