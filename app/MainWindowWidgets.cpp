@@ -102,29 +102,29 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     // The counts live in the window's status bar, where the full width is theirs.
     m_resultCountsLabel = new QLabel(m_window);
     m_window->statusBar()->addWidget(m_resultCountsLabel, 1);
+    m_detailFitLabel = new QLabel(m_window);
+    m_window->statusBar()->addPermanentWidget(m_detailFitLabel);
     buildMenu();
 }
 
-void MainWindowWidgets::showParameters(int32_t threshold, int32_t colorNumber, int32_t smoothPara, bool gray,
-                                       bool scanStack)
+void MainWindowWidgets::showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray)
 {
-    m_sliderEdgeModeLowThreshold->setValue(threshold);
-    m_sliderColorModeColorNumber->setValue(colorNumber);
-    m_sliderColorModeSmoothPara->setValue(smoothPara);
+    m_sliderEdgeModeLowThreshold->setValue(settings.edgeModeLowThreshold);
+    m_sliderColorModeColorNumber->setValue(settings.colorModeColorNumber);
+    m_sliderColorModeSmoothPara->setValue(settings.colorModeSmoothPara);
     m_buttonCheckBoxGray->setChecked(gray);
-    m_buttonCheckBoxStackScan->setChecked(scanStack);
-}
-
-void MainWindowWidgets::showOptions(const TraceOptionValues& options)
-{
-    m_sliderBlackWhiteCutoff->setValue(options.cutoff);
-    m_buttonCheckBoxCutoffAuto->setChecked(options.cutoffAuto);
-    enableCutoff(options.cutoffAuto);
-    m_buttonCheckBoxKeepTransparency->setChecked(options.keepTransparency);
-    m_buttonCheckBoxRemoveBackground->setChecked(options.removeBackground);
-    m_sliderSpeckleLimit->setValue(options.speckleLimit);
-    m_spinCornerThreshold->setValue(options.cornerThreshold);
-    m_spinCurveTolerance->setValue(options.curveTolerance);
+    m_buttonCheckBoxStackScan->setChecked(settings.scanStack);
+    const bool cutoffAuto = settings.blackWhiteCutoff == kBlackWhiteCutoffAuto;
+    m_sliderBlackWhiteCutoff->setValue(manualCutoff);
+    m_buttonCheckBoxCutoffAuto->setChecked(cutoffAuto);
+    enableCutoff(cutoffAuto);
+    m_buttonCheckBoxKeepTransparency->setChecked(settings.keepTransparency);
+    m_buttonCheckBoxRemoveBackground->setChecked(settings.removeBackground);
+    m_sliderSpeckleLimit->setValue(settings.speckleLimit);
+    m_spinCornerThreshold->setValue(settings.cornerThreshold);
+    m_spinCurveTolerance->setValue(settings.curveTolerance);
+    m_sliderPrecision->setValue(settings.precision);
+    m_sliderDetail->setValue(settings.detail);
 }
 
 QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
@@ -304,11 +304,20 @@ QWidget* MainWindowWidgets::buildAdvancedPanel(QWidget* owner)
     m_spinCornerThreshold = makeRealBox(kCornerThreshold, m_advancedSetView);
     m_labelTolerance = new QLabel(m_advancedSetView);
     m_spinCurveTolerance = makeRealBox(kCurveTolerance, m_advancedSetView);
+    m_labelPrecision = new QLabel(m_advancedSetView);
+    m_sliderPrecision = makeSlider(kPrecision.minimum, kPrecision.maximum, m_advancedSetView);
+    m_spinPrecision = makeValueBox(m_sliderPrecision, m_advancedSetView);
+    m_labelDetail = new QLabel(m_advancedSetView);
+    m_sliderDetail = makeSlider(kDetail.minimum, kDetail.maximum, m_advancedSetView);
+    m_spinDetail = makeValueBox(m_sliderDetail, m_advancedSetView);
     advanced->addWidget(m_labelSpeckle);
     advanced->addWidget(m_sliderSpeckleLimit, 1);
     for (QWidget* w : {static_cast<QWidget*>(m_spinSpeckleLimit), static_cast<QWidget*>(m_labelCorners),
                        static_cast<QWidget*>(m_spinCornerThreshold), static_cast<QWidget*>(m_labelTolerance),
-                       static_cast<QWidget*>(m_spinCurveTolerance)})
+                       static_cast<QWidget*>(m_spinCurveTolerance), static_cast<QWidget*>(m_labelPrecision),
+                       static_cast<QWidget*>(m_sliderPrecision), static_cast<QWidget*>(m_spinPrecision),
+                       static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
+                       static_cast<QWidget*>(m_spinDetail)})
         advanced->addWidget(w);
     advanced->addStretch(1);
     m_advancedSetView->hide();
@@ -402,7 +411,8 @@ void MainWindowWidgets::localizeOptionTexts()
             .arg(kOpaqueAlphaMinimum));
     m_buttonCheckBoxRemoveBackground->setToolTip(
         infoPlist("Color: the bottom layer (the lightest, painted first) is not written (default off)"));
-    m_buttonAdvanced->setToolTip(infoPlist("Shows or hides the speckle, corner and tolerance controls"));
+    m_buttonAdvanced->setToolTip(
+        infoPlist("Shows or hides the speckle, corner, tolerance, precision and detail controls"));
     const QString speckle = infoPlist("Drops outlines that enclose this many pixels or fewer (%1-%2, default %3)")
                                 .arg(kSpeckleLimit.minimum)
                                 .arg(kSpeckleLimit.maximum)
@@ -423,6 +433,36 @@ void MainWindowWidgets::localizeOptionTexts()
     m_labelTolerance->setToolTip(tolerance);
     m_spinCurveTolerance->setToolTip(tolerance);
     m_resultCountsLabel->setToolTip(infoPlist("The size of the vector result"));
+    localizePreciseTexts();
+}
+
+// The Advanced panel's precision and detail, with the ranges and defaults of TraceParameters.h and
+// what each costs, as `convert --help` gives them.
+void MainWindowWidgets::localizePreciseTexts()
+{
+    m_labelPrecision->setText(infoPlist("Precision:"));
+    m_labelDetail->setText(infoPlist("Detail:"));
+    const QString precision
+        = infoPlist("Digits after the decimal point of every coordinate written: from 1 on thin lines keep their "
+                    "width and shapes their place, and the files grow a little (%1-%2, default %3)")
+              .arg(kPrecision.minimum)
+              .arg(kPrecision.maximum)
+              .arg(kPrecision.defaultValue);
+    for (QWidget* w : {static_cast<QWidget*>(m_labelPrecision), static_cast<QWidget*>(m_sliderPrecision),
+                       static_cast<QWidget*>(m_spinPrecision)})
+        w->setToolTip(precision);
+    const QString detail
+        = infoPlist("Color and black and white: traces the picture enlarged this many times, so that edges fall "
+                    "where its anti-aliasing puts them; time and memory grow with the square of the detail "
+                    "(%1-%2, default %3). Above 1 it brings precision %4 when that is 0")
+              .arg(kDetail.minimum)
+              .arg(kDetail.maximum)
+              .arg(kDetail.defaultValue)
+              .arg(kDetailImpliedPrecision);
+    for (QWidget* w : {static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
+                       static_cast<QWidget*>(m_spinDetail)})
+        w->setToolTip(detail);
+    m_detailFitLabel->setToolTip(infoPlist("Larger enlargements would pass the size limit of an image"));
 }
 
 // The status labels are as wide as their longest text, so that nothing beside them moves when their
@@ -487,10 +527,27 @@ void MainWindowWidgets::showModePanel(int row)
     m_buttonCheckBoxRemoveBackground->setEnabled(row == kRowColor);
     m_spinCornerThreshold->setEnabled(row != kRowLineArt);
     m_labelCorners->setEnabled(row != kRowLineArt);
+    // Edge and Line art trace at detail 1: an edge line or a pen stroke gains nothing from it.
+    const bool detailActs = row == kRowColor || row == kRowBlackWhite;
+    for (QWidget* w : {static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
+                       static_cast<QWidget*>(m_spinDetail)})
+        w->setEnabled(detailActs);
 }
 
 void MainWindowWidgets::enableCutoff(bool cutoffAuto)
 {
     m_sliderBlackWhiteCutoff->setEnabled(!cutoffAuto);
     m_spinBlackWhiteCutoff->setEnabled(!cutoffAuto);
+}
+
+void MainWindowWidgets::showDetailFit(int32_t detail, int32_t largest)
+{
+    if (largest >= detail || largest < kDetail.minimum) {
+        m_detailFitLabel->clear();
+        return;
+    }
+    m_detailFitLabel->setText(
+        infoPlist("This image is too large for detail %1: it is traced at detail %2, the largest that fits.")
+            .arg(detail)
+            .arg(largest));
 }

@@ -27,32 +27,19 @@ class QString;
 class QTabBar;
 class QToolButton;
 class QWidget;
+struct TraceSettings;
 
 // The rows of the mode buttons, in the order they are shown.
 enum ModeRow : int { kRowEdge = 0, kRowColor = 1, kRowBlackWhite = 2, kRowLineArt = 3 };
-
-// The options beside the modes' own settings, as the controls show them. cutoff is the manual
-// black-and-white cutoff (1-255), used when cutoffAuto is off.
-struct TraceOptionValues {
-    int32_t cutoff = 0;
-    bool cutoffAuto = true;
-    bool keepTransparency = false;
-    bool removeBackground = false;
-    int32_t speckleLimit = 0;
-    double cornerThreshold = 0;
-    double curveTolerance = 0;
-};
 
 struct MainWindowWidgets {
     // Builds every control into owner, makes owner the window's central widget and fills the window's
     // menu bar. Nothing is connected yet.
     void setupUi(QMainWindow* window, QWidget* owner);
-    // Sets the parameter controls to the values given without sending their actions' signals onwards:
-    // call it before the controls are connected.
-    void showParameters(int32_t threshold, int32_t colorNumber, int32_t smoothPara, bool gray, bool scanStack);
-    // The same for the black-and-white cutoff, the transparency and background options and the
-    // Advanced panel.
-    void showOptions(const TraceOptionValues& options);
+    // Sets every setting's control to its value in settings without sending their actions' signals
+    // onwards: call it before the controls are connected. The cutoff slider shows manualCutoff (the
+    // Auto check box stands for the automatic cutoff), the Gray check box gray.
+    void showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray);
     // Sets every title and tooltip in the user's language, including the window's.
     void localizeTexts();
     // Checks the mode button of row and shows its settings panel (Line art shares the
@@ -60,6 +47,9 @@ struct MainWindowWidgets {
     void showModePanel(int row);
     // Enables the cutoff slider while Auto is off.
     void enableCutoff(bool cutoffAuto);
+    // Says in the status bar that the image cannot take detail and is traced at largest; clears the
+    // notice when largest is not below detail.
+    void showDetailFit(int32_t detail, int32_t largest);
 
     QMainWindow* m_window = nullptr;
     QPushButton* m_buttonImport = nullptr;
@@ -126,6 +116,15 @@ struct MainWindowWidgets {
     QDoubleSpinBox* m_spinCornerThreshold = nullptr;
     QLabel* m_labelTolerance = nullptr;
     QDoubleSpinBox* m_spinCurveTolerance = nullptr;
+    // Precise traces: the digits written after the decimal point, and the enlargement traced.
+    QLabel* m_labelPrecision = nullptr;
+    QSlider* m_sliderPrecision = nullptr;
+    QSpinBox* m_spinPrecision = nullptr;
+    QLabel* m_labelDetail = nullptr;
+    QSlider* m_sliderDetail = nullptr;
+    QSpinBox* m_spinDetail = nullptr;
+    // In the status bar: the image is too large for the detail chosen, or nothing.
+    QLabel* m_detailFitLabel = nullptr;
     // The counts of the result shown: layers, outlines and segments, or strokes and segments.
     QLabel* m_resultCountsLabel = nullptr;
 
@@ -138,6 +137,7 @@ private:
     QLayout* buildOptionsRow(QWidget* owner);
     QWidget* buildAdvancedPanel(QWidget* owner);
     void localizeOptionTexts();
+    void localizePreciseTexts();
     void buildMenu();
     void localizeToolTips();
     void reserveTextWidths();

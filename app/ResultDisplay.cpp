@@ -34,6 +34,8 @@ void RootViewController::drawVectorResult()
             return;
         m_traceResults = g_latestTraceResults;
     }
+    // A later change of the precision restarts the engine: this result is the trace started last.
+    m_nResultPrecision = m_nTracePrecision;
     showResultCounts();
     if (traceResults().empty()) {
         m_bNothingTraced = true;
@@ -41,7 +43,8 @@ void RootViewController::drawVectorResult()
     }
     m_nResultWidth = m_traceImage.nWidth;
     m_nResultHeight = m_traceImage.nHeight;
-    m_resultGeneration = m_ui.m_resultPDFView->showResults(m_traceResults, m_nResultWidth, m_nResultHeight);
+    m_resultGeneration = m_ui.m_resultPDFView->showResults(m_traceResults, m_nResultWidth, m_nResultHeight,
+                                                           OutputSettings{m_nResultPrecision});
 }
 
 void RootViewController::resultDocumentShown(quint64 generation, QSizeF)

@@ -36,9 +36,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     qInfo("Initialization code here");
     m_ui.setupUi(window, this);
     loadSettings();
-    m_ui.showParameters(m_nEdgeModeLowThreshold, m_nColorModeColorNumber, m_nColorModeSmoothPara, m_bGray,
-                        m_bScanStack);
-    m_ui.showOptions(m_options);
+    m_ui.showSettings(m_settings, m_nManualCutoff, m_bGray);
     m_exportPanel = new ExportPanel(window, this);
     m_resultExporter = new ResultExporter(this);
     m_imageDecoder = new ImageDecoder(
@@ -114,20 +112,18 @@ void RootViewController::initData()
     m_traceImageBuffer.reset();
     m_traceImage = TraceImage();
     // The mode of the last run (Edge the first time), whatever was chosen before the engine existed.
-    m_traceType = storedTraceType();
-    m_ui.showModePanel(rowOfMode(m_traceType));
+    m_settings.traceType = storedTraceType();
+    m_ui.showModePanel(rowOfMode(m_settings.traceType));
 
     m_ui.m_tabView->setCurrentIndex(0);
     updateActions();
 
-    m_traceImageEngineHandle = createTraceImageEngine(m_traceType, m_nEdgeModeLowThreshold, m_nColorModeSmoothPara,
-                                                      m_nColorModeColorNumber, m_bScanStack, PostPreviewNotification,
-                                                      PostVectorizationNotification, PostProcessStateNotification);
+    m_traceImageEngineHandle = createTraceImageEngineWith(m_settings, PostPreviewNotification,
+                                                          PostVectorizationNotification, PostProcessStateNotification);
     if (!m_traceImageEngineHandle) {
         qWarning("The trace engine could not be created: out of memory.");
         return;
     }
-    applyOptions();
     emit initialized();
     if (!QSettings().value(QStringLiteral("HowToUse"), false).toBool())
         alertHowToUse();
@@ -206,33 +202,48 @@ void RootViewController::connectControls()
         sliderSmoothParaValueChanged();
     });
 
+    connectOptionControls();
+}
+
+void RootViewController::connectOptionControls()
+{
     connect(m_ui.m_sliderBlackWhiteCutoff, &QSlider::valueChanged, this, [this](int v) {
-        m_options.cutoff = v;
+        m_nManualCutoff = v;
+        if (m_settings.blackWhiteCutoff != kBlackWhiteCutoffAuto)
+            m_settings.blackWhiteCutoff = v;
         sliderCutoffValueChanged();
     });
     connect(m_ui.m_buttonCheckBoxCutoffAuto, &QCheckBox::toggled, this, [this](bool on) {
-        m_options.cutoffAuto = on;
+        m_settings.blackWhiteCutoff = on ? kBlackWhiteCutoffAuto : m_nManualCutoff;
         checkBoxCutoffAuto();
     });
     connect(m_ui.m_buttonCheckBoxKeepTransparency, &QCheckBox::toggled, this, [this](bool on) {
-        m_options.keepTransparency = on;
+        m_settings.keepTransparency = on;
         checkBoxKeepTransparency();
     });
     connect(m_ui.m_buttonCheckBoxRemoveBackground, &QCheckBox::toggled, this, [this](bool on) {
-        m_options.removeBackground = on;
+        m_settings.removeBackground = on;
         checkBoxRemoveBackground();
     });
     connect(m_ui.m_sliderSpeckleLimit, &QSlider::valueChanged, this, [this](int v) {
-        m_options.speckleLimit = v;
+        m_settings.speckleLimit = v;
         sliderSpeckleValueChanged();
     });
     connect(m_ui.m_spinCornerThreshold, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        m_options.cornerThreshold = v;
+        m_settings.cornerThreshold = v;
         spinCornersValueChanged();
     });
     connect(m_ui.m_spinCurveTolerance, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        m_options.curveTolerance = v;
+        m_settings.curveTolerance = v;
         spinToleranceValueChanged();
+    });
+    connect(m_ui.m_sliderPrecision, &QSlider::valueChanged, this, [this](int v) {
+        m_settings.precision = v;
+        sliderPrecisionValueChanged();
+    });
+    connect(m_ui.m_sliderDetail, &QSlider::valueChanged, this, [this](int v) {
+        m_settings.detail = v;
+        sliderDetailValueChanged();
     });
 }
 
@@ -283,49 +294,50 @@ void RootViewController::matrixAction(int selectedRow)
 {
     switch (selectedRow) {
     case kRowEdge:
-        m_traceType = kModeEdge;
+        m_settings.traceType = kModeEdge;
         break;
     case kRowColor:
-        m_traceType = m_bGray ? kModeColorGray : kModeColor;
+        m_settings.traceType = m_bGray ? kModeColorGray : kModeColor;
         break;
     case kRowBlackWhite:
-        m_traceType = kModeBlackWhite;
+        m_settings.traceType = kModeBlackWhite;
         break;
     case kRowLineArt:
-        m_traceType = kModeCenterline;
+        m_settings.traceType = kModeCenterline;
         break;
     default:
         break;
     }
-    m_ui.showModePanel(rowOfMode(m_traceType));
-    changeParameter(false, setTraceType, m_traceType);
+    m_ui.showModePanel(rowOfMode(m_settings.traceType));
+    changeParameter(false, setTraceType, m_settings.traceType);
+    showDetailFit();
 }
 
 void RootViewController::checkBoxAction()
 {
-    m_traceType = m_bGray ? kModeColorGray : kModeColor;
-    changeParameter(false, setTraceType, m_traceType);
+    m_settings.traceType = m_bGray ? kModeColorGray : kModeColor;
+    changeParameter(false, setTraceType, m_settings.traceType);
 }
 
 void RootViewController::checkBoxScanStack()
 {
     changeParameter(
-        false, [](TraceImageEngineHandle h, int32_t v) { setScanStack(h, v != 0); }, m_bScanStack ? 1 : 0);
+        false, [](TraceImageEngineHandle h, int32_t v) { setScanStack(h, v != 0); }, m_settings.scanStack ? 1 : 0);
 }
 
 void RootViewController::sliderThresholdValueChanged()
 {
-    changeParameter(true, setEdgeModeLowThreshold, m_nEdgeModeLowThreshold);
+    changeParameter(true, setEdgeModeLowThreshold, m_settings.edgeModeLowThreshold);
 }
 
 void RootViewController::sliderColorNumberValueChanged()
 {
-    changeParameter(true, setColorModeColorNumber, m_nColorModeColorNumber);
+    changeParameter(true, setColorModeColorNumber, m_settings.colorModeColorNumber);
 }
 
 void RootViewController::sliderSmoothParaValueChanged()
 {
-    changeParameter(true, setColorModeSmoothPara, m_nColorModeSmoothPara);
+    changeParameter(true, setColorModeSmoothPara, m_settings.colorModeSmoothPara);
 }
 
 void RootViewController::sliderCutoffValueChanged()
@@ -335,48 +347,60 @@ void RootViewController::sliderCutoffValueChanged()
 
 void RootViewController::checkBoxCutoffAuto()
 {
-    m_ui.enableCutoff(m_options.cutoffAuto);
+    m_ui.enableCutoff(m_settings.blackWhiteCutoff == kBlackWhiteCutoffAuto);
     changeParameter(false, setBlackWhiteCutoff, blackWhiteCutoff());
 }
 
 void RootViewController::checkBoxKeepTransparency()
 {
-    changeParameter(false, [on = m_options.keepTransparency](TraceImageEngineHandle h) { setKeepTransparency(h, on); });
+    changeParameter(false,
+                    [on = m_settings.keepTransparency](TraceImageEngineHandle h) { setKeepTransparency(h, on); });
 }
 
 void RootViewController::checkBoxRemoveBackground()
 {
-    changeParameter(false, [on = m_options.removeBackground](TraceImageEngineHandle h) { setRemoveBackground(h, on); });
+    changeParameter(false,
+                    [on = m_settings.removeBackground](TraceImageEngineHandle h) { setRemoveBackground(h, on); });
 }
 
 void RootViewController::sliderSpeckleValueChanged()
 {
-    changeParameter(false, setSpeckleLimit, m_options.speckleLimit);
+    changeParameter(false, setSpeckleLimit, m_settings.speckleLimit);
 }
 
 void RootViewController::spinCornersValueChanged()
 {
-    changeParameter(false, [v = m_options.cornerThreshold](TraceImageEngineHandle h) { setCornerThreshold(h, v); });
+    changeParameter(false, [v = m_settings.cornerThreshold](TraceImageEngineHandle h) { setCornerThreshold(h, v); });
 }
 
 void RootViewController::spinToleranceValueChanged()
 {
-    changeParameter(false, [v = m_options.curveTolerance](TraceImageEngineHandle h) { setCurveTolerance(h, v); });
+    changeParameter(false, [v = m_settings.curveTolerance](TraceImageEngineHandle h) { setCurveTolerance(h, v); });
 }
 
-int32_t RootViewController::blackWhiteCutoff() const
+void RootViewController::sliderPrecisionValueChanged()
 {
-    return m_options.cutoffAuto ? kBlackWhiteCutoffAuto : m_options.cutoff;
+    changeParameter(false, setPrecision, m_settings.precision);
 }
 
-void RootViewController::applyOptions()
+void RootViewController::sliderDetailValueChanged()
 {
-    setBlackWhiteCutoff(m_traceImageEngineHandle, blackWhiteCutoff());
-    setKeepTransparency(m_traceImageEngineHandle, m_options.keepTransparency);
-    setRemoveBackground(m_traceImageEngineHandle, m_options.removeBackground);
-    setSpeckleLimit(m_traceImageEngineHandle, m_options.speckleLimit);
-    setCornerThreshold(m_traceImageEngineHandle, m_options.cornerThreshold);
-    setCurveTolerance(m_traceImageEngineHandle, m_options.curveTolerance);
+    // Whole numbers would undo what the enlargement finds; the precision control reports its change.
+    if (m_settings.detail > kDetail.minimum && m_settings.precision == 0)
+        m_ui.m_sliderPrecision->setValue(kDetailImpliedPrecision);
+    changeParameter(false, setDetail, m_settings.detail);
+    showDetailFit();
+}
+
+void RootViewController::showDetailFit()
+{
+    // Edge and Line art trace at detail 1 whatever the image.
+    const int32_t mode = m_settings.traceType;
+    const bool tracesInDetail = mode == kModeColor || mode == kModeColorGray || mode == kModeBlackWhite;
+    const int32_t largest = m_traceImage.pImage && tracesInDetail
+        ? largestDetailFor(m_traceImage.nWidth, m_traceImage.nHeight)
+        : kDetail.maximum;
+    m_ui.showDetailFit(m_settings.detail, largest);
 }
 
 void RootViewController::fullImage()
@@ -396,8 +420,10 @@ void RootViewController::startVector()
     // The engine's preview stores its picture after delivering it; a trace started before it ended
     // would read a buffer being replaced.
     m_bTraceAfterPreview = m_bPreviewRunning;
-    if (!m_bTraceAfterPreview)
-        startTraceImage(m_traceImageEngineHandle);
+    if (m_bTraceAfterPreview)
+        return;
+    m_nTracePrecision = m_settings.precision;
+    startTraceImage(m_traceImageEngineHandle);
 }
 
 void RootViewController::stopProcessing()

@@ -83,6 +83,10 @@ public:
     void sliderSpeckleValueChanged();
     void spinCornersValueChanged();
     void spinToleranceValueChanged();
+    // Precision and Detail; a detail above 1 raises a precision of 0 to kDetailImpliedPrecision, as
+    // the command line does when --detail comes without --precision.
+    void sliderPrecisionValueChanged();
+    void sliderDetailValueChanged();
     void fullImage();
     void zoomFullImage();
 
@@ -104,21 +108,26 @@ public:
     void updateProcessStateOnMainThread(int code);
 
     // Parameters (properties bound to the controls).
-    int32_t traceType() const { return m_traceType; }
-    int32_t nEdgeModeLowThreshold() const { return m_nEdgeModeLowThreshold; }
-    int32_t nColorModeColorNumber() const { return m_nColorModeColorNumber; }
-    int32_t nColorModeSmoothPara() const { return m_nColorModeSmoothPara; }
+    int32_t traceType() const { return m_settings.traceType; }
+    int32_t nEdgeModeLowThreshold() const { return m_settings.edgeModeLowThreshold; }
+    int32_t nColorModeColorNumber() const { return m_settings.colorModeColorNumber; }
+    int32_t nColorModeSmoothPara() const { return m_settings.colorModeSmoothPara; }
     bool bGray() const { return m_bGray; }
-    bool bScanStack() const { return m_bScanStack; }
-    void setNEdgeModeLowThreshold(int32_t v) { m_nEdgeModeLowThreshold = v; }
-    void setNColorModeColorNumber(int32_t v) { m_nColorModeColorNumber = v; }
-    void setNColorModeSmoothPara(int32_t v) { m_nColorModeSmoothPara = v; }
+    bool bScanStack() const { return m_settings.scanStack; }
+    void setNEdgeModeLowThreshold(int32_t v) { m_settings.edgeModeLowThreshold = v; }
+    void setNColorModeColorNumber(int32_t v) { m_settings.colorModeColorNumber = v; }
+    void setNColorModeSmoothPara(int32_t v) { m_settings.colorModeSmoothPara = v; }
     void setBGray(bool v) { m_bGray = v; }
-    void setBScanStack(bool v) { m_bScanStack = v; }
-    // The cutoff, the transparency and background options and the Advanced panel's values.
-    const TraceOptionValues& options() const { return m_options; }
+    void setBScanStack(bool v) { m_settings.scanStack = v; }
+    // Every setting the engine is handed, as the controls show them.
+    const TraceSettings& settings() const { return m_settings; }
     // The cutoff the engine is given: 0 (automatic) while Auto is on, else the manual cutoff.
-    int32_t blackWhiteCutoff() const;
+    int32_t blackWhiteCutoff() const { return m_settings.blackWhiteCutoff; }
+    // The cutoff slider's value, kept while Auto is on.
+    int32_t manualCutoff() const { return m_nManualCutoff; }
+    // The precision of the trace that made the result shown: the Result view and every export write
+    // with it.
+    int32_t resultPrecision() const { return m_nResultPrecision; }
 
     const TraceImage& traceImageRecord() const { return m_traceImage; }
     const std::vector<TraceResult>& traceResults() const;
@@ -158,6 +167,11 @@ public:
     QSpinBox* spinSpeckle() const { return m_ui.m_spinSpeckleLimit; }
     QDoubleSpinBox* spinCorners() const { return m_ui.m_spinCornerThreshold; }
     QDoubleSpinBox* spinTolerance() const { return m_ui.m_spinCurveTolerance; }
+    QSlider* sliderPrecision() const { return m_ui.m_sliderPrecision; }
+    QSpinBox* spinPrecision() const { return m_ui.m_spinPrecision; }
+    QSlider* sliderDetail() const { return m_ui.m_sliderDetail; }
+    QSpinBox* spinDetail() const { return m_ui.m_spinDetail; }
+    QLabel* detailFitLabel() const { return m_ui.m_detailFitLabel; }
     QLabel* resultCountsLabel() const { return m_ui.m_resultCountsLabel; }
     QComboBox* encodingPopUp() const { return m_exportPanel->encodingPopUp(); }
     QFileDialog* openPanel() const { return m_openPanel; }
@@ -187,6 +201,8 @@ signals:
 
 private:
     void connectControls();
+    // The cutoff, the transparency and background options and the Advanced panel.
+    void connectOptionControls();
     void localizeTexts();
     void registerObservers();
     // Enables or disables the actions for the current state: Import always, Export once an image
@@ -208,9 +224,8 @@ private:
     static int rowOfMode(int32_t mode);
     void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
     void changeParameter(bool fromSlider, const std::function<void(TraceImageEngineHandle)>& apply);
-    // Hands a new engine the cutoff, the transparency and background options and the Advanced
-    // panel's values.
-    void applyOptions();
+    // Says whether the image can take the detail chosen, in the modes that trace in detail.
+    void showDetailFit();
     // Shows the counts of the result taken over, or nothing when there is none.
     void showResultCounts();
     void showImportFailure(const QString& path, const QString& reason);
@@ -224,14 +239,15 @@ private:
 
     MainWindowWidgets m_ui;
     ExportPanel* m_exportPanel = nullptr;
-    int32_t m_traceType = kTraceTypeDefault;
     TraceImage m_traceImage;
-    int32_t m_nEdgeModeLowThreshold = kEdgeModeLowThreshold.defaultValue;
-    int32_t m_nColorModeColorNumber = kColorModeColorNumber.defaultValue;
-    int32_t m_nColorModeSmoothPara = kColorModeSmoothPara.defaultValue;
+    TraceSettings m_settings;
+    // What the controls keep beside the settings: the Color row's Gray choice, kept in the other
+    // modes, and the cutoff slider's value, kept while Auto is on.
     bool m_bGray = false;
-    bool m_bScanStack = kScanStackDefault;
-    TraceOptionValues m_options;
+    int32_t m_nManualCutoff = 0;
+    // The precision of the trace started last, and of the one whose result is shown.
+    int32_t m_nTracePrecision = kPrecision.defaultValue;
+    int32_t m_nResultPrecision = kPrecision.defaultValue;
     std::shared_ptr<const std::vector<TraceResult>> m_traceResults;
     // The image size m_traceResults was traced at.
     int32_t m_nResultWidth = 0;

@@ -36,7 +36,8 @@ void RootViewController::savePanelDidEnd(int resultCode)
     }
     if (refuseExportWhileOneRuns())
         return;
-    m_resultExporter->start(choice.format->writer, m_traceResults, m_nResultWidth, m_nResultHeight, path);
+    m_resultExporter->start(choice.format->writer, m_traceResults, m_nResultWidth, m_nResultHeight, path,
+                            OutputSettings{m_nResultPrecision});
     m_ui.m_processStateLabel->setText(infoPlist("Exporting..."));
     showBusy();
     updateActions();

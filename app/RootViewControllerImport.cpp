@@ -112,6 +112,7 @@ bool RootViewController::handOverImage(ImageDecoder::Decoded& decoded)
     m_traceImageBuffer = std::move(decoded.buffer);
     m_importedPath = path;
     forgetResult();
+    showDetailFit();
     if (!decoded.image.skippedReferences.isEmpty())
         showMessage(infoPlist("“%1” refers to other files, which were not read.")
                         .arg(printableName(QFileInfo(path).fileName())),

@@ -26,6 +26,8 @@ const char* const kRemoveBackgroundKey = "RemoveBackground";
 const char* const kSpeckleKey = "SpeckleLimit";
 const char* const kCornersKey = "CornerThreshold";
 const char* const kToleranceKey = "CurveTolerance";
+const char* const kPrecisionKey = "Precision";
+const char* const kDetailKey = "Detail";
 
 // The cutoff the slider offers until one is chosen: mid-grey.
 constexpr int32_t kManualCutoffDefault = 128;
@@ -44,20 +46,6 @@ double storedReal(const QSettings& settings, const char* key, const QDoubleSpinB
     const double value = settings.value(QLatin1String(key), defaultValue).toDouble(&ok);
     return ok && std::isfinite(value) ? std::clamp(value, control->minimum(), control->maximum()) : defaultValue;
 }
-
-// The options at their defaults; the manual cutoff is the one the slider offers first.
-TraceOptionValues defaultOptions()
-{
-    TraceOptionValues options;
-    options.cutoff = kManualCutoffDefault;
-    options.cutoffAuto = kBlackWhiteCutoff.defaultValue == kBlackWhiteCutoffAuto;
-    options.keepTransparency = kKeepTransparencyDefault;
-    options.removeBackground = kRemoveBackgroundDefault;
-    options.speckleLimit = kSpeckleLimit.defaultValue;
-    options.cornerThreshold = kCornerThreshold.defaultValue;
-    options.curveTolerance = kCurveTolerance.defaultValue;
-    return options;
-}
 } // namespace
 
 int32_t RootViewController::storedTraceType()
@@ -71,72 +59,84 @@ int32_t RootViewController::storedTraceType()
 void RootViewController::loadSettings()
 {
     const QSettings settings;
-    m_traceType = storedTraceType();
-    m_nEdgeModeLowThreshold
-        = storedValue(settings, kThresholdKey, m_ui.m_sliderEdgeModeLowThreshold, kEdgeModeLowThreshold.defaultValue);
-    m_nColorModeColorNumber
-        = storedValue(settings, kColorNumberKey, m_ui.m_sliderColorModeColorNumber, kColorModeColorNumber.defaultValue);
-    m_nColorModeSmoothPara
-        = storedValue(settings, kSmoothKey, m_ui.m_sliderColorModeSmoothPara, kColorModeSmoothPara.defaultValue);
-    m_bGray = settings.value(QLatin1String(kGrayKey), m_traceType == kModeColorGray).toBool();
-    m_bScanStack = settings.value(QLatin1String(kScanStackKey), kScanStackDefault).toBool();
+    const TraceSettings defaults;
+    m_settings.traceType = storedTraceType();
+    m_settings.edgeModeLowThreshold
+        = storedValue(settings, kThresholdKey, m_ui.m_sliderEdgeModeLowThreshold, defaults.edgeModeLowThreshold);
+    m_settings.colorModeColorNumber
+        = storedValue(settings, kColorNumberKey, m_ui.m_sliderColorModeColorNumber, defaults.colorModeColorNumber);
+    m_settings.colorModeSmoothPara
+        = storedValue(settings, kSmoothKey, m_ui.m_sliderColorModeSmoothPara, defaults.colorModeSmoothPara);
+    m_bGray = settings.value(QLatin1String(kGrayKey), m_settings.traceType == kModeColorGray).toBool();
+    m_settings.scanStack = settings.value(QLatin1String(kScanStackKey), defaults.scanStack).toBool();
 
-    const TraceOptionValues defaults = defaultOptions();
-    m_options.cutoff = storedValue(settings, kCutoffKey, m_ui.m_sliderBlackWhiteCutoff, defaults.cutoff);
-    m_options.cutoffAuto = settings.value(QLatin1String(kCutoffAutoKey), defaults.cutoffAuto).toBool();
-    m_options.keepTransparency
+    m_nManualCutoff = storedValue(settings, kCutoffKey, m_ui.m_sliderBlackWhiteCutoff, kManualCutoffDefault);
+    const bool cutoffAuto
+        = settings.value(QLatin1String(kCutoffAutoKey), defaults.blackWhiteCutoff == kBlackWhiteCutoffAuto).toBool();
+    m_settings.blackWhiteCutoff = cutoffAuto ? kBlackWhiteCutoffAuto : m_nManualCutoff;
+    m_settings.keepTransparency
         = settings.value(QLatin1String(kKeepTransparencyKey), defaults.keepTransparency).toBool();
-    m_options.removeBackground
+    m_settings.removeBackground
         = settings.value(QLatin1String(kRemoveBackgroundKey), defaults.removeBackground).toBool();
-    m_options.speckleLimit = storedValue(settings, kSpeckleKey, m_ui.m_sliderSpeckleLimit, defaults.speckleLimit);
-    m_options.cornerThreshold = storedReal(settings, kCornersKey, m_ui.m_spinCornerThreshold, defaults.cornerThreshold);
-    m_options.curveTolerance = storedReal(settings, kToleranceKey, m_ui.m_spinCurveTolerance, defaults.curveTolerance);
+    m_settings.speckleLimit = storedValue(settings, kSpeckleKey, m_ui.m_sliderSpeckleLimit, defaults.speckleLimit);
+    m_settings.cornerThreshold
+        = storedReal(settings, kCornersKey, m_ui.m_spinCornerThreshold, defaults.cornerThreshold);
+    m_settings.curveTolerance = storedReal(settings, kToleranceKey, m_ui.m_spinCurveTolerance, defaults.curveTolerance);
+    m_settings.precision = storedValue(settings, kPrecisionKey, m_ui.m_sliderPrecision, defaults.precision);
+    m_settings.detail = storedValue(settings, kDetailKey, m_ui.m_sliderDetail, defaults.detail);
+    if (m_settings.detail > kDetail.minimum && m_settings.precision == 0)
+        m_settings.precision = kDetailImpliedPrecision;
 }
 
 void RootViewController::storeSettings() const
 {
     QSettings settings;
-    settings.setValue(QLatin1String(kModeKey), m_traceType);
-    settings.setValue(QLatin1String(kThresholdKey), m_nEdgeModeLowThreshold);
-    settings.setValue(QLatin1String(kColorNumberKey), m_nColorModeColorNumber);
-    settings.setValue(QLatin1String(kSmoothKey), m_nColorModeSmoothPara);
+    settings.setValue(QLatin1String(kModeKey), m_settings.traceType);
+    settings.setValue(QLatin1String(kThresholdKey), m_settings.edgeModeLowThreshold);
+    settings.setValue(QLatin1String(kColorNumberKey), m_settings.colorModeColorNumber);
+    settings.setValue(QLatin1String(kSmoothKey), m_settings.colorModeSmoothPara);
     settings.setValue(QLatin1String(kGrayKey), m_bGray);
-    settings.setValue(QLatin1String(kScanStackKey), m_bScanStack);
-    settings.setValue(QLatin1String(kCutoffKey), m_options.cutoff);
-    settings.setValue(QLatin1String(kCutoffAutoKey), m_options.cutoffAuto);
-    settings.setValue(QLatin1String(kKeepTransparencyKey), m_options.keepTransparency);
-    settings.setValue(QLatin1String(kRemoveBackgroundKey), m_options.removeBackground);
-    settings.setValue(QLatin1String(kSpeckleKey), m_options.speckleLimit);
-    settings.setValue(QLatin1String(kCornersKey), m_options.cornerThreshold);
-    settings.setValue(QLatin1String(kToleranceKey), m_options.curveTolerance);
+    settings.setValue(QLatin1String(kScanStackKey), m_settings.scanStack);
+    settings.setValue(QLatin1String(kCutoffKey), m_nManualCutoff);
+    settings.setValue(QLatin1String(kCutoffAutoKey), m_settings.blackWhiteCutoff == kBlackWhiteCutoffAuto);
+    settings.setValue(QLatin1String(kKeepTransparencyKey), m_settings.keepTransparency);
+    settings.setValue(QLatin1String(kRemoveBackgroundKey), m_settings.removeBackground);
+    settings.setValue(QLatin1String(kSpeckleKey), m_settings.speckleLimit);
+    settings.setValue(QLatin1String(kCornersKey), m_settings.cornerThreshold);
+    settings.setValue(QLatin1String(kToleranceKey), m_settings.curveTolerance);
+    settings.setValue(QLatin1String(kPrecisionKey), m_settings.precision);
+    settings.setValue(QLatin1String(kDetailKey), m_settings.detail);
     settings.sync();
 }
 
 void RootViewController::resetSettings()
 {
     // Through the controls, so that the engine and the spin boxes follow as after a person's change.
-    m_ui.m_sliderEdgeModeLowThreshold->setValue(kEdgeModeLowThreshold.defaultValue);
-    m_ui.m_sliderColorModeColorNumber->setValue(kColorModeColorNumber.defaultValue);
-    m_ui.m_sliderColorModeSmoothPara->setValue(kColorModeSmoothPara.defaultValue);
+    const TraceSettings defaults;
+    m_ui.m_sliderEdgeModeLowThreshold->setValue(defaults.edgeModeLowThreshold);
+    m_ui.m_sliderColorModeColorNumber->setValue(defaults.colorModeColorNumber);
+    m_ui.m_sliderColorModeSmoothPara->setValue(defaults.colorModeSmoothPara);
     if (m_bGray != false) {
         m_ui.m_buttonCheckBoxGray->setChecked(false);
         setBGray(false);
     }
-    if (m_bScanStack != kScanStackDefault) {
-        m_ui.m_buttonCheckBoxStackScan->setChecked(kScanStackDefault);
-        setBScanStack(kScanStackDefault);
+    if (m_settings.scanStack != defaults.scanStack) {
+        m_ui.m_buttonCheckBoxStackScan->setChecked(defaults.scanStack);
+        setBScanStack(defaults.scanStack);
         checkBoxScanStack();
     }
     // The options' controls report their own changes.
-    const TraceOptionValues defaults = defaultOptions();
-    m_ui.m_sliderBlackWhiteCutoff->setValue(defaults.cutoff);
-    m_ui.m_buttonCheckBoxCutoffAuto->setChecked(defaults.cutoffAuto);
+    m_ui.m_sliderBlackWhiteCutoff->setValue(kManualCutoffDefault);
+    m_ui.m_buttonCheckBoxCutoffAuto->setChecked(defaults.blackWhiteCutoff == kBlackWhiteCutoffAuto);
     m_ui.m_buttonCheckBoxKeepTransparency->setChecked(defaults.keepTransparency);
     m_ui.m_buttonCheckBoxRemoveBackground->setChecked(defaults.removeBackground);
     m_ui.m_sliderSpeckleLimit->setValue(defaults.speckleLimit);
     m_ui.m_spinCornerThreshold->setValue(defaults.cornerThreshold);
     m_ui.m_spinCurveTolerance->setValue(defaults.curveTolerance);
-    matrixAction(rowOfMode(kTraceTypeDefault));
+    // Detail first: lowered to 1 it raises no precision.
+    m_ui.m_sliderDetail->setValue(defaults.detail);
+    m_ui.m_sliderPrecision->setValue(defaults.precision);
+    matrixAction(rowOfMode(defaults.traceType));
     // Reset is one deliberate step, not a slider's run of steps: it is stored at once.
     m_timerStoreSettings.stop();
     storeSettings();

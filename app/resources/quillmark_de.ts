@@ -248,8 +248,8 @@
         <translation>Farbe: Die unterste Ebene (die hellste, zuerst gemalt) wird nicht geschrieben (standardmäßig aus)</translation>
     </message>
     <message>
-        <source>Shows or hides the speckle, corner and tolerance controls</source>
-        <translation>Zeigt oder verbirgt die Regler für Flecken, Ecken und Toleranz</translation>
+        <source>Shows or hides the speckle, corner, tolerance, precision and detail controls</source>
+        <translation>Zeigt oder verbirgt die Regler für Flecken, Ecken, Toleranz, Genauigkeit und Detail</translation>
     </message>
     <message>
         <source>Drops outlines that enclose this many pixels or fewer (%1-%2, default %3)</source>
@@ -402,6 +402,30 @@
     <message>
         <source>%1 strokes</source>
         <translation>%1 Striche</translation>
+    </message>
+    <message>
+        <source>Precision:</source>
+        <translation>Genauigkeit:</translation>
+    </message>
+    <message>
+        <source>Detail:</source>
+        <translation>Detail:</translation>
+    </message>
+    <message>
+        <source>Digits after the decimal point of every coordinate written: from 1 on thin lines keep their width and shapes their place, and the files grow a little (%1-%2, default %3)</source>
+        <translation>Nachkommastellen jeder geschriebenen Koordinate: Ab 1 behalten dünne Linien ihre Breite und Formen ihren Platz, und die Dateien werden etwas größer (%1-%2, Standard %3)</translation>
+    </message>
+    <message>
+        <source>Color and black and white: traces the picture enlarged this many times, so that edges fall where its anti-aliasing puts them; time and memory grow with the square of the detail (%1-%2, default %3). Above 1 it brings precision %4 when that is 0</source>
+        <translation>Farbe und Schwarzweiß: Zeichnet das so oft vergrößerte Bild nach, damit Kanten dort liegen, wo seine Kantenglättung sie hinlegt; Zeit und Speicher wachsen mit dem Quadrat des Details (%1-%2, Standard %3). Über 1 bringt es Genauigkeit %4 mit, wenn diese 0 ist</translation>
+    </message>
+    <message>
+        <source>Larger enlargements would pass the size limit of an image</source>
+        <translation>Größere Vergrößerungen würden die Größengrenze eines Bildes überschreiten</translation>
+    </message>
+    <message>
+        <source>This image is too large for detail %1: it is traced at detail %2, the largest that fits.</source>
+        <translation>Dieses Bild ist zu groß für Detail %1: Es wird mit Detail %2 nachgezeichnet, dem größten, das passt.</translation>
     </message>
 </context>
 </TS>

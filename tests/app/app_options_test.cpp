@@ -73,6 +73,8 @@ void changeEveryOption(RootViewController* c)
     c->sliderSpeckle()->setValue(40);
     c->spinCorners()->setValue(0.5);
     c->spinTolerance()->setValue(1.25);
+    c->sliderDetail()->setValue(2);
+    c->spinPrecision()->setValue(3);
     c->modeButton(kRowBlackWhite)->click();
 }
 
@@ -81,7 +83,7 @@ bool engineHoldsChangedOptions(const TraceImageEngine* e)
 {
     return e->m_traceType == kModeBlackWhite && e->m_nBlackWhiteCutoff == 90 && e->m_bKeepTransparency
         && e->m_bRemoveBackground && e->m_nSpeckleLimit == 40 && e->m_dCornerThreshold == 0.5
-        && e->m_dCurveTolerance == 1.25;
+        && e->m_dCurveTolerance == 1.25 && e->m_nPrecision == 3 && e->m_nDetail == 2;
 }
 
 bool engineHoldsDefaults(const TraceImageEngine* e)
@@ -89,7 +91,8 @@ bool engineHoldsDefaults(const TraceImageEngine* e)
     return e->m_traceType == kTraceTypeDefault && e->m_nBlackWhiteCutoff == kBlackWhiteCutoff.defaultValue
         && e->m_bKeepTransparency == kKeepTransparencyDefault && e->m_bRemoveBackground == kRemoveBackgroundDefault
         && e->m_nSpeckleLimit == kSpeckleLimit.defaultValue && e->m_dCornerThreshold == kCornerThreshold.defaultValue
-        && e->m_dCurveTolerance == kCurveTolerance.defaultValue;
+        && e->m_dCurveTolerance == kCurveTolerance.defaultValue && e->m_nPrecision == kPrecision.defaultValue
+        && e->m_nDetail == kDetail.defaultValue;
 }
 } // namespace
 
@@ -151,6 +154,23 @@ private slots:
         QTest::newRow("tolerance") << ControllerStep([](RootViewController* c) {
             c->spinTolerance()->setValue(2.0);
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_dCurveTolerance == 2.0; });
+        QTest::newRow("precision slider")
+            << ControllerStep([](RootViewController* c) { c->sliderPrecision()->setValue(3); })
+            << EngineCheck([](const TraceImageEngine* e) { return e->m_nPrecision == 3 && e->m_nDetail == 1; });
+        QTest::newRow("precision spin box")
+            << ControllerStep([](RootViewController* c) { c->spinPrecision()->setValue(1); })
+            << EngineCheck([](const TraceImageEngine* e) { return e->m_nPrecision == 1; });
+        QTest::newRow("detail brings its precision") << ControllerStep([](RootViewController* c) {
+            c->modeButton(kRowBlackWhite)->click();
+            c->spinDetail()->setValue(2);
+        }) << EngineCheck([](const TraceImageEngine* e) {
+            return e->m_nDetail == 2 && e->m_nPrecision == kDetailImpliedPrecision;
+        });
+        QTest::newRow("detail keeps a chosen precision") << ControllerStep([](RootViewController* c) {
+            c->modeButton(kRowColor)->click();
+            c->sliderPrecision()->setValue(1);
+            c->sliderDetail()->setValue(4);
+        }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nDetail == 4 && e->m_nPrecision == 1; });
     }
     void controlReachesTheEngineAndRetraces()
     {
@@ -181,10 +201,11 @@ private slots:
         QTest::addColumn<bool>("transparency");
         QTest::addColumn<bool>("background");
         QTest::addColumn<bool>("corners");
-        QTest::newRow("Edge") << int(kRowEdge) << false << false << false << true;
-        QTest::newRow("Color") << int(kRowColor) << false << true << true << true;
-        QTest::newRow("Black and White") << int(kRowBlackWhite) << true << true << false << true;
-        QTest::newRow("Line art") << int(kRowLineArt) << true << true << false << false;
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("Edge") << int(kRowEdge) << false << false << false << true << false;
+        QTest::newRow("Color") << int(kRowColor) << false << true << true << true << true;
+        QTest::newRow("Black and White") << int(kRowBlackWhite) << true << true << false << true << true;
+        QTest::newRow("Line art") << int(kRowLineArt) << true << true << false << false << false;
     }
     void eachModeShowsItsPanelAndOptions()
     {
@@ -193,6 +214,7 @@ private slots:
         QFETCH(bool, transparency);
         QFETCH(bool, background);
         QFETCH(bool, corners);
+        QFETCH(bool, detail);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         c->modeButton(row)->click();
@@ -204,6 +226,9 @@ private slots:
         QCOMPARE(c->spinCorners()->isEnabled(), corners);
         QVERIFY(c->spinSpeckle()->isEnabled());
         QVERIFY(c->spinTolerance()->isEnabled());
+        QCOMPARE(c->spinDetail()->isEnabled(), detail);
+        QCOMPARE(c->sliderDetail()->isEnabled(), detail);
+        QVERIFY(c->spinPrecision()->isEnabled());
     }
 
     void autoDisablesTheCutoffAndAdvancedOpens()
@@ -249,11 +274,15 @@ private slots:
         QCOMPARE(c->spinSpeckle()->value(), kSpeckleLimit.defaultValue);
         QCOMPARE(c->spinCorners()->value(), kCornerThreshold.defaultValue);
         QCOMPARE(c->spinTolerance()->value(), kCurveTolerance.defaultValue);
+        QCOMPARE(c->spinPrecision()->value(), kPrecision.defaultValue);
+        QCOMPARE(c->spinDetail()->value(), kDetail.defaultValue);
         QVERIFY(c->modeButton(kRowEdge)->isChecked());
         QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("SpeckleLimit")).toInt(), kSpeckleLimit.defaultValue);
         QCOMPARE(settings.value(QStringLiteral("CurveTolerance")).toDouble(), kCurveTolerance.defaultValue);
         QVERIFY(settings.value(QStringLiteral("BlackWhiteCutoffAuto")).toBool());
+        QCOMPARE(settings.value(QStringLiteral("Precision")).toInt(), kPrecision.defaultValue);
+        QCOMPARE(settings.value(QStringLiteral("Detail")).toInt(), kDetail.defaultValue);
         QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
     }
 
@@ -275,6 +304,8 @@ private slots:
         QCOMPARE(c->spinSpeckle()->value(), 40);
         QCOMPARE(c->spinCorners()->value(), 0.5);
         QCOMPARE(c->spinTolerance()->value(), 1.25);
+        QCOMPARE(c->spinPrecision()->value(), 3);
+        QCOMPARE(c->spinDetail()->value(), 2);
     }
 
     void lineArtIsRemembered()
@@ -296,13 +327,18 @@ private slots:
         settings.setValue(QStringLiteral("SpeckleLimit"), 5000);
         settings.setValue(QStringLiteral("CornerThreshold"), QStringLiteral("nan"));
         settings.setValue(QStringLiteral("CurveTolerance"), -3.0);
+        settings.setValue(QStringLiteral("Precision"), 9);
+        settings.setValue(QStringLiteral("Detail"), -2);
         settings.sync();
         TestWindow w = makeTestWindow();
-        QCOMPARE(w.controller->options().cutoff, 1);
-        QCOMPARE(w.controller->options().speckleLimit, kSpeckleLimit.maximum);
-        QCOMPARE(w.controller->options().cornerThreshold, kCornerThreshold.defaultValue);
-        QCOMPARE(w.controller->options().curveTolerance, kCurveTolerance.minimum);
+        QCOMPARE(w.controller->manualCutoff(), 1);
+        QCOMPARE(w.controller->settings().speckleLimit, kSpeckleLimit.maximum);
+        QCOMPARE(w.controller->settings().cornerThreshold, kCornerThreshold.defaultValue);
+        QCOMPARE(w.controller->settings().curveTolerance, kCurveTolerance.minimum);
         QCOMPARE(w.controller->engine()->m_dCurveTolerance, kCurveTolerance.minimum);
+        QCOMPARE(w.controller->spinPrecision()->value(), kPrecision.maximum);
+        QCOMPARE(w.controller->engine()->m_nPrecision, kPrecision.maximum);
+        QCOMPARE(w.controller->engine()->m_nDetail, kDetail.minimum);
     }
 
     void countsOfTheResultShown_data()
