@@ -56,8 +56,8 @@ class Sample:
 SAMPLES = [
     Sample("graph-scan", "make_graph_scan.py", "lineart", ("bw",), ((100, 150, 80, 50, 4), (196, 266, 80, 50, 4))),
     Sample("page-scan", "lineart-page-scan.png", "lineart", ("bw",), ((8, 46, 100, 40, 3), (20, 150, 110, 36, 3))),
-    Sample("printed-text", "make_printed_text.py", "lineart", ("bw",), ((10, 10, 90, 22, 4), (10, 50, 100, 26, 4))),
-    Sample("logo", "logo-swirl-emblem.png", "logo", ("bw", "color"), ((120, 90, 64, 56, 5), (36, 50, 60, 60, 5))),
+    Sample("printed-text", "make_printed_text.py", "lineart", ("bw",), ((10, 10, 100, 15, 4), (10, 47, 110, 20, 4))),
+    Sample("logo", "logo-swirl-emblem.png", "logo", ("bw", "color"), ((118, 96, 64, 48, 5), (36, 50, 60, 60, 5))),
     Sample("clipart", "clipart-watermelon.png", "clipart", ("color",), ((95, 150, 80, 60, 4), (330, 190, 60, 50, 4))),
     Sample("photo", "photo-ladybird.jpg", "photo", ("color",), ((1650, 690, 200, 150, 2), (160, 250, 200, 150, 2))),
 ]
@@ -115,6 +115,7 @@ def prepare(sample, bench_images):
         (scratch / "bw.rgba").write_bytes(binary.astype(np.uint8).tobytes())
         rd_figures.save_rgb(binary[..., :3], scratch / "bw.png")
         prepared.references["thresholded"] = binary[..., :3]
+        prepared.references["fine"] = rd.fine_thresholded(rgba, prepared.cutoff)
     prepared.references["white"] = rd.over(rgba, rd.WHITE)
     if "color" in sample.modes:
         if float(rgba[..., 3].min()) < 255.0:
@@ -159,7 +160,7 @@ def jobs_for(prepared, quillmark, known_options, tolerances):
 
 def error_kinds(job):
     """The references a job's render is measured against, the first one being the one its curve plots."""
-    kinds = ["thresholded", "white"] if job.mode == "bw" else ["white"]
+    kinds = ["thresholded", "fine", "white"] if job.mode == "bw" else ["white"]
     return kinds + (["grey"] if job.mode == "color" and "grey" in job.prepared.references else [])
 
 
@@ -211,7 +212,7 @@ def main():
     parser.add_argument("--large", action="store_true",
                         help="add the 12 MP photo, then time --detail 2 and 4 on it with bench/detail_cost.sh")
     parser.add_argument("--only", nargs="+", metavar="NAME", help="only these samples (names as in the tables)")
-    parser.add_argument("--tolerances", nargs="+", type=float, default=[0.2, 0.5, 1.0],
+    parser.add_argument("--tolerances", nargs="+", type=float, default=[0.2, 0.5, 1.0, 2.0],
                         help="quillmark's tolerances of each curve (the default 0.2 is always added)")
     parser.add_argument("-j", "--jobs", type=int, default=min(6, os.cpu_count() or 1), help="runs at once")
     parser.add_argument("--timeout", type=int, default=900, help="seconds allowed per run")

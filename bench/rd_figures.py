@@ -12,6 +12,9 @@ LABEL_HEIGHT = 18  # pixels of the caption strip above each montage panel
 GAP = 4  # pixels between montage panels
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 # The columns of a montage after the original: each tool at its defaults, quillmark's series first.
+PLOT_COLUMNS = 3  # the most error kinds of one mode: bw's thresholded, fine and white
+REFERENCE_NAMES = {"thresholded": "the thresholded picture", "fine": "the fine threshold (edge to 1/8 px)",
+                   "white": "the original over white", "grey": "the original over grey"}
 # One colour per series in every panel of the plot.
 SERIES_COLOURS = {"quillmark today": "tab:blue", "quillmark p1": "tab:orange", "quillmark p2": "tab:purple",
                   "quillmark p1 d2": "tab:red", "quillmark today kt": "tab:cyan", "quillmark p1 kt": "tab:brown",
@@ -34,18 +37,17 @@ def plot(prepared, jobs, path):
         print("matplotlib is missing (apt-get install python3-matplotlib): no plot, the tables hold it all")
         return
     panels = [(p, mode) for p in prepared for mode in p.sample.modes]
-    figure, axes = plt.subplots(len(panels), 2, figsize=(12, 3.6 * len(panels)), squeeze=False)
+    figure, axes = plt.subplots(len(panels), PLOT_COLUMNS, figsize=(6 * PLOT_COLUMNS, 3.6 * len(panels)), squeeze=False)
     for row, (p, mode) in enumerate(panels):
         mine = [job for job in jobs if job.prepared is p and job.mode == mode and "failed" not in job.result]
         kinds = rd_report.kinds_of(mine)
-        for column in range(2):
+        for column in range(PLOT_COLUMNS):
             axis = axes[row][column]
             if column >= len(kinds):
                 axis.axis("off")
                 continue
             draw_panel(axis, mine, kinds[column], "%s, %s mode: MAE against %s" % (
-                p.sample.name, mode, "the thresholded picture" if kinds[column] == "thresholded"
-                else "the original over " + kinds[column]))
+                p.sample.name, mode, REFERENCE_NAMES[kinds[column]]))
     figure.tight_layout()
     figure.savefig(path, dpi=90)
     plt.close(figure)
@@ -92,7 +94,7 @@ def montage_columns(p, mode, jobs):
     """(caption, picture array or SVG path) of each column of one sample's montage in one mode."""
     columns = [("original", p.references["white"])]
     if mode == "bw":
-        columns.append(("thresholded", p.references["thresholded"]))
+        columns += [("thresholded", p.references["thresholded"]), ("fine threshold", p.references["fine"])]
     for tool, series in MONTAGE_SERIES:
         job = next((j for j in jobs if j.prepared is p and j.mode == mode and j.tool == tool
                     and (series is None or j.series == series) and rd_report.at_default(j)

@@ -13,6 +13,8 @@ WHITE = 255.0
 MID_GREY = 128.0
 # Greys at the luminance weights that quillmark's bw mode names in its --cutoff help.
 LUMA = np.array([0.299, 0.587, 0.114], dtype=np.float32)
+# The fine reference places the cutoff's edge to 1/8 pixel: finer than the largest --detail (4).
+FINE_FACTOR = 8
 
 
 def load_rgba(path):
@@ -51,6 +53,21 @@ def thresholded(grey, cutoff):
     """Black where the grey is below the cutoff, white elsewhere, as an opaque RGBA array."""
     ink = np.where(grey < cutoff, 0.0, 255.0).astype(np.float32)
     return np.dstack([ink, ink, ink, np.full_like(ink, 255.0)])
+
+
+def fine_thresholded(rgba, cutoff):
+    """Where the cutoff's edge lies between pixel centres: the grey over white enlarged FINE_FACTOR times
+    by cubic interpolation, black below the cutoff, averaged back to the picture's pixels (RGB array).
+
+    The thresholded picture is a staircase that only a whole-pixel trace can match; this one is what
+    an outline on the true edge gives once rendered with anti-aliasing.
+    """
+    grey = over(rgba, WHITE) @ LUMA
+    height, width = grey.shape
+    enlarged = np.asarray(Image.fromarray(grey, "F").resize((width * FINE_FACTOR, height * FINE_FACTOR), Image.BICUBIC))
+    ink = np.where(enlarged < cutoff, 0.0, 255.0).astype(np.float32)
+    coverage = ink.reshape(height, FINE_FACTOR, width, FINE_FACTOR).mean(axis=(1, 3))
+    return np.dstack([coverage, coverage, coverage])
 
 
 def render(svg, width, height, png):

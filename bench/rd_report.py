@@ -10,7 +10,8 @@ LINE_ART_ERROR_RATIO = 0.6
 CLIP_ART_SERIES = "p1"
 CLIP_ART_ERROR_RATIO = 0.7
 CLIP_ART_BYTES_RATIO = 1.1
-KINDS_LABEL = {"thresholded": "thr", "white": "white", "grey": "grey"}
+KINDS_LABEL = {"thresholded": "thr", "fine": "fine", "white": "white", "grey": "grey"}
+KINDS = tuple(KINDS_LABEL)
 
 
 def primary(job):
@@ -23,12 +24,12 @@ def at_default(job):
 
 
 def kinds_of(jobs):
-    return [kind for kind in ("thresholded", "white", "grey") if any(kind in job.result for job in jobs)]
+    return [kind for kind in KINDS if any(kind in job.result for job in jobs)]
 
 
 def write_tsv(jobs, path):
     """One line per run: sample, mode, tool, series, setting, bytes, then MAE and PSNR per error kind."""
-    kinds = ("thresholded", "white", "grey")
+    kinds = KINDS
     lines = ["\t".join(["sample", "mode", "tool", "series", "setting", "bytes"] +
                        ["%s_%s" % (measure, kind) for kind in kinds for measure in ("mae", "psnr")] + ["note"])]
     for job in jobs:
@@ -92,26 +93,26 @@ def curve(jobs, prepared, mode, tool, series, kind, keep=lambda setting: True):
             and keep(job.setting) and "failed" not in job.result]
 
 
-def line_art_target(prepared, jobs):
-    """Prints the line-art target for one sample; returns True when met, None when it could not be judged."""
+def line_art_target(prepared, jobs, kind):
+    """Prints the line-art target for one sample against one reference; returns True when met, None when it
+    could not be judged."""
+    name = "%-13s line art, %-5s" % (prepared.sample.name, KINDS_LABEL[kind] + ":")
     peers = [job for job in jobs if job.prepared is prepared and job.mode == "bw" and job.tool != "quillmark"
              and at_default(job) and "failed" not in job.result]
-    points = curve(jobs, prepared, "bw", "quillmark", LINE_ART_SERIES, "thresholded")
+    points = curve(jobs, prepared, "bw", "quillmark", LINE_ART_SERIES, kind)
     if not peers or not points:
-        print("%-13s line art: not judged (no %s series or no peer)" % (prepared.sample.name, LINE_ART_SERIES))
+        print("%s not judged (no %s series or no peer)" % (name, LINE_ART_SERIES))
         return None
-    best = min(peers, key=lambda job: job.result["thresholded"][0])
-    budget, peer_error = best.result["bytes"], best.result["thresholded"][0]
+    best = min(peers, key=lambda job: job.result[kind][0])
+    budget, peer_error = best.result["bytes"], best.result[kind][0]
     error = rd.error_at(points, budget)
-    white = rd.error_at(curve(jobs, prepared, "bw", "quillmark", LINE_ART_SERIES, "white"), budget)
     if error is None:
-        print("%-13s line art: MISSED, no point within %s's %d bytes (smallest %d)" % (
-            prepared.sample.name, best.tool, budget, min(size for size, _ in points)))
+        print("%s MISSED, no point within %s's %d bytes (smallest %d)" % (
+            name, best.tool, budget, min(size for size, _ in points)))
         return False
     met = error <= LINE_ART_ERROR_RATIO * peer_error
-    print("%-13s line art: MAE thr %.2f at %s's %d bytes vs its %.2f: %.2f (at most %.2f) %s; over white %.2f vs %.2f" % (
-        prepared.sample.name, error, best.tool, budget, peer_error, error / peer_error, LINE_ART_ERROR_RATIO,
-        "met" if met else "MISSED", white, best.result["white"][0]))
+    print("%s MAE %.2f at %s's %d bytes vs its %.2f: %.2f (at most %.2f) %s" % (
+        name, error, best.tool, budget, peer_error, error / peer_error, LINE_ART_ERROR_RATIO, "met" if met else "MISSED"))
     return met
 
 
@@ -137,15 +138,22 @@ def clip_art_target(prepared, jobs):
 
 
 def print_targets(prepared, jobs):
-    """The issue's two targets, each judged at a byte budget along the curve (see rd_measure.error_at)."""
+    """The issue's two targets, each judged at a byte budget along the curve (see rd_measure.error_at).
+
+    Line art is judged against the thresholded picture, and also against the fine threshold, which
+    does not hold the thresholded picture's pixel staircase against a trace that follows the true edge.
+    """
     print("\nTargets: line art at -m bw --precision 1 --detail 2 against the better peer at its binary defaults,")
     print("within that peer's bytes; clip art at -c 8 --precision 1 within 1.1 x today's bytes")
-    verdicts = []
+    verdicts = {"thresholded": [], "fine": [], "white": []}
     for p in prepared:
         if "bw" in p.sample.modes and p.sample.kind in ("lineart", "logo"):
-            verdicts.append(line_art_target(p, jobs))
+            for kind in ("thresholded", "fine"):
+                verdicts[kind].append(line_art_target(p, jobs, kind))
         if p.sample.kind == "clipart":
-            verdicts.append(clip_art_target(p, jobs))
-    judged = [v for v in verdicts if v is not None]
-    print("%d of %d targets met (%d not judged)" % (sum(judged), len(judged), len(verdicts) - len(judged)))
-
+            verdicts["white"].append(clip_art_target(p, jobs))
+    for kind, found in verdicts.items():
+        judged = [v for v in found if v is not None]
+        if found:
+            print("against %-11s %d of %d targets met (%d not judged)" % (
+                kind, sum(judged), len(judged), len(found) - len(judged)))
