@@ -50,6 +50,12 @@ struct TraceImageEngine {
     // made by the Colour preview for the trace.
     BitmapOwner m_pOpaquePixels;
     const IndexedMap* m_pOpaquePixelsMap = nullptr;
+    // Detail above 1 only: the smoothed picture seen on white that m_pDetailSourceMap was quantized
+    // from, kept by the Colour preview for the trace to enlarge.
+    RgbMapOwner m_pDetailSource;
+    const IndexedMap* m_pDetailSourceMap = nullptr;
+    // The cutoff of the last complete black-and-white preview, which a detailed trace cuts at.
+    int32_t m_nBlackWhiteCutoffOfPreview = 0;
 };
 
 // Reports a process state code when a callback is installed.

@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 
 #include "Core.h"
+#include "engine/GreyOnWhite.h"
 #include "engine/OpaquePixels.h"
 #include "support/TwoThreads.h"
 
@@ -12,37 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The grey of a premultiplied pixel seen on white: 0.299 R + 0.587 G + 0.114 B of (colour + 255 −
-// alpha), each component modulo 256, rounded in the 14-bit fixed point of OpenCV's conversion from
-// RGB to grey, so that both give the same byte.
-unsigned char greyOnWhite(const unsigned char* pixel)
-{
-    const unsigned char white = static_cast<unsigned char>(255 - pixel[3]);
-    const uint32_t red = static_cast<unsigned char>(pixel[0] + white);
-    const uint32_t green = static_cast<unsigned char>(pixel[1] + white);
-    const uint32_t blue = static_cast<unsigned char>(pixel[2] + white);
-    return static_cast<unsigned char>((4899 * red + 9617 * green + 1868 * blue + (1u << 13)) >> 14);
-}
-
-// The grey picture of the source seen on white, the upper and lower halves of the rows on two
-// threads. False when cancelled (tested after every row).
-bool greyPicture(const TraceImage& source, cv::Mat& grey, const std::atomic<bool>& cancel)
-{
-    grey.create(source.nHeight, source.nWidth, CV_8UC1);
-    const size_t rowBytes = static_cast<size_t>(source.nWidth) * 4;
-    return splitInTwoHalves(source.nHeight, [&](int32_t first, int32_t end) {
-        for (int32_t y = first; y < end; ++y) {
-            const unsigned char* pixel = source.pImage + static_cast<size_t>(y) * rowBytes;
-            unsigned char* out = grey.ptr<unsigned char>(y);
-            for (int32_t x = 0; x < source.nWidth; ++x, pixel += 4)
-                out[x] = greyOnWhite(pixel);
-            if (isCancelled(cancel))
-                return false;
-        }
-        return true;
-    });
-}
 
 // Otsu's threshold t of the grey levels, over the pixels that are not transparent when
 // keepTransparency is set. OpenCV's binary threshold keeps the levels above t white, so a pixel at
@@ -125,4 +95,6 @@ void previewWithBlackWhiteMode(TraceImageEngine* engine)
     if (isCancelled(cancel))
         return;
     output.keep();
+    // A detailed trace cuts the enlarged grey where this picture was cut.
+    engine->m_nBlackWhiteCutoffOfPreview = cutoff;
 }

@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 
 #include "engine/BilateralSmooth.h"
+#include "engine/DetailedTrace.h"
 #include "engine/OpaquePixels.h"
 
 #include "Core.h"
@@ -25,6 +26,8 @@ void releaseIndexMap(TraceImageEngine* engine)
 {
     engine->m_pOpaquePixels.reset();
     engine->m_pOpaquePixelsMap = nullptr;
+    engine->m_pDetailSource.reset();
+    engine->m_pDetailSourceMap = nullptr;
     if (engine->m_iMap) {
         engine->m_iMap->destroy(engine->m_iMap);
         engine->m_iMap = nullptr;
@@ -147,6 +150,11 @@ void previewWithColorMode(TraceImageEngine* engine)
         return;
     const TraceImage* leaveOut = engine->m_bKeepTransparency ? &engine->m_traceImage : nullptr;
     engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut);
+    // A detailed trace enlarges the picture the map was quantized from; other traces need it no more.
+    if (engine->m_iMap && traceDetailOf(engine) > 1) {
+        engine->m_pDetailSource = std::move(rgbMap);
+        engine->m_pDetailSourceMap = engine->m_iMap;
+    }
     rgbMap.reset();
     const IndexedMap* map = engine->m_iMap;
     if (!map || isCancelled(cancel))

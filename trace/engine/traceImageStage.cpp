@@ -2,6 +2,7 @@
 #include "engine/EngineState.h"
 
 #include "Core.h"
+#include "engine/DetailedTrace.h"
 #include "engine/OpaquePixels.h"
 #include "quantize/ByteIndexedMap.h"
 #include "quantize/ImageMaps.h"
@@ -70,27 +71,36 @@ void whitenTransparentPixels(unsigned char* mask, const TraceBitmap* opaque)
                 std::memcpy(pixel, &white, sizeof white);
 }
 
-// The tracer's bitmap of palette entry `index`, made from the map's index bytes: exactly the pixels
-// that tracing its painted mask (opaque black inside, opaque white elsewhere) would find, less those
-// not set in `opaque` when it is given. Null when the cancel flag is set or memory runs out.
-TraceBitmap* layerBitmap(const IndexedMap* map, const unsigned char* indexBytes, int32_t index, bool scanStack,
-                         const TraceBitmap* opaque, const std::atomic<bool>& cancel)
+// The index bytes the layers' bitmaps are made from: the map's own, or those of its enlargement for
+// a detailed trace, with the pixels that may belong to a layer when transparency is kept.
+struct LayerPicture {
+    const unsigned char* indexBytes; // width × height indices, rows without gaps
+    int32_t width;
+    int32_t height;
+    const TraceBitmap* opaque; // null unless transparency is kept
+};
+
+// The tracer's bitmap of palette entry `index`, made from the picture's index bytes: exactly the
+// pixels that tracing its painted mask (opaque black inside, opaque white elsewhere) would find, less
+// those not set in the picture's opaque pixels when it has them. Null when the cancel flag is set or
+// memory runs out.
+TraceBitmap* layerBitmap(const LayerPicture& picture, int32_t index, bool scanStack, const std::atomic<bool>& cancel)
 {
-    TraceBitmap* bitmap = newBitmap(map->width, map->height);
+    TraceBitmap* bitmap = newBitmap(picture.width, picture.height);
     if (bitmap == nullptr)
         return nullptr;
     const Kernels& kernel = kernels();
-    for (int32_t y = 0; y < map->height; ++y) {
+    for (int32_t y = 0; y < picture.height; ++y) {
         uint64_t* words = bitmap->pWords + static_cast<int64_t>(y) * bitmap->nWordsPerRow;
-        kernel.layerRowBitsOfBytes(indexBytes + static_cast<size_t>(y) * static_cast<size_t>(map->width), map->width,
-                                   words, index, scanStack);
+        kernel.layerRowBitsOfBytes(picture.indexBytes + static_cast<size_t>(y) * static_cast<size_t>(picture.width),
+                                   picture.width, words, index, scanStack);
         if (isCancelled(cancel)) {
             freeBitmap(bitmap);
             return nullptr;
         }
     }
-    if (opaque)
-        keepOpaquePixels(bitmap, opaque);
+    if (picture.opaque)
+        keepOpaquePixels(bitmap, picture.opaque);
     return bitmap;
 }
 
@@ -98,10 +108,10 @@ TraceBitmap* layerBitmap(const IndexedMap* map, const unsigned char* indexBytes,
 // so the list is the same whichever thread traced which layer.
 struct LayerQueue {
     const IndexedMap* map;
-    int32_t count;                   // the layers traced: palette entries 0 … count − 1
-    const unsigned char* indexBytes; // width × height indices, rows without gaps
+    int32_t count;       // the layers traced: palette entries 0 … count − 1
+    LayerPicture ofMap;  // the map's own index bytes, painted into the preview
+    LayerPicture traced; // the index bytes traced: ofMap's, or their enlargement
     bool scanStack;
-    const TraceBitmap* opaque; // with kept transparency, the pixels that may belong to a layer
     const TraceParams& params;
     unsigned char* preview;
     const std::atomic<bool>& cancel;
@@ -110,7 +120,7 @@ struct LayerQueue {
     std::atomic<bool> failed{false};
 
     // Traces layers until none is left, a trace fails or a cancel arrives. Each layer's bitmap comes
-    // straight from the index map; the mask of the last layer is also painted into the preview,
+    // straight from the traced index bytes; the mask of the last layer is also painted into the preview,
     // which ends as the picture of the last mask traced.
     void work()
     {
@@ -119,15 +129,14 @@ struct LayerQueue {
             if (i >= count || failed.load() || isCancelled(cancel))
                 return;
             if (i == count - 1) {
-                paintLayerMask(map, indexBytes, preview, i, scanStack);
-                if (opaque)
-                    whitenTransparentPixels(preview, opaque);
+                paintLayerMask(map, ofMap.indexBytes, preview, i, scanStack);
+                if (ofMap.opaque)
+                    whitenTransparentPixels(preview, ofMap.opaque);
             }
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceBitmapToPaths(layerBitmap(map, indexBytes, i, scanStack, opaque, cancel), layer.paths,
-                                        &cancel, params))
+                if (!traceBitmapToPaths(layerBitmap(traced, i, scanStack, cancel), layer.paths, &cancel, params))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -136,16 +145,16 @@ struct LayerQueue {
     }
 };
 
-// Traces the layers of the first results.size() palette entries on the calling thread and, when a
-// second thread can be had, on that one too. Leaves in `preview` the mask of the last layer traced.
-// False when a trace failed or a cancel arrived.
-bool traceAllLayers(const IndexedMap* map, const unsigned char* indexBytes, bool scanStack, const TraceBitmap* opaque,
+// Traces the layers of the first results.size() palette entries of map, from the index bytes of
+// `traced`, on the calling thread and, when a second thread can be had, on that one too. Leaves in
+// `preview` the mask of the last layer traced, painted from `ofMap`. False when a trace failed or a
+// cancel arrived.
+bool traceAllLayers(const IndexedMap* map, const LayerPicture& ofMap, const LayerPicture& traced, bool scanStack,
                     const TraceParams& params, TraceImage& preview, const std::atomic<bool>& cancel,
                     std::vector<TraceResult>& results)
 {
     LayerQueue queue{
-        map,    static_cast<int32_t>(results.size()), indexBytes, scanStack, opaque, params, preview.pImage, cancel,
-        results};
+        map, static_cast<int32_t>(results.size()), ofMap, traced, scanStack, params, preview.pImage, cancel, results};
     std::thread second;
     if (queue.count > 1) {
         try {
@@ -160,11 +169,6 @@ bool traceAllLayers(const IndexedMap* map, const unsigned char* indexBytes, bool
     return !queue.failed.load() && !isCancelled(cancel);
 }
 
-TraceParams traceParamsOf(const TraceImageEngine* engine)
-{
-    return {engine->m_nSpeckleLimit, engine->m_dCornerThreshold, engine->m_dCurveTolerance};
-}
-
 void deliver(TraceImageEngine* engine, const std::vector<TraceResult>& results)
 {
     if (engine->m_resultCallback)
@@ -175,19 +179,16 @@ void deliver(TraceImageEngine* engine, const std::vector<TraceResult>& results)
 
 namespace {
 
-// The black pixels of the preview traced as one black layer.
-void tracePreviewAsBlackLayer(TraceImageEngine* engine)
+// One black layer traced by traceInto(paths), which returns false when cancelled or out of memory.
+template <typename Trace> void traceBlackLayer(TraceImageEngine* engine, const Trace& traceInto)
 {
-    CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
     const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
     try {
         std::vector<TraceResult> results;
         if (isCancelled(cancel))
             return;
         TraceResult layer = makeLayer(0, 0, 0, 0);
-        const TraceImage& preview = engine->m_preview.image();
-        if (!traceMaskToPaths({engine->m_preview.pixels(), preview.nWidth, preview.nHeight}, layer.paths, &cancel,
-                              traceParamsOf(engine)))
+        if (!traceInto(layer.paths))
             return;
         results.push_back(std::move(layer));
         if (!isCancelled(cancel))
@@ -197,6 +198,41 @@ void tracePreviewAsBlackLayer(TraceImageEngine* engine)
     }
 }
 
+// The black pixels of the preview traced as one black layer.
+void tracePreviewAsBlackLayer(TraceImageEngine* engine)
+{
+    CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
+    traceBlackLayer(engine, [engine](std::vector<TracePath>& paths) {
+        const TraceImage& preview = engine->m_preview.image();
+        return traceMaskToPaths({engine->m_preview.pixels(), preview.nWidth, preview.nHeight}, paths,
+                                &engine->m_bCancelTraceImage, traceParamsAt(engine, 1));
+    });
+}
+
+// The index bytes of a Colour trace at detail: the map's own at detail 1, else the enlargement of the
+// smoothed picture the preview kept, made into `enlarged`. False when cancelled or when the preview
+// kept no picture.
+bool tracedLayerPicture(const TraceImageEngine* engine, int32_t detail, const LayerPicture& ofMap,
+                        DetailedIndexPicture& enlarged, BitmapOwner& opaque, LayerPicture& traced)
+{
+    traced = ofMap;
+    if (detail == 1)
+        return true;
+    const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
+    if (!engine->m_pDetailSource || engine->m_pDetailSourceMap != engine->m_iMap)
+        return false;
+    if (!detailedIndexPicture(engine->m_pDetailSource.get(), engine->m_iMap, detail, cancel, enlarged))
+        return false;
+    traced = {enlarged.bytes.get(), enlarged.width, enlarged.height, nullptr};
+    if (ofMap.opaque) {
+        opaque = detailedOpaquePixels(engine->m_traceImage, detail, cancel);
+        if (!opaque)
+            return false;
+        traced.opaque = opaque.get();
+    }
+    return true;
+}
+
 } // namespace
 
 void traceImageWithEdgeMode(TraceImageEngine* engine)
@@ -204,10 +240,20 @@ void traceImageWithEdgeMode(TraceImageEngine* engine)
     tracePreviewAsBlackLayer(engine);
 }
 
-// The black-and-white preview is the mask of its one black layer, as the Edge preview is.
+// The black-and-white preview is the mask of its one black layer, as the Edge preview is; a detailed
+// trace cuts the enlarged grey picture at the preview's cutoff instead.
 void traceImageWithBlackWhiteMode(TraceImageEngine* engine)
 {
-    tracePreviewAsBlackLayer(engine);
+    const int32_t detail = traceDetailOf(engine);
+    if (detail == 1) {
+        tracePreviewAsBlackLayer(engine);
+        return;
+    }
+    traceBlackLayer(engine, [engine, detail](std::vector<TracePath>& paths) {
+        const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
+        BitmapOwner bitmap = detailedBlackWhiteBitmap(engine, detail, cancel);
+        return bitmap && traceBitmapToPaths(bitmap.release(), paths, &cancel, traceParamsAt(engine, detail));
+    });
 }
 
 void traceImageWithColorMode(TraceImageEngine* engine)
@@ -222,15 +268,23 @@ void traceImageWithColorMode(TraceImageEngine* engine)
         std::vector<TraceResult> results(static_cast<size_t>(removed ? ncolor - 1 : ncolor));
         if (isCancelled(cancel))
             return;
-        // The last layer's mask is painted over the whole preview.
-        TraceImage preview = engine->m_preview.image();
-        preview.pImage = engine->m_preview.pixelsToOverwrite();
         // The quantizer gives its map as index bytes.
         const unsigned char* indexBytes = byteIndexedMapBytes(engine->m_iMap);
         CORE_ASSERT(indexBytes != nullptr, "byteIndexedMapBytes(m_iMap)");
         const TraceBitmap* opaque
             = engine->m_pOpaquePixelsMap == engine->m_iMap ? engine->m_pOpaquePixels.get() : nullptr;
-        if (traceAllLayers(engine->m_iMap, indexBytes, engine->m_bScanStack, opaque, traceParamsOf(engine), preview,
+        const LayerPicture ofMap{indexBytes, engine->m_iMap->width, engine->m_iMap->height, opaque};
+        // Without a layer to trace there is nothing to enlarge.
+        const int32_t detail = results.empty() ? 1 : traceDetailOf(engine);
+        DetailedIndexPicture enlarged;
+        BitmapOwner enlargedOpaque;
+        LayerPicture traced{};
+        if (!tracedLayerPicture(engine, detail, ofMap, enlarged, enlargedOpaque, traced))
+            return;
+        // The last layer's mask is painted over the whole preview.
+        TraceImage preview = engine->m_preview.image();
+        preview.pImage = engine->m_preview.pixelsToOverwrite();
+        if (traceAllLayers(engine->m_iMap, ofMap, traced, engine->m_bScanStack, traceParamsAt(engine, detail), preview,
                            cancel, results))
             deliver(engine, results);
     } catch (const std::bad_alloc&) {
