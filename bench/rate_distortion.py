@@ -7,13 +7,15 @@ bytes): today's default, --precision 1, --precision 2 and --precision 1 --detail
 tolerances and, in colour, a few colour counts; and the two tracers of bench/compare at a few of their
 own settings. Line art is traced in quillmark's bw mode at one cutoff (Otsu's, passed explicitly) and
 by the peers in their binary modes from the picture thresholded at that same cutoff; its error is
-measured against the thresholded picture and against the original over white. Colour images are
-traced in colour modes and measured over white, and over mid grey too when they have transparency.
+measured against the thresholded picture, against a fine threshold (rd_measure.fine_thresholded) and
+against the original over white. Colour images are traced in colour modes and measured over white,
+and over mid grey too when they have transparency.
 
 Error: each SVG rendered by rsvg-convert at the picture's pixel size (with --unlimited only when it
 refuses the file, which the table marks), mean absolute error 0-255 and PSNR against the reference;
 size: the SVG's bytes. Writes under bench/work/rd/ (git-ignored): results.tsv, curves.png and
 montage-*.png; prints a table per image, the points at default settings, and the issue's two targets.
+With --large it adds the 12 MP photo and then times --detail 2 and 4 on it with bench/detail_cost.sh.
 
 Needs /usr/bin/python3 with numpy, PIL and matplotlib (python3-numpy, python3-pil,
 python3-matplotlib; without matplotlib the plot is skipped), rsvg-convert, ImageMagick, node and npm.
