@@ -10,6 +10,7 @@ import rd_report
 
 LABEL_HEIGHT = 18  # pixels of the caption strip above each montage panel
 GAP = 4  # pixels between montage panels
+MONTAGE_COLUMNS = 4  # panels a row: each crop's eight columns fold into two rows that fit a screen
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 # The columns of a montage after the original: each tool at its defaults, quillmark's series first.
 PLOT_COLUMNS = 3  # the most error kinds of one mode: bw's thresholded, fine and white
@@ -106,7 +107,7 @@ def montage_columns(p, mode, jobs):
 
 
 def montages(prepared, jobs, folder):
-    """Writes montage-SAMPLE-MODE.png: one row per crop, one column per tool at its defaults."""
+    """Writes montage-SAMPLE-MODE.png: rows of panels per crop, one panel per tool at its defaults."""
     font = ImageFont.truetype(FONT, 11)
     for p in prepared:
         for mode in p.sample.modes:
@@ -120,7 +121,7 @@ def montages(prepared, jobs, folder):
                     else:
                         png = p.scratch / ("crop-%d-%s.png" % (index, source.stem))
                         panels.append((caption, crop_of_svg(source, p.width, p.height, crop, png)))
-                rows.append(panels)
+                rows += [panels[i:i + MONTAGE_COLUMNS] for i in range(0, len(panels), MONTAGE_COLUMNS)]
             sheet(rows, font).save(folder / ("montage-%s-%s.png" % (p.sample.name, mode)))
 
 
