@@ -136,6 +136,22 @@ std::vector<TraceResult> stackedSceneResult()
     };
 }
 
+std::vector<TraceResult> fractionalSceneResult()
+{
+    std::vector<TraceResult> scene = stackedSceneResult();
+    const auto move = [](TracePoint& p) { p = {p.x * 0.995f + 0.37f, p.y * 0.995f + 0.61f}; };
+    for (TraceResult& layer : scene) {
+        for (TracePath& path : layer.paths) {
+            for (TraceCurve& curve : path.curves) {
+                move(curve.pt1);
+                move(curve.pt2);
+                move(curve.pt3);
+            }
+        }
+    }
+    return scene;
+}
+
 std::string testDataPath(const std::string& name)
 {
     return std::string(QM_OUTPUT_TEST_DIR) + "/" + name;

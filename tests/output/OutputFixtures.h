@@ -29,6 +29,8 @@ std::vector<TraceResult> svgGoldenResult();
 std::vector<TraceResult> dxfGoldenResult();
 // 200 × 150 stacked colour layers as a colour trace delivers them (see the drawing in the source).
 std::vector<TraceResult> stackedSceneResult();
+// The stacked scene with every point moved by (0.37, 0.61) and scaled by 0.995: fractions everywhere.
+std::vector<TraceResult> fractionalSceneResult();
 constexpr int kSceneWidth = 200;
 constexpr int kSceneHeight = 150;
 

@@ -202,6 +202,7 @@ struct DxfCase {
     const char* name;
     std::vector<TraceResult> (*result)();
     int width, height;
+    int precision;
 };
 
 class DxfReader : public FileReaders, public testing::WithParamInterface<DxfCase> {};
@@ -209,19 +210,26 @@ class DxfReader : public FileReaders, public testing::WithParamInterface<DxfCase
 TEST_P(DxfReader, EzdxfAuditsCleanAndReadsVerticesAndBulgesAsWritten)
 {
     std::string path = m_folder.file("drawing.dxf");
-    StoreResult stored = exportDXF(GetParam().result(), GetParam().width, GetParam().height, path);
+    StoreResult stored
+        = exportDXF(GetParam().result(), GetParam().width, GetParam().height, path, {GetParam().precision});
     ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
     std::string output;
     ASSERT_EQ(runCommand("/usr/bin/python3 '" + testDataPath("read_dxf.py") + "' '" + path + "' 2>&1", output), 0)
         << output;
     EXPECT_EQ(output, expectedDxfReading(readFile(path)));
     EXPECT_NE(output.find("\nvertex"), std::string::npos);
+    if (GetParam().precision > 0) {
+        EXPECT_NE(output.find(".370000 "), std::string::npos) << "a start point keeps its fraction";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, DxfReader,
-                         testing::Values(DxfCase{"golden_outlines", dxfGoldenResult, 640, 480},
-                                         DxfCase{"stacked_scene", stackedSceneResult, kSceneWidth, kSceneHeight}),
-                         [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, DxfReader,
+    testing::Values(DxfCase{"golden_outlines", dxfGoldenResult, 640, 480, 0},
+                    DxfCase{"stacked_scene", stackedSceneResult, kSceneWidth, kSceneHeight, 0},
+                    DxfCase{"fractional_scene_to_two_digits", fractionalSceneResult, kSceneWidth, kSceneHeight, 2},
+                    DxfCase{"fractional_scene_to_three_digits", fractionalSceneResult, kSceneWidth, kSceneHeight, 3}),
+    [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
 
 // 200 × 150: a stroked layer 6 wide (an open line, an open curve, a closed ring of four curves)
 // over a stroked layer 2.5 wide (one open line).

@@ -212,6 +212,11 @@ bool useDecimalCommaLocale(ScratchFolder& folder)
 TEST(TextUnderLocale, DecimalCommaLocaleGivesTheSameBytes)
 {
     std::vector<unsigned char> pdfBefore = renderResultPdf(stackedSceneResult(), kSceneWidth, kSceneHeight);
+    const OutputSettings precise{3};
+    const std::vector<TraceResult> fractional = fractionalSceneResult();
+    const std::string preciseSvg = buildSvgText(fractional, kSceneWidth, kSceneHeight, precise);
+    const std::string preciseDxf = buildDxfText(fractional, kSceneWidth, kSceneHeight, precise);
+    const std::vector<unsigned char> precisePdf = renderResultPdf(fractional, kSceneWidth, kSceneHeight, precise);
     ScratchFolder folder;
     if (!useDecimalCommaLocale(folder)) {
         GTEST_SKIP() << "no locale with a decimal comma (install the Debian package 'locales')";
@@ -223,6 +228,10 @@ TEST(TextUnderLocale, DecimalCommaLocaleGivesTheSameBytes)
     EXPECT_EQ(buildSvgText(svgGoldenResult(), 12, 10), readFile(testDataPath("golden/two_layers.svg")));
     EXPECT_EQ(buildDxfText(dxfGoldenResult(), 640, 480), readFile(testDataPath("golden/outlines.dxf")));
     EXPECT_EQ(renderResultPdf(stackedSceneResult(), kSceneWidth, kSceneHeight), pdfBefore);
+    EXPECT_EQ(buildSvgText(fractional, kSceneWidth, kSceneHeight, precise), preciseSvg);
+    EXPECT_EQ(buildDxfText(fractional, kSceneWidth, kSceneHeight, precise), preciseDxf);
+    EXPECT_EQ(renderResultPdf(fractional, kSceneWidth, kSceneHeight, precise), precisePdf);
+    EXPECT_EQ(preciseSvg.find(','), std::string::npos);
     std::setlocale(LC_ALL, "C");
 }
 
