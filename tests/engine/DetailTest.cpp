@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <random>
 #include <string>
@@ -28,6 +31,7 @@ struct Settings {
     int32_t colours = 3;
     bool keepTransparency = false;
     bool scanStack = kScanStackDefault;
+    double tolerance = kCurveTolerance.defaultValue;
 };
 
 // The trace of image with the settings, through the engine's own workers.
@@ -40,6 +44,7 @@ std::vector<TraceResult> traceWith(TestImage& image, const Settings& s)
     setKeepTransparency(engine, s.keepTransparency);
     setPrecision(engine, s.precision);
     setDetail(engine, s.detail);
+    setCurveTolerance(engine, s.tolerance);
     EXPECT_TRUE(setTraceImage(engine, image.record()));
     EXPECT_TRUE(recorder.waitFor("2"));
     recorder.reset();
@@ -195,5 +200,359 @@ INSTANTIATE_TEST_SUITE_P(Lines, ThinLine,
                          ::testing::Values(LineCase{"OnePixelAtDetail2", 1, 2, 0.8},
                                            LineCase{"TwoPixelsAtDetail2", 2, 2, 0.9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The centre of a flattened outline, each piece weighted by its area.
+AreaPoint centroid(const std::vector<AreaPoint>& polygon)
+{
+    double twice = 0, cx = 0, cy = 0;
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        const AreaPoint& a = polygon[k];
+        const AreaPoint& b = polygon[(k + 1) % polygon.size()];
+        const double cross = a.x * b.y - b.x * a.y;
+        twice += cross;
+        cx += (a.x + b.x) * cross;
+        cy += (a.y + b.y) * cross;
+    }
+    return {cx / (3 * twice), cy / (3 * twice)};
+}
+
+// An anti-aliased black disc on white: each pixel's grey is the share of it outside the disc, found
+// on a grid of 16 × 16 samples.
+TestImage antiAliasedDisc(int32_t size, double cx, double cy, double radius)
+{
+    TestImage image(size, size, 255, 255, 255);
+    constexpr int32_t kSamples = 16;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            int32_t inside = 0;
+            for (int32_t j = 0; j < kSamples; ++j)
+                for (int32_t i = 0; i < kSamples; ++i)
+                    inside += std::hypot(x + (i + 0.5) / kSamples - cx, y + (j + 0.5) / kSamples - cy) < radius;
+            const auto grey = static_cast<unsigned char>(std::lround(255.0 * (1.0 - inside / 256.0)));
+            image.fillRect(x, y, x + 1, y + 1, grey, grey, grey);
+        }
+    return image;
+}
+
+struct DiscCase {
+    const char* name;
+    int32_t precision;
+    int32_t detail;
+    double largestShift;     // of the outline's centre from the disc's, along each axis
+    double largestMeanError; // of the outline's distance from the circle, at least
+};
+
+class AntiAliasedDisc : public ::testing::TestWithParam<DiscCase> {};
+
+// A disc whose anti-aliasing holds where its edge lies. Whole numbers move its outline up and left by
+// more than half a pixel; with fractions its centre stays in place, and the outline comes closer to
+// the circle as the detail grows (the enlarged picture is cut at half coverage).
+TEST_P(AntiAliasedDisc, IsTracedAroundItsTrueCentre)
+{
+    constexpr double kCx = 23.3;
+    constexpr double kCy = 24.6;
+    constexpr double kRadius = 14.0;
+    TestImage image = antiAliasedDisc(48, kCx, kCy, kRadius);
+    Settings chosen;
+    chosen.precision = GetParam().precision;
+    chosen.detail = GetParam().detail;
+    const std::vector<TraceResult> layers = traceWith(image, chosen);
+    ASSERT_EQ(layers.size(), 1u);
+    ASSERT_EQ(layers[0].paths.size(), 1u);
+    const std::vector<AreaPoint> polygon = flattenedTracedPath(layers[0].paths[0]);
+    const AreaPoint centre = centroid(polygon);
+    EXPECT_NEAR(centre.x, kCx, GetParam().largestShift);
+    EXPECT_NEAR(centre.y, kCy, GetParam().largestShift);
+    double error = 0;
+    for (const AreaPoint& p : polygon)
+        error += std::abs(std::hypot(p.x - kCx, p.y - kCy) - kRadius);
+    EXPECT_LE(error / static_cast<double>(polygon.size()), GetParam().largestMeanError);
+}
+
+TEST(AntiAliasedDiscTest, WholeNumbersMoveItUpAndLeft)
+{
+    TestImage image = antiAliasedDisc(48, 23.3, 24.6, 14.0);
+    const std::vector<TraceResult> layers = traceWith(image, Settings{});
+    ASSERT_EQ(layers.size(), 1u);
+    ASSERT_EQ(layers[0].paths.size(), 1u);
+    const AreaPoint centre = centroid(flattenedTracedPath(layers[0].paths[0]));
+    EXPECT_LT(centre.x, 23.3 - 0.4);
+    EXPECT_LT(centre.y, 24.6 - 0.4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Details, AntiAliasedDisc,
+                         ::testing::Values(DiscCase{"Precise", 2, 1, 0.1, 0.25},
+                                           DiscCase{"PreciseAtDetail2", 2, 2, 0.05, 0.15},
+                                           DiscCase{"PreciseAtDetail4", 1, 4, 0.05, 0.07}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Specks of 2, 4 and 9 pixels with the default speckle limit of 2: at detail 2, as at detail 1, the
+// two-pixel speck is dropped and the others kept, each where it lies.
+TEST(DetailTest, SpeckleLimitStaysInPixelsOfThePicture)
+{
+    TestImage image(32, 32, 255, 255, 255);
+    image.fillRect(4, 4, 5, 6, 0, 0, 0);
+    image.fillRect(12, 4, 14, 6, 0, 0, 0);
+    image.fillRect(20, 20, 23, 23, 0, 0, 0);
+    for (const int32_t detail : {1, 2, 4}) {
+        SCOPED_TRACE(detail);
+        Settings chosen;
+        chosen.precision = 2;
+        chosen.detail = detail;
+        const std::vector<TraceResult> layers = traceWith(image, chosen);
+        ASSERT_EQ(layers.size(), 1u);
+        ASSERT_EQ(layers[0].paths.size(), 2u);
+        AreaPoint small = centroid(flattenedTracedPath(layers[0].paths[0]));
+        AreaPoint large = centroid(flattenedTracedPath(layers[0].paths[1]));
+        if (small.y > large.y)
+            std::swap(small, large);
+        EXPECT_NEAR(small.x, 13.0, 0.1);
+        EXPECT_NEAR(small.y, 5.0, 0.1);
+        EXPECT_NEAR(large.x, 21.5, 0.1);
+        EXPECT_NEAR(large.y, 21.5, 0.1);
+    }
+}
+
+struct LayerCase {
+    const char* name;
+    int32_t mode;
+    bool scanStack;
+};
+
+class ColourLayers : public ::testing::TestWithParam<LayerCase> {};
+
+// Detail changes neither the palette nor the layers and their order: each layer covers the pixels it
+// covers at detail 1 but for a few along the edges between colours.
+TEST_P(ColourLayers, AreThoseOfDetailOne)
+{
+    TestImage image = sampleImage();
+    Settings chosen;
+    chosen.mode = GetParam().mode;
+    chosen.scanStack = GetParam().scanStack;
+    chosen.colours = 4;
+    chosen.precision = 2;
+    const std::vector<TraceResult> plain = traceWith(image, chosen);
+    chosen.detail = 2;
+    const std::vector<TraceResult> detailed = traceWith(image, chosen);
+    ASSERT_EQ(detailed.size(), plain.size());
+    ASSERT_GE(plain.size(), 3u);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(detailed[i].nIndex, plain[i].nIndex);
+        EXPECT_EQ(detailed[i].nRed, plain[i].nRed);
+        EXPECT_EQ(detailed[i].nGreen, plain[i].nGreen);
+        EXPECT_EQ(detailed[i].nBlue, plain[i].nBlue);
+        const std::vector<bool> before = layerCoverage(plain[i], image.width, image.height);
+        const std::vector<bool> after = layerCoverage(detailed[i], image.width, image.height);
+        size_t differing = 0;
+        for (size_t k = 0; k < before.size(); ++k)
+            differing += before[k] != after[k];
+        EXPECT_LE(differing, before.size() / 25);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ColourLayers,
+                         ::testing::Values(LayerCase{"ColorStacked", kModeColor, true},
+                                           LayerCase{"ColorApart", kModeColor, false},
+                                           LayerCase{"GrayStacked", kModeColorGray, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TransparencyCase {
+    const char* name;
+    int32_t mode;
+    bool keepTransparency;
+    bool leftHalfCovered;
+};
+
+class DetailedTransparency : public ::testing::TestWithParam<TransparencyCase> {};
+
+// The left half is dark but mostly transparent (alpha 100), the right half opaque with a dark bar: at
+// detail 2 kept transparency leaves the left half to no layer, as at detail 1.
+TEST_P(DetailedTransparency, LeavesTransparentPixelsToNoLayer)
+{
+    TestImage image(48, 24, 240, 240, 240);
+    image.fillRect(0, 0, 24, 24, 0, 0, 0, 100);
+    image.fillRect(30, 6, 42, 18, 10, 10, 10);
+    Settings chosen;
+    chosen.mode = GetParam().mode;
+    chosen.keepTransparency = GetParam().keepTransparency;
+    chosen.cutoff = 200;
+    chosen.precision = 2;
+    chosen.detail = 2;
+    const std::vector<TraceResult> layers = traceWith(image, chosen);
+    ASSERT_FALSE(layers.empty());
+    bool leftCovered = false;
+    bool barCovered = false;
+    for (const TraceResult& layer : layers) {
+        const std::vector<bool> covered = layerCoverage(layer, image.width, image.height);
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < 23; ++x)
+                leftCovered = leftCovered || covered[static_cast<size_t>(y * image.width + x)];
+        barCovered = barCovered || covered[static_cast<size_t>(12 * image.width + 36)];
+    }
+    EXPECT_EQ(leftCovered, GetParam().leftHalfCovered);
+    EXPECT_TRUE(barCovered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DetailedTransparency,
+                         ::testing::Values(TransparencyCase{"ColorKept", kModeColor, true, false},
+                                           TransparencyCase{"ColorNotKept", kModeColor, false, true},
+                                           TransparencyCase{"BlackWhiteKept", kModeBlackWhite, true, false},
+                                           TransparencyCase{"BlackWhiteNotKept", kModeBlackWhite, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DetailChoice {
+    const char* name;
+    int32_t mode;
+    int32_t width;
+    int32_t height;
+    int32_t chosen;
+    int32_t traced;
+};
+
+class TracedDetail : public ::testing::TestWithParam<DetailChoice> {};
+
+// The detail a trace runs at, decided on the engine record alone (no picture is read): a detail whose
+// enlargement would pass the size limit traces at the largest that fits.
+TEST_P(TracedDetail, IsTheChosenOneWithinTheSizeLimit)
+{
+    const DetailChoice& c = GetParam();
+    static unsigned char unread[4];
+    TraceImageEngine engine;
+    engine.m_traceImage = {unread, c.width, c.height};
+    engine.m_traceType = c.mode;
+    engine.m_nDetail = c.chosen;
+    EXPECT_EQ(traceDetailOf(&engine), c.traced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, TracedDetail,
+                         ::testing::Values(DetailChoice{"Default", kModeBlackWhite, 100, 100, 1, 1},
+                                           DetailChoice{"Chosen", kModeBlackWhite, 100, 100, 3, 3},
+                                           DetailChoice{"ColorChosen", kModeColor, 100, 100, 4, 4},
+                                           DetailChoice{"GrayChosen", kModeColorGray, 100, 100, 2, 2},
+                                           DetailChoice{"FourTooLarge", kModeBlackWhite, 8192, 4100, 4, 3},
+                                           DetailChoice{"ThreeFits", kModeColor, 8192, 4100, 3, 3},
+                                           DetailChoice{"OnlyOneFits", kModeColor, 16384, 16384, 2, 1},
+                                           DetailChoice{"WideAndShort", kModeBlackWhite, 200000, 700, 4, 1},
+                                           DetailChoice{"Edge", kModeEdge, 100, 100, 4, 1},
+                                           DetailChoice{"Centerline", kModeCenterline, 100, 100, 4, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DetailTest, TracingControlsStayInPixelsOfThePicture)
+{
+    TraceImageEngine engine;
+    engine.m_nSpeckleLimit = 5;
+    engine.m_dCornerThreshold = 0.7;
+    engine.m_dCurveTolerance = 0.3;
+    for (const int32_t precision : {0, 1, 3}) {
+        engine.m_nPrecision = precision;
+        for (const int32_t detail : {1, 2, 3, 4}) {
+            SCOPED_TRACE(detail);
+            const TraceParams params = traceParamsAt(&engine, detail);
+            EXPECT_EQ(params.nMinArea, 5 * detail * detail);
+            EXPECT_EQ(params.dCornerThreshold, 0.7);
+            EXPECT_DOUBLE_EQ(params.dCurveTolerance, 0.3 * detail);
+            EXPECT_DOUBLE_EQ(params.dCoordinateScale * detail, 1.0);
+            EXPECT_EQ(params.bKeepFractions, precision >= 1);
+        }
+    }
+    const TraceParams plain = traceParamsAt(&engine, 1);
+    EXPECT_EQ(plain.dCoordinateScale, 1.0);
+}
+
+struct CancelCase {
+    const char* name;
+    int32_t mode;
+    int32_t detail;
+};
+
+class DetailedCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// However late a cancel arrives, a detailed trace delivers either nothing or the whole trace, the same
+// trace every time.
+TEST_P(DetailedCancel, DeliversNothingOrTheWholeTrace)
+{
+    TestImage image(600, 400, 250, 250, 250);
+    for (int32_t i = 0; i < 600; i += 14)
+        image.fillRect(i, 0, i + 5, 400, static_cast<unsigned char>(i % 180), 60, 90);
+    EngineRecorder& recorder = EngineRecorder::instance();
+    recorder.reset();
+    TraceImageEngineHandle engine = createRecordedEngine(GetParam().mode);
+    setPrecision(engine, 2);
+    setDetail(engine, GetParam().detail);
+    ASSERT_TRUE(setTraceImage(engine, image.record()));
+    ASSERT_TRUE(recorder.waitFor("2"));
+    recorder.reset();
+    startTraceImage(engine);
+    ASSERT_TRUE(recorder.waitFor("4"));
+    ASSERT_EQ(recorder.results().size(), 1u);
+    const std::vector<float> whole = flatten(recorder.results()[0]);
+    for (int32_t round = 0; round < 8; ++round) {
+        recorder.reset();
+        startTraceImage(engine);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
+        cancelTraceImage(engine);
+        const auto results = recorder.results();
+        ASSERT_LE(results.size(), 1u);
+        if (!results.empty())
+            EXPECT_EQ(flatten(results[0]), whole) << "round " << round;
+    }
+    destroyTraceImageEngine(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DetailedCancel,
+                         ::testing::Values(CancelCase{"BlackWhiteAtDetail4", kModeBlackWhite, 4},
+                                           CancelCase{"ColorAtDetail2", kModeColor, 2},
+                                           CancelCase{"ColorAtDetail3", kModeColor, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EnlargeCase {
+    const char* name;
+    int32_t rows;
+    int32_t channels;
+    int32_t detail;
+};
+
+class Enlarge : public ::testing::TestWithParam<EnlargeCase> {};
+
+// The rows made in bands on two threads are those of one cv::resize of the whole picture.
+TEST_P(Enlarge, GivesTheRowsOfOneResizeOfTheWholePicture)
+{
+    const EnlargeCase& c = GetParam();
+    cv::Mat picture(c.rows, 37, CV_8UC(c.channels));
+    cv::randu(picture, 0, 256);
+    cv::Mat whole;
+    cv::resize(picture, whole, cv::Size(picture.cols * c.detail, picture.rows * c.detail), 0, 0, cv::INTER_CUBIC);
+    cv::Mat banded(whole.size(), whole.type(), cv::Scalar::all(0));
+    std::vector<int32_t> delivered(static_cast<size_t>(whole.rows), 0);
+    const std::atomic<bool> cancel{false};
+    ASSERT_TRUE(enlargeRowsCubic(picture, c.detail, cancel, [&](int32_t, int32_t y, const unsigned char* row) {
+        std::memcpy(banded.ptr(y), row, whole.step[0]);
+        ++delivered[static_cast<size_t>(y)];
+    }));
+    EXPECT_EQ(std::count(delivered.begin(), delivered.end(), 1), whole.rows);
+    EXPECT_EQ(cv::norm(banded, whole, cv::NORM_INF), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, Enlarge,
+                         ::testing::Values(EnlargeCase{"OneRow", 1, 1, 2}, EnlargeCase{"FewRows", 5, 3, 4},
+                                           EnlargeCase{"OneBandAndABit", 33, 1, 3},
+                                           EnlargeCase{"SeveralBands", 130, 3, 2},
+                                           EnlargeCase{"SeveralBandsByThree", 130, 1, 3},
+                                           EnlargeCase{"SeveralBandsByFour", 100, 3, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnlargeTest, ACancelStopsTheRowsAndReportsFalse)
+{
+    cv::Mat picture(200, 20, CV_8UC1, cv::Scalar(90));
+    std::atomic<bool> cancel{false};
+    std::atomic<int32_t> delivered{0};
+    EXPECT_FALSE(enlargeRowsCubic(picture, 2, cancel, [&](int32_t, int32_t, const unsigned char*) {
+        if (++delivered == 10)
+            cancel = true;
+    }));
+    // Each half stops after the row it is handing over when the flag is seen.
+    EXPECT_LT(delivered.load(), 200 * 2);
+}
 
 } // namespace
