@@ -21,6 +21,8 @@ public:
 
     int32_t digits() const { return m_digits; }
     bool keepsFractions() const { return m_digits > 0; }
+    // 10^digits: how many steps make one unit.
+    double stepsPerUnit() const { return m_scale; }
 
     // The value in whole steps of 10^-digits, rounded half up; INT64_MIN for NaN and values beyond
     // the range, as roundHalfUp gives.

@@ -55,8 +55,7 @@ double outlineSignedArea(const TracePath& path, const CoordinateFormat& format)
         current = written(segment.end(), format);
     }
     twice += cross(current, start);
-    const double scale = static_cast<double>(format.steps(1.0));
-    return twice / 2 / (scale * scale);
+    return twice / 2 / (format.stepsPerUnit() * format.stepsPerUnit());
 }
 
 bool OutlineGroups::startsGroup(const TracePath& path)

@@ -4,7 +4,7 @@ namespace {
 
 // Stroke coordinates without digits: strokes lie between pixel corners, where whole numbers would
 // move them by up to half a pixel.
-constexpr int32_t kLegacyStrokeDigits = 2;
+constexpr int32_t kStrokeDigitsWithoutPrecision = 2;
 
 // a − b, wrapping instead of overflowing for the garbage steps of NaN coordinates.
 int64_t difference(int64_t a, int64_t b)
@@ -27,10 +27,10 @@ void appendWholePoints(LineList& lines, char command, const TracePoint* points, 
     lines.endEntry();
 }
 
-std::string_view legacyStrokeNumber(double value, NumberText& text)
+std::string_view twoDecimalNumber(double value, NumberText& text)
 {
-    const CoordinateFormat format = CoordinateFormat::withDigits(kLegacyStrokeDigits);
-    return formatSteps(format.steps(value), kLegacyStrokeDigits, true, text);
+    const CoordinateFormat format = CoordinateFormat::withDigits(kStrokeDigitsWithoutPrecision);
+    return formatSteps(format.steps(value), kStrokeDigitsWithoutPrecision, true, text);
 }
 
 void appendStrokePoints(LineList& lines, char command, const TracePoint* points, int count)
@@ -39,9 +39,9 @@ void appendStrokePoints(LineList& lines, char command, const TracePoint* points,
     char prefix = command;
     for (int i = 0; i < count; ++i) {
         lines.appendPart(std::string_view(&prefix, 1));
-        lines.appendPart(legacyStrokeNumber(points[i].x, number));
+        lines.appendPart(twoDecimalNumber(points[i].x, number));
         lines.appendPart(" ");
-        lines.appendPart(legacyStrokeNumber(points[i].y, number));
+        lines.appendPart(twoDecimalNumber(points[i].y, number));
         prefix = ' ';
     }
     lines.endEntry();
@@ -49,17 +49,12 @@ void appendStrokePoints(LineList& lines, char command, const TracePoint* points,
 
 } // namespace
 
-void SvgPathData::beginElement()
-{
-    m_current = {};
-}
-
 void SvgPathData::outline(const TracePath& path)
 {
     if (m_format.keepsFractions()) {
         compactPath(path, false);
     } else {
-        legacyOutline(path);
+        wholeNumberOutline(path);
     }
 }
 
@@ -68,7 +63,7 @@ void SvgPathData::stroke(const TracePath& path)
     if (m_format.keepsFractions()) {
         compactPath(path, true);
     } else {
-        legacyStroke(path);
+        twoDecimalStroke(path);
     }
 }
 
@@ -87,7 +82,7 @@ std::string SvgPathData::lastMoveFromOrigin() const
     return move + std::string(yText);
 }
 
-void SvgPathData::legacyOutline(const TracePath& path)
+void SvgPathData::wholeNumberOutline(const TracePath& path)
 {
     for (PathWalk walk(path); !walk.isDone(); walk.next()) {
         const PathSegment& segment = walk.segment();
@@ -107,7 +102,7 @@ void SvgPathData::legacyOutline(const TracePath& path)
     m_lines.append("Z\n");
 }
 
-void SvgPathData::legacyStroke(const TracePath& path)
+void SvgPathData::twoDecimalStroke(const TracePath& path)
 {
     for (PathWalk walk(path); !walk.isDone(); walk.next()) {
         const PathSegment& segment = walk.segment();

@@ -17,8 +17,6 @@ class SvgPathData {
 public:
     SvgPathData(LineList& lines, const CoordinateFormat& format) : m_lines(lines), m_format(format) {}
 
-    // A new path element begins: its first move is taken from (0, 0).
-    void beginElement();
     // One closed outline of a filled layer.
     void outline(const TracePath& path);
     // One stroke of a stroked layer, closed where the stroke is.
@@ -36,8 +34,8 @@ private:
     };
 
     Steps steps(const TracePoint& point) const { return {m_format.steps(point.x), m_format.steps(point.y)}; }
-    void legacyOutline(const TracePath& path);
-    void legacyStroke(const TracePath& path);
+    void wholeNumberOutline(const TracePath& path);
+    void twoDecimalStroke(const TracePath& path);
     void compactPath(const TracePath& path, bool stroked);
     void compactMove(const TracePoint& point);
     void compactLine(const TracePoint& point, bool keepEmpty);

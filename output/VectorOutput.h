@@ -26,8 +26,9 @@ struct OutputSettings {
 
 // One-page PDF of the result in memory: page width × height points, layers painted from the last to
 // the first, each one compound path filled with the non-zero winding rule (a stroked layer: its strokes
-// drawn its width with round ends and joins). The bytes are the same for
-// the same input. Returns an empty vector on failure (size below 1, out of memory, drawing error).
+// drawn its width with round ends and joins). With a precision, points are rounded to its digits
+// before they reach cairo, which keeps them in steps of 1/256 and writes three decimals. The bytes
+// are the same for the same input. Returns an empty vector on failure (size below 1, out of memory, drawing error).
 std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& results, int32_t width, int32_t height,
                                            const OutputSettings& settings = {});
 
