@@ -69,8 +69,9 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
 // Memory: for callers that run several engines at once and must stay within the memory there is.
 // About how many bytes a preview and a trace of a width × height image in the given mode take at
 // their peak, the borrowed source image not counted: the preview buffer, the stages' temporaries and
-// the tables every run has. 0 for sizes outside the limit. Any thread.
-size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height);
+// the tables every run has; a detail above 1 (setDetail) adds the trace of the enlarged picture. 0 for
+// sizes outside the limit. Any thread.
+size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height, int32_t detail = 1);
 
 // Parameter setters: with an image present they cancel and join the preview, store the value and
 // restart the preview; before the first image they only store the value.
@@ -102,7 +103,7 @@ void setCurveTolerance(TraceImageEngineHandle handle, double curveTolerance);
 // Precision 0 delivers whole-number coordinates (the tracer's values truncated toward zero); from 1 on
 // the tracer's fractions are delivered as they are and the writers round them.
 void setPrecision(TraceImageEngineHandle handle, int32_t precision);
-// The picture is traced enlarged detail times (colour, grey and black-and-white modes) and its
+// The picture is traced enlarged detail times (every mode but Centreline; Edge mode its preview) and its
 // coordinates divided by detail; a detail at which the enlargement would pass the size limit traces at
 // the largest that fits (largestDetailFor).
 void setDetail(TraceImageEngineHandle handle, int32_t detail);

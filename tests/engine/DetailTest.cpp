@@ -34,8 +34,9 @@ struct Settings {
     double tolerance = kCurveTolerance.defaultValue;
 };
 
-// The trace of image with the settings, through the engine's own workers.
-std::vector<TraceResult> traceWith(TestImage& image, const Settings& s)
+// The trace of image with the settings, through the engine's own workers; the final preview it
+// traced goes into `preview` when one is given.
+std::vector<TraceResult> traceWith(TestImage& image, const Settings& s, RecordedPreview* preview = nullptr)
 {
     EngineRecorder& recorder = EngineRecorder::instance();
     recorder.reset();
@@ -47,6 +48,8 @@ std::vector<TraceResult> traceWith(TestImage& image, const Settings& s)
     setCurveTolerance(engine, s.tolerance);
     EXPECT_TRUE(setTraceImage(engine, image.record()));
     EXPECT_TRUE(recorder.waitFor("2"));
+    if (preview && !recorder.previews().empty())
+        *preview = recorder.previews().back();
     recorder.reset();
     startTraceImage(engine);
     EXPECT_TRUE(recorder.waitFor("4"));
@@ -128,17 +131,62 @@ TEST_P(EveryMode, PrecisionKeepsTheFractionsThatTruncationDrops)
 INSTANTIATE_TEST_SUITE_P(Modes, EveryMode, ::testing::ValuesIn(kOutlineModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DetailTest, EdgeAndCentrelineModesTraceAtDetailOne)
+TEST(DetailTest, CentrelineModeTracesAtDetailOne)
 {
     TestImage image = sampleImage();
-    for (const int32_t mode : {kModeEdge, kModeCenterline}) {
-        Settings chosen;
-        chosen.mode = mode;
-        chosen.precision = 2;
-        const std::vector<float> plain = flatten(traceWith(image, chosen));
-        chosen.detail = 4;
-        EXPECT_EQ(flatten(traceWith(image, chosen)), plain) << "mode " << mode;
-    }
+    Settings chosen;
+    chosen.mode = kModeCenterline;
+    chosen.precision = 2;
+    const std::vector<float> plain = flatten(traceWith(image, chosen));
+    chosen.detail = 4;
+    EXPECT_EQ(flatten(traceWith(image, chosen)), plain);
+}
+
+// How far a black layer is from a black-and-white picture: the mean, over its pixels, of the
+// difference between the share of the pixel the layer covers (on a grid of 4 × 4 samples) and the
+// pixel's black.
+double distanceFromPicture(const TraceResult& layer, const RecordedPreview& picture)
+{
+    constexpr int32_t kGrid = 4;
+    TraceResult scaled = layer;
+    for (TracePath& path : scaled.paths)
+        for (TraceCurve& c : path.curves)
+            for (TracePoint* p : {&c.pt1, &c.pt2, &c.pt3})
+                *p = {p->x * kGrid, p->y * kGrid};
+    const auto width = static_cast<int32_t>(picture.width);
+    const auto height = static_cast<int32_t>(picture.height);
+    const std::vector<bool> covered = layerCoverage(scaled, width * kGrid, height * kGrid);
+    double distance = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            int32_t samples = 0;
+            for (int32_t j = 0; j < kGrid; ++j)
+                for (int32_t i = 0; i < kGrid; ++i)
+                    samples += covered[static_cast<size_t>((kGrid * y + j) * width * kGrid + kGrid * x + i)];
+            const double black = picture.pixels[static_cast<size_t>(y * width + x) * 4] == 0 ? 1.0 : 0.0;
+            distance += std::abs(samples / double(kGrid * kGrid) - black);
+        }
+    return distance / (width * height);
+}
+
+// Edge mode traces the edge detector's one-pixel lines, which the tracer makes into lenses; read
+// enlarged, they keep their width, and the trace comes much closer to the preview.
+TEST(DetailTest, EdgeLinesFollowThePreviewCloserAtDetail)
+{
+    TestImage image = sampleImage();
+    Settings chosen;
+    chosen.mode = kModeEdge;
+    chosen.precision = 2;
+    RecordedPreview preview;
+    const std::vector<TraceResult> plain = traceWith(image, chosen, &preview);
+    chosen.detail = 2;
+    const std::vector<TraceResult> detailed = traceWith(image, chosen);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(detailed.size(), 1u);
+    ASSERT_TRUE(preview.bVector);
+    const double before = distanceFromPicture(plain[0], preview);
+    const double after = distanceFromPicture(detailed[0], preview);
+    EXPECT_LT(after, 0.6 * before) << before << " to " << after;
 }
 
 // The y extent, at column x, of a flattened outline that crosses that column twice.
@@ -434,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, TracedDetail,
                                            DetailChoice{"ThreeFits", kModeColor, 8192, 4100, 3, 3},
                                            DetailChoice{"OnlyOneFits", kModeColor, 16384, 16384, 2, 1},
                                            DetailChoice{"WideAndShort", kModeBlackWhite, 200000, 700, 4, 1},
-                                           DetailChoice{"Edge", kModeEdge, 100, 100, 4, 1},
+                                           DetailChoice{"Edge", kModeEdge, 100, 100, 4, 4},
                                            DetailChoice{"Centerline", kModeCenterline, 100, 100, 4, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -502,6 +550,7 @@ TEST_P(DetailedCancel, DeliversNothingOrTheWholeTrace)
 
 INSTANTIATE_TEST_SUITE_P(Modes, DetailedCancel,
                          ::testing::Values(CancelCase{"BlackWhiteAtDetail4", kModeBlackWhite, 4},
+                                           CancelCase{"EdgeAtDetail2", kModeEdge, 2},
                                            CancelCase{"ColorAtDetail2", kModeColor, 2},
                                            CancelCase{"ColorAtDetail3", kModeColor, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -554,5 +603,44 @@ TEST(EnlargeTest, ACancelStopsTheRowsAndReportsFalse)
     // Each half stops after the row it is handing over when the flag is seen.
     EXPECT_LT(delivered.load(), 200 * 2);
 }
+
+struct PeakCase {
+    const char* name;
+    int32_t mode;
+    int32_t width;
+    int32_t height;
+    int32_t detail;
+    int32_t tracedDetail; // the detail the trace runs at
+};
+
+class DetailedPeak : public ::testing::TestWithParam<PeakCase> {};
+
+// A detailed trace counts more memory the larger its enlargement, and exactly the default figure at
+// detail 1 or where it traces at detail 1.
+TEST_P(DetailedPeak, GrowsWithTheEnlargementTraced)
+{
+    const PeakCase& c = GetParam();
+    const size_t plain = traceImagePeakBytes(c.mode, c.width, c.height);
+    EXPECT_EQ(traceImagePeakBytes(c.mode, c.width, c.height, 1), plain);
+    const size_t detailed = traceImagePeakBytes(c.mode, c.width, c.height, c.detail);
+    if (c.tracedDetail == 1) {
+        EXPECT_EQ(detailed, plain);
+        return;
+    }
+    const size_t pixels = static_cast<size_t>(c.width) * static_cast<size_t>(c.height);
+    const size_t enlarged = pixels * static_cast<size_t>(c.tracedDetail * c.tracedDetail);
+    EXPECT_GT(detailed, plain + enlarged / 4);
+    EXPECT_LT(detailed, plain + 2 * enlarged);
+    EXPECT_EQ(detailed, traceImagePeakBytes(c.mode, c.width, c.height, c.tracedDetail));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DetailedPeak,
+                         ::testing::Values(PeakCase{"ColorAtDetail2", kModeColor, 4000, 3000, 2, 2},
+                                           PeakCase{"BlackWhiteAtDetail4", kModeBlackWhite, 4000, 3000, 4, 4},
+                                           PeakCase{"EdgeAtDetail3", kModeEdge, 640, 480, 3, 3},
+                                           PeakCase{"CenterlineAtDetail1", kModeCenterline, 4000, 3000, 4, 1},
+                                           PeakCase{"FourTooLarge", kModeColor, 8192, 4100, 4, 3},
+                                           PeakCase{"NoneFits", kModeColor, 16384, 16384, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Half way between the black and the white of a two-colour preview: where its enlargement is cut.
+constexpr unsigned char kPreviewMiddleGrey = 128;
+
 // Writes row y of bitmap: a pixel is set where inside(x) holds; the bits right of the last column
 // stay clear.
 template <typename Inside> void writeBitmapRow(TraceBitmap* bitmap, int32_t y, const Inside& inside)
@@ -49,11 +52,11 @@ BitmapOwner enlargedBitmap(const cv::Mat& picture, int32_t detail, const std::at
 
 int32_t traceDetailOf(const TraceImageEngine* engine)
 {
-    // Edge mode traces its preview, the edge detector's one-pixel lines: enlarged, they only grow
-    // rounder ends and hold no sub-pixel edge to recover. Centreline mode's thresholds are pixels of
-    // the picture it strokes.
-    const int32_t mode = engine->m_traceType;
-    if (mode == kModeEdge || mode == kModeCenterline || engine->m_nDetail <= 1)
+    // Centreline mode's thresholds are pixels of the picture it strokes, so it strokes that picture.
+    // Edge mode does enlarge its preview: the tracer makes a lens of a one-pixel line, which it traces
+    // at its width when enlarged (measured against the preview on line art, clip art and a logo, the
+    // error falls 2.1 to 2.8 times from detail 1 to 2, with fractions at both).
+    if (engine->m_traceType == kModeCenterline || engine->m_nDetail <= 1)
         return 1;
     const TraceImage& source = engine->m_traceImage;
     return std::max(1, std::min(engine->m_nDetail, largestDetailFor(source.nWidth, source.nHeight)));
@@ -93,6 +96,14 @@ BitmapOwner detailedBlackWhiteBitmap(const TraceImageEngine* engine, int32_t det
         return nullptr;
     keepOpaquePixels(black.get(), opaque.get());
     return black;
+}
+
+BitmapOwner detailedPreviewBitmap(const TraceImage& preview, int32_t detail, const std::atomic<bool>& cancel)
+{
+    cv::Mat grey;
+    if (!greyPicture(preview, grey, cancel))
+        return nullptr;
+    return enlargedBitmap(grey, detail, cancel, [](unsigned char level) { return level < kPreviewMiddleGrey; });
 }
 
 bool detailedIndexPicture(const RgbMap* smoothed, const IndexedMap* map, int32_t detail,

@@ -24,6 +24,10 @@ TraceParams traceParamsAt(const TraceImageEngine* engine, int32_t detail);
 // or out of memory.
 BitmapOwner detailedBlackWhiteBitmap(const TraceImageEngine* engine, int32_t detail, const std::atomic<bool>& cancel);
 
+// Edge mode: the bitmap of the black pixels of a black-and-white preview enlarged detail times, cut
+// half way between black and white. Null when cancelled or out of memory.
+BitmapOwner detailedPreviewBitmap(const TraceImage& preview, int32_t detail, const std::atomic<bool>& cancel);
+
 // The pixels of the source enlarged detail times whose enlarged alpha is not transparent. Null when
 // cancelled or out of memory.
 BitmapOwner detailedOpaquePixels(const TraceImage& source, int32_t detail, const std::atomic<bool>& cancel);

@@ -209,6 +209,17 @@ void tracePreviewAsBlackLayer(TraceImageEngine* engine)
     });
 }
 
+// One black layer traced from the bitmap of a picture enlarged detail times that makeBitmap(cancel)
+// returns (null when cancelled or out of memory).
+template <typename Make> void traceEnlargedBlackLayer(TraceImageEngine* engine, int32_t detail, const Make& makeBitmap)
+{
+    traceBlackLayer(engine, [&](std::vector<TracePath>& paths) {
+        const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
+        BitmapOwner bitmap = makeBitmap(cancel);
+        return bitmap && traceBitmapToPaths(bitmap.release(), paths, &cancel, traceParamsAt(engine, detail));
+    });
+}
+
 // The index bytes of a Colour trace at detail: the map's own at detail 1, else the enlargement of the
 // smoothed picture the preview kept, made into `enlarged`. False when cancelled or when the preview
 // kept no picture.
@@ -235,9 +246,19 @@ bool tracedLayerPicture(const TraceImageEngine* engine, int32_t detail, const La
 
 } // namespace
 
+// The Edge preview is the mask of its one black layer; a detailed trace reads it enlarged.
 void traceImageWithEdgeMode(TraceImageEngine* engine)
 {
-    tracePreviewAsBlackLayer(engine);
+    const int32_t detail = traceDetailOf(engine);
+    if (detail == 1) {
+        tracePreviewAsBlackLayer(engine);
+        return;
+    }
+    CORE_ASSERT(!engine->m_preview.empty(), "m_preview.pImage");
+    traceEnlargedBlackLayer(engine, detail, [engine, detail](const std::atomic<bool>& cancel) {
+        const TraceImage& preview = engine->m_preview.image();
+        return detailedPreviewBitmap({engine->m_preview.pixels(), preview.nWidth, preview.nHeight}, detail, cancel);
+    });
 }
 
 // The black-and-white preview is the mask of its one black layer, as the Edge preview is; a detailed
@@ -249,10 +270,8 @@ void traceImageWithBlackWhiteMode(TraceImageEngine* engine)
         tracePreviewAsBlackLayer(engine);
         return;
     }
-    traceBlackLayer(engine, [engine, detail](std::vector<TracePath>& paths) {
-        const std::atomic<bool>& cancel = engine->m_bCancelTraceImage;
-        BitmapOwner bitmap = detailedBlackWhiteBitmap(engine, detail, cancel);
-        return bitmap && traceBitmapToPaths(bitmap.release(), paths, &cancel, traceParamsAt(engine, detail));
+    traceEnlargedBlackLayer(engine, detail, [engine, detail](const std::atomic<bool>& cancel) {
+        return detailedBlackWhiteBitmap(engine, detail, cancel);
     });
 }
 
