@@ -27,7 +27,7 @@ uint64_t availableMemoryBytes()
     return bytes;
 }
 
-uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType)
+uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType, int32_t detail)
 {
     // The decoder's own reading of the header: it refuses what it would refuse to decode (a compressed
     // SVG is not inflated here to find its size).
@@ -36,5 +36,5 @@ uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType)
         return 0;
     const uint64_t pixels = static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
     // The engine's source buffer, four bytes a pixel, beside the engine's own work.
-    return pixels * 4 + traceImagePeakBytes(traceType, size.width(), size.height());
+    return pixels * 4 + traceImagePeakBytes(traceType, size.width(), size.height(), detail);
 }

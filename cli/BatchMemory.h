@@ -8,7 +8,7 @@
 // largest value when it cannot be read. Any thread.
 uint64_t availableMemoryBytes();
 
-// About how many bytes converting the file takes at its peak in the given mode, from the size its
-// header claims: the decoded image and the engine's work. 0 when the size cannot be read before
-// decoding (such a file is either small or not an image). Any thread.
-uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType);
+// About how many bytes converting the file takes at its peak in the given mode and detail, from the
+// size its header claims: the decoded image and the engine's work. 0 when the size cannot be read
+// before decoding (such a file is either small or not an image). Any thread.
+uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType, int32_t detail = 1);

@@ -165,7 +165,7 @@ int convertAll(const ConvertOptions& options, InterruptWatch& interrupts)
 
     BatchWork work;
     work.claim = [&](size_t i) {
-        claims[i] = conversionMemoryClaim(options.inputs[i], settings.traceType);
+        claims[i] = conversionMemoryClaim(options.inputs[i], settings.traceType, settings.detail);
         return claims[i];
     };
     work.heldBack = [&](size_t i, size_t running) {

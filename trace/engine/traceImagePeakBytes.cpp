@@ -6,19 +6,27 @@
 // (the quantizer's colour tables; the program and its libraries).
 #include "TraceImageEngine.h"
 
+#include "TraceParameters.h"
 #include "TraceResult.h"
+
+#include <algorithm>
 
 namespace {
 
 struct PeakMemory {
     size_t tenthsPerPixel; // bytes per pixel beyond the source image, in tenths
     size_t fixedBytes;
+    // A detailed trace's bytes per pixel of the enlarged picture, in tenths, beside the rest: the
+    // index bytes and the layers' bitmaps in Colour mode, the enlarged bitmap and the tracer's copy of
+    // it in the black-layer modes (measured at detail 2 and 4 on the 12-megapixel photo: 16 and 2.8,
+    // rounded up). Centreline mode traces at detail 1.
+    size_t enlargedTenthsPerPixel;
 };
 
-constexpr PeakMemory kEdgePeak{51, size_t{32} << 20};
-constexpr PeakMemory kColorPeak{60, size_t{120} << 20};
-constexpr PeakMemory kBlackWhitePeak{62, size_t{32} << 20};
-constexpr PeakMemory kCenterlinePeak{205, size_t{32} << 20};
+constexpr PeakMemory kEdgePeak{51, size_t{32} << 20, 4};
+constexpr PeakMemory kColorPeak{60, size_t{120} << 20, 17};
+constexpr PeakMemory kBlackWhitePeak{62, size_t{32} << 20, 4};
+constexpr PeakMemory kCenterlinePeak{205, size_t{32} << 20, 0};
 
 const PeakMemory& peakMemoryOf(int32_t traceType)
 {
@@ -36,11 +44,16 @@ const PeakMemory& peakMemoryOf(int32_t traceType)
 
 } // namespace
 
-size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height)
+size_t traceImagePeakBytes(int32_t traceType, int32_t width, int32_t height, int32_t detail)
 {
     if (!traceImageSizeIsValid(width, height))
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     const PeakMemory& peak = peakMemoryOf(traceType);
-    return pixels * peak.tenthsPerPixel / 10 + peak.fixedBytes;
+    const size_t bytes = pixels * peak.tenthsPerPixel / 10 + peak.fixedBytes;
+    // The detail the trace runs at: the chosen one within the size limit.
+    const auto traced = static_cast<size_t>(std::clamp(detail, 1, std::max(1, largestDetailFor(width, height))));
+    if (traced == 1)
+        return bytes;
+    return bytes + pixels * traced * traced * peak.enlargedTenthsPerPixel / 10;
 }
