@@ -210,6 +210,7 @@ struct LineCase {
     const char* name;
     int32_t width; // pixels across
     int32_t detail;
+    int32_t cutoff;
     double leastArea; // of the outline, as a share of the line's
 };
 
@@ -230,6 +231,7 @@ TEST_P(ThinLine, KeepsItsFullWidth)
     Settings chosen;
     chosen.precision = 2;
     chosen.detail = line.detail;
+    chosen.cutoff = line.cutoff;
     const std::vector<TraceResult> layers = traceWith(image, chosen);
     ASSERT_EQ(layers.size(), 1u);
     ASSERT_EQ(layers[0].paths.size(), 1u);
@@ -245,8 +247,10 @@ TEST_P(ThinLine, KeepsItsFullWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ThinLine,
-                         ::testing::Values(LineCase{"OnePixelAtDetail2", 1, 2, 0.8},
-                                           LineCase{"TwoPixelsAtDetail2", 2, 2, 0.9}),
+                         ::testing::Values(LineCase{"OnePixelAtDetail2", 1, 2, 128, 0.8},
+                                           LineCase{"TwoPixelsAtDetail2", 2, 2, 128, 0.9},
+                                           LineCase{"OnePixelAutomaticCutoff", 1, 2, kBlackWhiteCutoffAuto, 0.8},
+                                           LineCase{"TwoPixelsAutomaticCutoff", 2, 2, kBlackWhiteCutoffAuto, 0.9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The centre of a flattened outline, each piece weighted by its area.

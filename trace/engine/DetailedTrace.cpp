@@ -86,7 +86,7 @@ BitmapOwner detailedBlackWhiteBitmap(const TraceImageEngine* engine, int32_t det
     cv::Mat grey;
     if (!greyPicture(engine->m_traceImage, grey, cancel))
         return nullptr;
-    const int32_t cutoff = engine->m_nBlackWhiteCutoffOfPreview;
+    const int32_t cutoff = engine->m_nEnlargedCutoff;
     BitmapOwner black = enlargedBitmap(grey, detail, cancel, [cutoff](unsigned char level) { return level < cutoff; });
     grey.release();
     if (!black || !engine->m_bKeepTransparency)

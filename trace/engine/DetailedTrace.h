@@ -19,9 +19,9 @@ int32_t traceDetailOf(const TraceImageEngine* engine);
 // pixels, the coordinates are scaled back to them, and from precision 1 on they keep their fractions.
 TraceParams traceParamsAt(const TraceImageEngine* engine, int32_t detail);
 
-// Black-and-white mode: the bitmap of the enlarged grey picture's pixels below the cutoff the preview
-// used, less, with kept transparency, those whose enlarged alpha is transparent. Null when cancelled
-// or out of memory.
+// Black-and-white mode: the bitmap of the enlarged grey picture's pixels below the preview's cut of an
+// enlargement (m_nEnlargedCutoff), less, with kept transparency, those whose enlarged alpha is transparent. Null when
+// cancelled or out of memory.
 BitmapOwner detailedBlackWhiteBitmap(const TraceImageEngine* engine, int32_t detail, const std::atomic<bool>& cancel);
 
 // Edge mode: the bitmap of the black pixels of a black-and-white preview enlarged detail times, cut

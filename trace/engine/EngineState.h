@@ -54,8 +54,9 @@ struct TraceImageEngine {
     // from, kept by the Colour preview for the trace to enlarge.
     RgbMapOwner m_pDetailSource;
     const IndexedMap* m_pDetailSourceMap = nullptr;
-    // The cutoff of the last complete black-and-white preview, which a detailed trace cuts at.
-    int32_t m_nBlackWhiteCutoffOfPreview = 0;
+    // Where a detailed trace cuts the enlarged grey: the cutoff of the last complete black-and-white
+    // preview, or with the automatic cutoff the middle of the two classes it separated.
+    int32_t m_nEnlargedCutoff = 0;
 };
 
 // Reports a process state code when a callback is installed.

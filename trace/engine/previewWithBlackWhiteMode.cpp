@@ -3,21 +3,46 @@
 #include "engine/EngineState.h"
 
 #include "Core.h"
+#include "engine/DetailedTrace.h"
 #include "engine/GreyOnWhite.h"
 #include "engine/OpaquePixels.h"
 #include "support/TwoThreads.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+// The cut of an enlarged picture for an automatic cutoff: the grey half way between the mean levels
+// of the two classes the cutoff separates, where an anti-aliased edge is half covered. (Otsu's
+// cutoff of a picture of two levels is just above the darker, which would cut an enlargement at its
+// darkest.) The cutoff itself when a class is empty. levels is a continuous matrix.
+int32_t middleOfClasses(const cv::Mat& levels, int32_t cutoff)
+{
+    uint64_t counts[2] = {0, 0};
+    uint64_t sums[2] = {0, 0};
+    const unsigned char* level = levels.ptr<unsigned char>(0);
+    for (size_t i = 0; i < levels.total(); ++i) {
+        const int side = level[i] < cutoff ? 0 : 1;
+        ++counts[side];
+        sums[side] += level[i];
+    }
+    if (counts[0] == 0 || counts[1] == 0)
+        return cutoff;
+    const double middle = (static_cast<double>(sums[0]) / static_cast<double>(counts[0])
+                           + static_cast<double>(sums[1]) / static_cast<double>(counts[1]))
+        / 2;
+    return static_cast<int32_t>(std::ceil(middle));
+}
+
 // Otsu's threshold t of the grey levels, over the pixels that are not transparent when
 // keepTransparency is set. OpenCV's binary threshold keeps the levels above t white, so a pixel at
-// t is black: the cutoff is t + 1.
-int32_t automaticCutoff(const cv::Mat& grey, const TraceImage& source, bool keepTransparency)
+// t is black: the cutoff is t + 1. With `enlargedCutoff`, also the cut of an enlarged picture there.
+int32_t automaticCutoff(const cv::Mat& grey, const TraceImage& source, bool keepTransparency, int32_t* enlargedCutoff)
 {
     cv::Mat levels = grey;
     std::vector<unsigned char> opaque;
@@ -34,7 +59,10 @@ int32_t automaticCutoff(const cv::Mat& grey, const TraceImage& source, bool keep
     }
     cv::Mat thresholded;
     const double otsu = cv::threshold(levels, thresholded, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    return static_cast<int32_t>(otsu) + 1;
+    const int32_t cutoff = static_cast<int32_t>(otsu) + 1;
+    if (enlargedCutoff)
+        *enlargedCutoff = middleOfClasses(levels, cutoff);
+    return cutoff;
 }
 
 // Paints the picture: black (0, 0, 0, 255) where the grey is below the cutoff, white elsewhere; with
@@ -77,8 +105,12 @@ void previewWithBlackWhiteMode(TraceImageEngine* engine)
     cv::Mat grey;
     if (!greyPicture(source, grey, cancel))
         return;
-    const int32_t cutoff = engine->m_nBlackWhiteCutoff == kBlackWhiteCutoffAuto
-        ? automaticCutoff(grey, source, keepTransparency)
+    // A detailed trace cuts the enlarged grey at the chosen cutoff, or where the automatic one
+    // separates the picture's two classes.
+    const bool automatic = engine->m_nBlackWhiteCutoff == kBlackWhiteCutoffAuto;
+    int32_t enlargedCutoff = engine->m_nBlackWhiteCutoff;
+    const int32_t cutoff = automatic
+        ? automaticCutoff(grey, source, keepTransparency, traceDetailOf(engine) > 1 ? &enlargedCutoff : nullptr)
         : engine->m_nBlackWhiteCutoff;
     if (isCancelled(cancel))
         return;
@@ -95,6 +127,5 @@ void previewWithBlackWhiteMode(TraceImageEngine* engine)
     if (isCancelled(cancel))
         return;
     output.keep();
-    // A detailed trace cuts the enlarged grey where this picture was cut.
-    engine->m_nBlackWhiteCutoffOfPreview = cutoff;
+    engine->m_nEnlargedCutoff = enlargedCutoff;
 }
