@@ -2,20 +2,18 @@
 #include "FileStore.h"
 
 #include "ScratchFile.h"
+#include "StreamTarget.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 OutputLogFunction g_outputLogFunction = nullptr;
-thread_local StoreBatch* t_openBatch = nullptr;
 
 StoreResult failure(const std::string& path, int errnum)
 {
@@ -38,22 +36,80 @@ std::string replacementTarget(const std::string& path)
     return target;
 }
 
-// Writes all bytes; returns 0 or an errno value.
-int writeAll(int fd, const char* data, size_t size)
+// Writes `size` bytes into a new scratch file for `target`; returns 0 or an errno value.
+int writeScratch(ScratchFile& scratch, const void* data, size_t size)
 {
-    while (size > 0) {
-        size_t chunk = size < (size_t{1} << 30) ? size : (size_t{1} << 30);
-        ssize_t written = write(fd, data, chunk);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
+    if (int err = scratch.create()) {
+        return err;
     }
+    return writeAll(scratch.fd(), data, size);
+}
+
+// Flushes the written scratch file of the destination `path` and renames it over its target, or
+// hands it to this thread's open batch; returns 0 or an errno value.
+int placeDestination(std::unique_ptr<ScratchFile> scratch, const std::string& path)
+{
+    if (StoreBatch::current() == nullptr) {
+        return scratch->commit(true);
+    }
+    if (int err = scratch->finish(true)) {
+        return err;
+    }
+    StoreBatch::current()->add(std::move(scratch), path);
     return 0;
+}
+
+// Writes the bytes into the destination `path`, or hands them to this thread's open batch.
+StoreResult streamDestination(const std::string& path, const void* data, size_t size)
+{
+    if (StoreBatch::current() != nullptr) {
+        const char* bytes = static_cast<const char*>(data);
+        StoreBatch::current()->addStream(path, std::vector<char>(bytes, bytes + size));
+        return {StoreStatus::Stored, {}};
+    }
+    std::string error;
+    const int fd = openStream(path, error);
+    if (fd < 0) {
+        return {StoreStatus::Failed, error};
+    }
+    const int err = writeAll(fd, data, size);
+    const int closed = close(fd) != 0 ? errno : 0;
+    if (err != 0 || closed != 0) {
+        return failure(path, err != 0 ? err : closed);
+    }
+    return {StoreStatus::Stored, {}};
+}
+
+// Stores a destination the user named: written into, refused, or replaced through a scratch file.
+StoreResult storeDestination(const std::string& path, const void* data, size_t size)
+{
+    std::string refusal;
+    switch (destinationKind(path, refusal)) {
+    case DestinationKind::Refused:
+        return {StoreStatus::Failed, refusal};
+    case DestinationKind::Stream:
+        return streamDestination(path, data, size);
+    case DestinationKind::File:
+        break;
+    }
+    auto scratch = std::make_unique<ScratchFile>(replacementTarget(path), true);
+    if (int err = writeScratch(*scratch, data, size)) {
+        return failure(path, err);
+    }
+    if (int err = placeDestination(std::move(scratch), path)) {
+        return failure(path, err);
+    }
+    return {StoreStatus::Stored, {}};
+}
+
+// Stores the private copy `path`; a copy that cannot be made leaves no older one in its place.
+void storePrivateCopy(const std::string& path, const std::string& text)
+{
+    // A new private copy, not one that keeps the mode of an earlier copy.
+    ScratchFile copy(path, false);
+    if (writeScratch(copy, text.data(), text.size()) != 0 || copy.commit(false) != 0) {
+        unlink(path.c_str());
+    }
 }
 
 } // namespace
@@ -77,59 +133,17 @@ std::string systemErrorText(const std::string& path, int errnum)
     return path + ": " + text;
 }
 
-// True when a second name of the file open as `fd` would carry what a file newly made beside
-// `target` gets: the process's group (the folder does not pass its own group on) and no permissions
-// a default access list of the folder would add.
-bool linkGivesANewFilesOwnership(int fd, const std::string& target)
-{
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    struct stat file;
-    struct stat dir;
-    if (fstat(fd, &file) != 0 || stat(folder.c_str(), &dir) != 0) {
-        return false;
-    }
-    if ((dir.st_mode & S_ISGID) != 0 || file.st_gid != getegid()) {
-        return false;
-    }
-    if (getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) >= 0) {
-        return false;
-    }
-    return errno == ENODATA || errno == ENOTSUP;
-}
-
-// Writes `size` bytes into a new scratch file for `target`; returns 0 or an errno value.
-int writeScratch(ScratchFile& scratch, const void* data, size_t size)
-{
-    if (int err = scratch.create()) {
-        return err;
-    }
-    return writeAll(scratch.fd(), static_cast<const char*>(data), size);
-}
-
-// Flushes the written scratch file of the destination `path` and renames it over its target, or
-// hands it to this thread's open batch; returns 0 or an errno value.
-int placeDestination(std::unique_ptr<ScratchFile> scratch, const std::string& path)
-{
-    if (t_openBatch == nullptr) {
-        return scratch->commit(true);
-    }
-    if (int err = scratch->finish(true)) {
-        return err;
-    }
-    t_openBatch->add(std::move(scratch), path);
-    return 0;
-}
-
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size, StoredFile kind)
 {
     try {
-        const bool destination = kind == StoredFile::Destination;
-        auto scratch = std::make_unique<ScratchFile>(destination ? replacementTarget(path) : path, destination);
-        if (int err = writeScratch(*scratch, data, size)) {
+        if (kind == StoredFile::Destination) {
+            return storeDestination(path, data, size);
+        }
+        ScratchFile scratch(path, false);
+        if (int err = writeScratch(scratch, data, size)) {
             return failure(path, err);
         }
-        if (int err = destination ? placeDestination(std::move(scratch), path) : scratch->commit(false)) {
+        if (int err = scratch.commit(false)) {
             return failure(path, err);
         }
         return {StoreStatus::Stored, {}};
@@ -147,80 +161,17 @@ StoreResult storeThroughTemporaryFile(const std::string& text, const char* tempo
         return {StoreStatus::Failed, error};
     }
     try {
-        std::string temporaryPath = directory + temporaryName;
-        logOutputLine(temporaryPath);
-        // A new private copy, not one that keeps the mode of an earlier copy: on the same filesystem
-        // it becomes the new destination, which must get what any new file gets.
-        ScratchFile temporary(temporaryPath, false);
-        int temporaryError = writeScratch(temporary, text.data(), text.size());
-        logOutputLine(destination);
-        // On the same filesystem the destination becomes a second name of the temporary file, made
-        // before that file takes its name and so before another Quillmark process can replace it;
-        // elsewhere, or where a file made in the destination's folder would differ, it receives the
-        // same bytes from memory.
-        auto stored = std::make_unique<ScratchFile>(replacementTarget(destination), true);
-        const bool linked = temporaryError == 0 && linkGivesANewFilesOwnership(temporary.fd(), stored->target())
-            && stored->createAsLink(temporary.path()) == 0;
-        if (temporaryError == 0) {
-            temporaryError = temporary.commit(false);
-        }
-        if (!linked) {
-            if (int err = writeScratch(*stored, text.data(), text.size())) {
-                return failure(destination, err);
-            }
-        }
-        if (int err = placeDestination(std::move(stored), destination)) {
-            return failure(destination, err);
-        }
-        // The private folder's limits never stop an export; a copy left by an earlier export would
-        // hold another result.
-        if (temporaryError != 0) {
+        const std::string temporaryPath = directory + temporaryName;
+        if (text.size() <= kKeptPrivateCopyBytes) {
+            logOutputLine(temporaryPath);
+            storePrivateCopy(temporaryPath, text);
+        } else {
+            // An older copy would show another result.
             unlink(temporaryPath.c_str());
         }
-        return {StoreStatus::Stored, {}};
+        logOutputLine(destination);
+        return storeDestination(destination, text.data(), text.size());
     } catch (const std::bad_alloc&) {
         return failure(destination, ENOMEM);
     }
-}
-
-struct StoreBatch::Entry {
-    std::unique_ptr<ScratchFile> file;
-    std::string path;
-};
-
-StoreBatch::StoreBatch() : m_enclosing(t_openBatch)
-{
-    t_openBatch = this;
-}
-
-StoreBatch::~StoreBatch()
-{
-    t_openBatch = m_enclosing;
-}
-
-void StoreBatch::add(std::unique_ptr<ScratchFile> file, const std::string& path)
-{
-    m_entries.push_back({std::move(file), path});
-}
-
-StoreResult StoreBatch::commit(std::string& failedPath)
-{
-    std::vector<std::string> made;
-    for (Entry& entry : m_entries) {
-        struct stat st;
-        const bool existed = lstat(entry.file->target().c_str(), &st) == 0;
-        if (int err = entry.file->moveIntoPlace()) {
-            failedPath = entry.path;
-            for (const std::string& target : made) {
-                unlink(target.c_str());
-            }
-            m_entries.clear();
-            return failure(failedPath, err);
-        }
-        if (!existed) {
-            made.push_back(entry.file->target());
-        }
-    }
-    m_entries.clear();
-    return {StoreStatus::Stored, {}};
 }

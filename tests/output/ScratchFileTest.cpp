@@ -1,14 +1,17 @@
-// Scratch files: any legal destination name can be stored, and the scratch files of a process killed
-// while storing are removed by the next store into their folder, while nothing else is touched.
+// Scratch files: any legal destination name can be stored, a store killed while writing leaves no
+// file, and the scratch files that nobody holds are removed by the next store into their folder,
+// while nothing else is touched.
 #include "FileStore.h"
 #include "OutputFixtures.h"
 #include "OutputFormat.h"
+#include "ScratchFile.h"
 #include "VectorOutput.h"
+#include "VectorText.h"
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,71 +62,81 @@ TEST_F(ScratchFiles, EveryLegalNameLengthIsStoredAndALongerOneIsRefused)
     EXPECT_EQ(folderEntries(m_out).size(), 12u) << "three stored names a format, and no scratch file";
 }
 
-// A store killed half-way (here by the file-size limit's signal) leaves its scratch file; the next
-// store into that folder, by another process, removes it.
-TEST_F(ScratchFiles, ScratchFileOfAKilledStoreIsRemovedByTheNextStore)
+// Many curved outlines: every format is larger than the file-size limits below, and the SVG and DXF
+// texts larger than the private copy that keeps its name.
+std::vector<TraceResult> largeResult()
 {
-    struct Row {
-        const char* name;
-        Exporter exporter;
-        std::string folder; // where the killed store leaves its scratch file
-    };
     std::vector<TracePath> paths;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         paths.push_back(circle(20 + i % 400, 20 + i % 300, 3 + i % 17, true));
     }
-    const std::vector<TraceResult> large = {layer(1, 2, 3, paths)};
-    for (const Row& row : {Row{"pdf beside its destination", exportPDF, m_out},
-                           Row{"dxf in the private folder", exportDXF, m_runtime + "/quillmark"}}) {
-        SCOPED_TRACE(row.name);
-        const std::string path = m_out + "/killed." + std::string(row.name, 3);
-        const int code = runInChild([&]() {
-            struct rlimit noCore = {0, 0};
-            struct rlimit small = {4096, 4096};
-            setrlimit(RLIMIT_CORE, &noCore);
-            std::signal(SIGXFSZ, SIG_DFL);
-            if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
-                return 10;
-            }
-            row.exporter(large, 640, 480, path, {});
-            return 11;
-        });
-        ASSERT_EQ(code, 128 + SIGXFSZ);
-        std::vector<std::string> left = folderEntries(row.folder);
-        ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(std::regex_match(left[0], std::regex(R"(\.qm-[1-9][0-9]*-[A-Za-z0-9]{8}\.tmp)"))) << left[0];
+    return {layer(1, 2, 3, paths)};
+}
 
-        ASSERT_EQ(row.exporter(stackedSceneResult(), kSceneWidth, kSceneHeight, path, {}).status, StoreStatus::Stored);
-        EXPECT_FALSE(fileExists(row.folder + "/" + left[0]));
+// A store killed while it writes (here by the file-size limit's signal) leaves nothing, neither beside
+// its destination nor in the private folder: its scratch file has no name yet.
+TEST_F(ScratchFiles, AStoreKilledWhileWritingLeavesNoFile)
+{
+    const std::vector<TraceResult> large = largeResult();
+    ASSERT_GT(buildSvgText(large, 640, 480, {}).size(), kKeptPrivateCopyBytes);
+    ASSERT_GT(buildDxfText(large, 640, 480, {}).size(), kKeptPrivateCopyBytes);
+    for (const FormatRow& format : kFormats) {
+        for (bool small : {false, true}) {
+            SCOPED_TRACE(std::string(format.name) + (small ? ", small" : ", large"));
+            const std::string path = m_out + "/killed." + format.name;
+            const std::vector<TraceResult> result = small ? stackedSceneResult() : large;
+            const int code = runInChild([&]() {
+                struct rlimit noCore = {0, 0};
+                struct rlimit limit = {256, 256};
+                setrlimit(RLIMIT_CORE, &noCore);
+                std::signal(SIGXFSZ, SIG_DFL);
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                    return 10;
+                }
+                format.exporter(result, 640, 480, path, {});
+                return 11;
+            });
+            ASSERT_EQ(code, 128 + SIGXFSZ);
+            EXPECT_EQ(folderEntries(m_out), std::vector<std::string>{});
+            EXPECT_EQ(folderEntries(m_runtime + "/quillmark"), std::vector<std::string>{});
+        }
     }
 }
 
-// Only our own pattern with the id of an ended process is removed: a live writer's file, a look-alike
-// name, a folder and a link keep their place.
-TEST_F(ScratchFiles, OnlyScratchFilesOfEndedProcessesAreRemoved)
+// Only files of the scratch pattern that nobody holds are removed, whatever process id their name
+// carries: a writer in another process namespace cannot be seen, only its lock. A look-alike name, a
+// folder and a link keep their place.
+TEST_F(ScratchFiles, OnlyScratchFilesThatNobodyHoldsAreRemoved)
 {
     const std::string ended = std::to_string(endedProcess());
     const std::string live = std::to_string(getppid());
     struct Row {
         std::string name;
+        bool held;
         bool removed;
     };
     const std::vector<Row> rows = {
-        {".qm-" + ended + "-aB3dE6gH.tmp", true},
-        {".qm-" + live + "-aB3dE6gH.tmp", false},
-        {".qm-" + std::to_string(getpid()) + "-aB3dE6gH.tmp", false},
-        {".qm-" + ended + "-aB3dE6g.tmp", false},
-        {".qm-" + ended + "-aB3dE6g_.tmp", false},
-        {".qm-" + ended + "aB3dE6gH.tmp", false},
-        {".qm-0" + ended + "-aB3dE6gH.tmp", false},
-        {".qm-" + ended + "-aB3dE6gH.tmp.svg", false},
-        {"drawing.svg.qm-" + ended + "-aB3dE6gH.tmp", false},
-        {"drawing.svg", false},
+        {".qm-" + ended + "-aB3dE6gH.tmp", false, true},
+        {".qm-" + live + "-aB3dE6gH.tmp", false, true},
+        {".qm-" + ended + "-hElD0000.tmp", true, false},
+        {".qm-" + std::to_string(getpid()) + "-hElD0000.tmp", true, false},
+        {".qm-" + ended + "-aB3dE6g.tmp", false, false},
+        {".qm-" + ended + "-aB3dE6g_.tmp", false, false},
+        {".qm-" + ended + "aB3dE6gH.tmp", false, false},
+        {".qm-0" + ended + "-aB3dE6gH.tmp", false, false},
+        {".qm-" + ended + "-aB3dE6gH.tmp.svg", false, false},
+        {"drawing.svg.qm-" + ended + "-aB3dE6gH.tmp", false, false},
+        {"drawing.svg", false, false},
     };
+    std::vector<int> holders;
     for (const std::string& folder : {m_out, m_runtime + "/quillmark"}) {
         mkdir(folder.c_str(), 0700);
         for (const Row& row : rows) {
             writeFile(folder + "/" + row.name, "kept");
+            if (row.held) {
+                holders.push_back(open((folder + "/" + row.name).c_str(), O_WRONLY | O_CLOEXEC));
+                ASSERT_EQ(holdFile(holders.back(), true), 0);
+            }
         }
         const std::string folderLike = folder + "/.qm-" + ended + "-FoLdEr00.tmp";
         const std::string linkLike = folder + "/.qm-" + ended + "-LiNk0000.tmp";
@@ -140,6 +153,9 @@ TEST_F(ScratchFiles, OnlyScratchFilesOfEndedProcessesAreRemoved)
         EXPECT_TRUE(fileExists(folder + "/.qm-" + ended + "-LiNk0000.tmp"));
     }
     EXPECT_EQ(readFile(m_out + "/drawing.svg"), "kept");
+    for (int fd : holders) {
+        close(fd);
+    }
 }
 
 } // namespace
