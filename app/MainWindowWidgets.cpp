@@ -452,7 +452,7 @@ void MainWindowWidgets::localizePreciseTexts()
                        static_cast<QWidget*>(m_spinPrecision)})
         w->setToolTip(precision);
     const QString detail
-        = infoPlist("Color and black and white: traces the picture enlarged this many times, so that edges fall "
+        = infoPlist("Every mode but line art: traces the picture enlarged this many times, so that edges fall "
                     "where its anti-aliasing puts them; time and memory grow with the square of the detail "
                     "(%1-%2, default %3). Above 1 it brings precision %4 when that is 0")
               .arg(kDetail.minimum)
@@ -527,8 +527,8 @@ void MainWindowWidgets::showModePanel(int row)
     m_buttonCheckBoxRemoveBackground->setEnabled(row == kRowColor);
     m_spinCornerThreshold->setEnabled(row != kRowLineArt);
     m_labelCorners->setEnabled(row != kRowLineArt);
-    // Edge and Line art trace at detail 1: an edge line or a pen stroke gains nothing from it.
-    const bool detailActs = row == kRowColor || row == kRowBlackWhite;
+    // Line art strokes the picture itself, at detail 1.
+    const bool detailActs = row != kRowLineArt;
     for (QWidget* w : {static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
                        static_cast<QWidget*>(m_spinDetail)})
         w->setEnabled(detailActs);

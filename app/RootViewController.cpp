@@ -394,9 +394,8 @@ void RootViewController::sliderDetailValueChanged()
 
 void RootViewController::showDetailFit()
 {
-    // Edge and Line art trace at detail 1 whatever the image.
-    const int32_t mode = m_settings.traceType;
-    const bool tracesInDetail = mode == kModeColor || mode == kModeColorGray || mode == kModeBlackWhite;
+    // Line art traces at detail 1 whatever the image.
+    const bool tracesInDetail = detailActsIn(m_settings.traceType);
     const int32_t largest = m_traceImage.pImage && tracesInDetail
         ? largestDetailFor(m_traceImage.nWidth, m_traceImage.nHeight)
         : kDetail.maximum;

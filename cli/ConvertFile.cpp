@@ -186,7 +186,7 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     std::vector<std::string> skippedReferences;
     std::unique_ptr<unsigned char[]> buffer
         = decodeToBuffer(input, settings.traceType, image, skippedReferences, reason);
-    if (!buffer || !detailFits(image, settings.detail, reason))
+    if (!buffer || (detailActsIn(settings.traceType) && !detailFits(image, settings.detail, reason)))
         return false;
     std::vector<TraceResult> results;
     if (!traceImageWithEngine(image, settings, results, reason, stop))

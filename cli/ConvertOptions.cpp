@@ -475,9 +475,9 @@ std::string convertUsageText()
           "                               so that edges fall where its anti-aliasing puts them;\n"
           "                               "
         + rangeText(kDetail)
-        + "; color, gray and bw modes (edge and\n"
-          "                               centerline modes trace at detail 1). Time and memory grow\n"
-          "                               about F x F; without --precision it brings --precision "
+        + "; every mode but centerline, which\n"
+          "                               traces at detail 1. Time and memory grow about F x F;\n"
+          "                               without --precision it brings --precision "
         + std::to_string(kDetailImpliedPrecision)
         + "\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"

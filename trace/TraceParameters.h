@@ -69,6 +69,12 @@ constexpr TraceParameterRange kPrecision{0, 3, 0};
 // Detail: the tracer sees the picture enlarged this many times by cubic interpolation, and its
 // coordinates come back divided by it, so edges fall where the anti-aliasing puts them.
 constexpr TraceParameterRange kDetail{1, 4, 1};
+// The modes that trace an enlargement at a detail above 1: every mode but Centreline, whose rules
+// (pen widths, filled areas, where strokes join) are measured in pixels of the picture it strokes.
+constexpr bool detailActsIn(int32_t traceType)
+{
+    return traceType != kModeCenterline;
+}
 // The precision a detail above 1 brings when none is chosen: whole numbers would undo the detail.
 constexpr int32_t kDetailImpliedPrecision = 2;
 

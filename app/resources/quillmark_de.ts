@@ -416,8 +416,8 @@
         <translation>Nachkommastellen jeder geschriebenen Koordinate: Ab 1 behalten dünne Linien ihre Breite und Formen ihren Platz, und die Dateien werden etwas größer (%1-%2, Standard %3)</translation>
     </message>
     <message>
-        <source>Color and black and white: traces the picture enlarged this many times, so that edges fall where its anti-aliasing puts them; time and memory grow with the square of the detail (%1-%2, default %3). Above 1 it brings precision %4 when that is 0</source>
-        <translation>Farbe und Schwarzweiß: Zeichnet das so oft vergrößerte Bild nach, damit Kanten dort liegen, wo seine Kantenglättung sie hinlegt; Zeit und Speicher wachsen mit dem Quadrat des Details (%1-%2, Standard %3). Über 1 bringt es Genauigkeit %4 mit, wenn diese 0 ist</translation>
+        <source>Every mode but line art: traces the picture enlarged this many times, so that edges fall where its anti-aliasing puts them; time and memory grow with the square of the detail (%1-%2, default %3). Above 1 it brings precision %4 when that is 0</source>
+        <translation>Jeder Modus außer Strichzeichnung: Zeichnet das so oft vergrößerte Bild nach, damit Kanten dort liegen, wo seine Kantenglättung sie hinlegt; Zeit und Speicher wachsen mit dem Quadrat des Details (%1-%2, Standard %3). Über 1 bringt es Genauigkeit %4 mit, wenn diese 0 ist</translation>
     </message>
     <message>
         <source>Larger enlargements would pass the size limit of an image</source>

@@ -214,9 +214,11 @@ private slots:
         QVERIFY(notice->text().isEmpty());
         c->sliderDetail()->setValue(4);
         QVERIFY(!notice->text().isEmpty());
-        // Edge mode traces at detail 1 whatever the image.
-        c->modeButton(kRowEdge)->click();
+        // Line art traces at detail 1 whatever the image; Edge mode enlarges its edges.
+        c->modeButton(kRowLineArt)->click();
         QVERIFY(notice->text().isEmpty());
+        c->modeButton(kRowEdge)->click();
+        QVERIFY(!notice->text().isEmpty());
         c->modeButton(kRowColor)->click();
         QVERIFY(!notice->text().isEmpty());
         c->stopProcessing();

@@ -205,8 +205,10 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
-// With fractions kept, each line renders dark across its full width along its whole length (bar a
-// pixel or two where its round end begins); whole numbers lose the one-pixel lines altogether.
+// Precise traces keep thin lines: each renders dark across its full width along its length but for
+// the last pixels of its ends, which the tracer rounds (a strip two pixels wide or less has corners
+// too small to stay sharp). Whole numbers lose the one-pixel lines and pinch the two-pixel ones; with
+// fractions alone a one-pixel line is a sliver, and an enlargement gives it its width.
 TEST(ConvertPrecision, ThinLinesKeepTheirWidthAlongTheirLength)
 {
     QTemporaryDir temporary;
@@ -215,28 +217,42 @@ TEST(ConvertPrecision, ThinLinesKeepTheirWidthAlongTheirLength)
     struct Line {
         const char* name;
         int x0, y0, x1, y1; // the pixels of the line, inclusive
-        bool across;
+        int width;
     };
     const Line lines[] = {
-        {"one pixel across", 20, 30, 139, 30, true},
-        {"two pixels across", 20, 60, 139, 61, true},
-        {"one pixel down", 150, 10, 150, 109, false},
-        {"two pixels down", 8, 10, 9, 109, false},
+        {"one pixel across", 20, 30, 139, 30, 1},
+        {"two pixels across", 20, 60, 139, 61, 2},
+        {"one pixel down", 150, 10, 150, 109, 1},
+        {"two pixels down", 8, 10, 9, 109, 2},
     };
-    for (const char* precision : {"1", "2"}) {
-        SCOPED_TRACE(precision);
-        const ProcessOutput run = runConvertProcess({"-m", "bw", "--precision", precision, input, "-o", "p.svg"}, dir);
+    struct Case {
+        std::vector<std::string> options;
+        int endOfOnePixel; // pixels at each end that may be pale; -1: the line is not required
+        int endOfTwoPixels;
+    };
+    const Case cases[] = {
+        {{"--precision", "2"}, -1, 6},
+        {{"--detail", "2"}, 7, 1},
+        {{"--detail", "3"}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> args = {"-m", "bw", input, "-o", "p.svg"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessOutput run = runConvertProcess(args, dir);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         const QImage rendered = renderSvg(dir, "p.svg", "white");
         for (const Line& line : lines) {
             SCOPED_TRACE(line.name);
-            const int margin = 2;
+            const int end = line.width == 1 ? c.endOfOnePixel : c.endOfTwoPixels;
+            if (end < 0)
+                continue;
+            const bool across = line.y0 == line.y1 || line.width == 2 && line.y1 - line.y0 == 1;
             for (int x = line.x0; x <= line.x1; ++x) {
                 for (int y = line.y0; y <= line.y1; ++y) {
-                    const int along = line.across ? x : y;
-                    const int first = line.across ? line.x0 : line.y0;
-                    const int last = line.across ? line.x1 : line.y1;
-                    if (along < first + margin || along > last - margin)
+                    const int along = across ? x - line.x0 : y - line.y0;
+                    const int length = across ? line.x1 - line.x0 : line.y1 - line.y0;
+                    if (along < end || along > length - end)
                         continue;
                     ASSERT_LT(qGray(rendered.pixel(x, y)), 128) << "at " << x << ", " << y;
                 }

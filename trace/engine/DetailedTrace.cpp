@@ -52,11 +52,10 @@ BitmapOwner enlargedBitmap(const cv::Mat& picture, int32_t detail, const std::at
 
 int32_t traceDetailOf(const TraceImageEngine* engine)
 {
-    // Centreline mode's thresholds are pixels of the picture it strokes, so it strokes that picture.
     // Edge mode does enlarge its preview: the tracer makes a lens of a one-pixel line, which it traces
     // at its width when enlarged (measured against the preview on line art, clip art and a logo, the
     // error falls 2.1 to 2.8 times from detail 1 to 2, with fractions at both).
-    if (engine->m_traceType == kModeCenterline || engine->m_nDetail <= 1)
+    if (!detailActsIn(engine->m_traceType) || engine->m_nDetail <= 1)
         return 1;
     const TraceImage& source = engine->m_traceImage;
     return std::max(1, std::min(engine->m_nDetail, largestDetailFor(source.nWidth, source.nHeight)));
