@@ -1,5 +1,5 @@
 // The private temporary directory: made with mode 0700, narrowed when wider, refused when it is a
-// link, not a directory or another user's.
+// link, not a directory or another user's; once a process ends it holds little.
 #include "FileStore.h"
 #include "OutputFixtures.h"
 #include "VectorOutput.h"
@@ -91,6 +91,49 @@ TEST_F(PrivateDirectory, AnotherUsersDirectoryIsRefused)
     StoreResult stored = writeTemporaryPdf(stackedSceneResult(), kSceneWidth, kSceneHeight, path);
     EXPECT_EQ(stored.status, StoreStatus::Failed);
     EXPECT_EQ(stored.error, m_expected + ": belongs to another user");
+}
+
+// Export after export the private folder keeps the display's PDF and the SVG and DXF copies no larger
+// than kKeptPrivateCopyBytes, so that is all a process leaves there when it ends; a larger export
+// removes the older copy, and no destination is a second name of a copy.
+TEST_F(PrivateDirectory, HoldsOnlyTheDisplayAndSmallCopiesWhenAProcessEnds)
+{
+    std::vector<TracePath> circles;
+    for (int i = 0; i < 12000; ++i) {
+        circles.push_back(circle(20 + i % 400, 20 + i % 300, 3 + i % 17, true));
+    }
+    const std::vector<TraceResult> large = {layer(1, 2, 3, circles)};
+    const std::vector<TraceResult> small = stackedSceneResult();
+    struct Row {
+        const char* name;
+        const std::vector<TraceResult>* result;
+        std::vector<std::string> left;
+    };
+    const std::string out = m_folder.file("out");
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    for (const Row& row : {Row{"large", &large, {"tmp.pdf"}}, Row{"small", &small, {"tmp.dxf", "tmp.pdf", "tmp.svg"}},
+                           Row{"large after small", &large, {"tmp.pdf"}}}) {
+        SCOPED_TRACE(row.name);
+        const int code = runInChild([&]() {
+            std::string shown;
+            const bool stored = exportSVG(*row.result, 640, 480, out + "/drawing.svg").status == StoreStatus::Stored
+                && exportDXF(*row.result, 640, 480, out + "/drawing.dxf").status == StoreStatus::Stored
+                && writeTemporaryPdf(small, kSceneWidth, kSceneHeight, shown).status == StoreStatus::Stored;
+            return stored ? 0 : 1;
+        });
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(folderEntries(m_expected), row.left);
+        for (const std::string& name : row.left) {
+            struct stat st;
+            ASSERT_EQ(stat((m_expected + "/" + name).c_str(), &st), 0);
+            EXPECT_LE(static_cast<size_t>(st.st_size), kKeptPrivateCopyBytes) << name;
+        }
+        for (const char* name : {"drawing.svg", "drawing.dxf"}) {
+            struct stat st;
+            ASSERT_EQ(stat((out + "/" + name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_nlink, 1u) << name << " is no second name of a private copy";
+        }
+    }
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "VectorText.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,8 +75,58 @@ std::vector<TraceResult> largeResult()
     return {layer(1, 2, 3, paths)};
 }
 
-// A store killed while it writes (here by the file-size limit's signal) leaves nothing, neither beside
-// its destination nor in the private folder: its scratch file has no name yet.
+int g_latch = -1;
+
+// Tells the parent that a write met the file-size limit, then waits there for the end.
+void stopAtTheLimit(int)
+{
+    const char reached = 1;
+    if (write(g_latch, &reached, 1) == 1) {
+        for (;;) {
+            pause();
+        }
+    }
+}
+
+// Runs `body` in a child whose files may not grow past `limit` bytes. The first write that would
+// pass it stops the child where it is, and this kills it with SIGKILL. Returns true when the child
+// was killed at that point, false when it ended without reaching it.
+bool killedAtTheFileSizeLimit(rlim_t limit, const std::function<void()>& body)
+{
+    int latch[2];
+    if (pipe(latch) != 0) {
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(latch[0]);
+        g_latch = latch[1];
+        struct sigaction stop = {};
+        stop.sa_handler = stopAtTheLimit;
+        const struct rlimit noCore = {0, 0};
+        const struct rlimit small = {limit, limit};
+        if (sigaction(SIGXFSZ, &stop, nullptr) == 0 && setrlimit(RLIMIT_CORE, &noCore) == 0
+            && setrlimit(RLIMIT_FSIZE, &small) == 0) {
+            body();
+        }
+        _exit(0);
+    }
+    close(latch[1]);
+    char reached = 0;
+    const bool stopped = child > 0 && read(latch[0], &reached, 1) == 1;
+    if (stopped) {
+        kill(child, SIGKILL);
+    }
+    close(latch[0]);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && stopped && WIFSIGNALED(status)
+        && WTERMSIG(status) == SIGKILL;
+}
+
+// A store killed with SIGKILL while it writes leaves nothing, neither beside its destination nor in
+// the private folder: its scratch file has no name yet. A small SVG or DXF is stopped while its
+// private copy is written, a large one (no private copy) while its destination is.
 TEST_F(ScratchFiles, AStoreKilledWhileWritingLeavesNoFile)
 {
     const std::vector<TraceResult> large = largeResult();
@@ -85,18 +137,7 @@ TEST_F(ScratchFiles, AStoreKilledWhileWritingLeavesNoFile)
             SCOPED_TRACE(std::string(format.name) + (small ? ", small" : ", large"));
             const std::string path = m_out + "/killed." + format.name;
             const std::vector<TraceResult> result = small ? stackedSceneResult() : large;
-            const int code = runInChild([&]() {
-                struct rlimit noCore = {0, 0};
-                struct rlimit limit = {256, 256};
-                setrlimit(RLIMIT_CORE, &noCore);
-                std::signal(SIGXFSZ, SIG_DFL);
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                    return 10;
-                }
-                format.exporter(result, 640, 480, path, {});
-                return 11;
-            });
-            ASSERT_EQ(code, 128 + SIGXFSZ);
+            ASSERT_TRUE(killedAtTheFileSizeLimit(256, [&]() { format.exporter(result, 640, 480, path, {}); }));
             EXPECT_EQ(folderEntries(m_out), std::vector<std::string>{});
             EXPECT_EQ(folderEntries(m_runtime + "/quillmark"), std::vector<std::string>{});
         }
