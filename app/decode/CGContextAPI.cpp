@@ -1,11 +1,13 @@
 #include "CGContextAPI.h"
 
+#include "JpegScanData.h"
 #include "JpegStructure.h"
 #include "PdfStreams.h"
 #include "PlainJpeg.h"
 #include "PrintableName.h"
 #include "QuietStandardError.h"
 #include "RasterCompleteness.h"
+#include "SvgCanvas.h"
 #include "SvgDocument.h"
 
 #include "TraceResult.h"
@@ -19,7 +21,6 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <cmath>
@@ -33,6 +34,7 @@ enum class SourceKind { Raster, Jpeg, Svg, Pdf };
 
 const char* const kNotAnImage = "not an image this program can read";
 const char* const kNoMemory = "not enough memory for an image of this size";
+const char* const kStopped = "reading was stopped";
 
 // A decoded picture may use up to 8 bytes per pixel (16-bit RGBA) at the largest accepted size.
 constexpr int kReaderAllocationLimitMiB = 4096;
@@ -94,13 +96,12 @@ bool acceptSize(double width, double height, const QString& path, DecodedImage& 
         return false;
     }
     if (w * h > double(kMaxImagePixels) || !traceImageSizeIsValid(int64_t(w), int64_t(h))) {
-        setError(
-            error, path,
-            QStringLiteral("too large (%1 × %2 is over the limit of %3 pixels)")
-                .arg(qint64(w))
-                .arg(qint64(h))
-                .arg(QLocale(QLocale::English).toString(qint64(kMaxImagePixels))),
-            QString());
+        setError(error, path,
+                 QStringLiteral("too large (%1 × %2 is over the limit of %3 pixels)")
+                     .arg(qint64(w))
+                     .arg(qint64(h))
+                     .arg(QLocale(QLocale::English).toString(qint64(kMaxImagePixels))),
+                 QString());
         return false;
     }
     out.fWidth = width;
@@ -206,51 +207,6 @@ bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError
     return true;
 }
 
-// A length of the root element in points; 0 when absent or relative. One pixel or user unit is one
-// point, as in the files the SVG writer produces, so a written SVG comes back at its own size.
-double svgLength(QStringView text)
-{
-    static const struct {
-        const char* unit;
-        double points;
-    } kUnits[] = {
-        {"px", 1.0}, {"pt", 1.0}, {"pc", 12.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4},
-    };
-    text = text.trimmed();
-    double factor = 1.0;
-    for (const auto& unit : kUnits) {
-        if (text.endsWith(QLatin1String(unit.unit))) {
-            factor = unit.points;
-            text.chop(2);
-            break;
-        }
-    }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && value > 0 ? value * factor : 0.0;
-}
-
-// The document's nominal size: its width and height, completed from the view box where one is missing.
-QSizeF svgNominalSize(const QByteArray& bytes, const QSvgRenderer& renderer)
-{
-    const QSizeF viewBox = renderer.viewBoxF().size();
-    QXmlStreamReader xml(bytes);
-    if (!bytes.startsWith("\x1f\x8b") && xml.readNextStartElement() && xml.name() == QLatin1String("svg")) {
-        const double w = svgLength(xml.attributes().value(QLatin1String("width")));
-        const double h = svgLength(xml.attributes().value(QLatin1String("height")));
-        const bool hasBox = viewBox.width() > 0 && viewBox.height() > 0;
-        if (w > 0 && h > 0)
-            return QSizeF(w, h);
-        if (w > 0 && hasBox)
-            return QSizeF(w, w * viewBox.height() / viewBox.width());
-        if (h > 0 && hasBox)
-            return QSizeF(h * viewBox.width() / viewBox.height(), h);
-        if (hasBox)
-            return viewBox;
-    }
-    return QSizeF(renderer.defaultSize());
-}
-
 // The document's bytes, inflated within bounds and without references to anything outside it.
 bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, DecodedImage& out, DecodeError& error)
 {
@@ -276,7 +232,13 @@ bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, Decod
     return true;
 }
 
-bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+void setStopped(DecodeError& error, const QString& path)
+{
+    setError(error, path, QLatin1String(kStopped), QString());
+    error.stopped = true;
+}
+
+bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& error, const DecodeCancel* cancel)
 {
     QByteArray bytes;
     if (!readSafeSvgBytes(file, path, bytes, out, error))
@@ -295,16 +257,16 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
         return false;
     }
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(0, 0, out.nWidth, out.nHeight));
-    painter.end();
+    if (!renderSvgInTiles(renderer, image, cancel)) {
+        setStopped(error, path);
+        return false;
+    }
     out.image = std::move(image);
     return true;
 }
 
 // Hands the whole file's bytes to read; false, with the error set, where the file cannot be mapped.
-template <typename Read>
-bool readMapped(QFile& file, const QString& path, DecodeError& error, Read read)
+template <typename Read> bool readMapped(QFile& file, const QString& path, DecodeError& error, Read read)
 {
     const uchar* data = file.map(0, file.size());
     if (data == nullptr) {
@@ -372,20 +334,48 @@ void setEndsEarly(DecodeError& error, const QString& path, const QString& detail
     setError(error, path, QStringLiteral("%1 (the image data ends early)").arg(QLatin1String(kNotAnImage)), detail);
 }
 
+QString jpegStructureDetail(JpegCompleteness completeness)
+{
+    switch (completeness) {
+    case JpegCompleteness::TooShort:
+        return QStringLiteral("far too short for the size it claims");
+    case JpegCompleteness::ScansMissing:
+        return QStringLiteral("no scan carries some of the picture's components or coefficients");
+    default:
+        return QStringLiteral("no end-of-image marker, or a scan header cut short");
+    }
+}
+
 // Qt's JPEG reader paints the part of a picture whose data is missing grey and succeeds, and it
-// allocates the whole picture before it finds that the data is missing: the data's end is checked
-// before it reads.
-bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error)
+// allocates the whole picture before it finds that the data is missing: the data's end, the scans'
+// components and each scan's blocks are checked before it reads.
+bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error, const DecodeCancel* cancel)
 {
     JpegCompleteness completeness = JpegCompleteness::Complete;
-    if (!readMapped(file, path, error,
-                    [&](const uchar* data, size_t size) { completeness = jpegCompleteness(data, size); }))
+    JpegScanOutcome scans = JpegScanOutcome::Complete;
+    if (!readMapped(file, path, error, [&](const uchar* data, size_t size) {
+            completeness = jpegCompleteness(data, size);
+            if (completeness == JpegCompleteness::Complete)
+                scans = jpegScanData(data, size, cancel);
+        }))
         return false;
-    if (completeness == JpegCompleteness::EndsEarly || completeness == JpegCompleteness::TooShort) {
-        setEndsEarly(error, path,
-                     completeness == JpegCompleteness::TooShort ? QStringLiteral("far too short for the size it claims")
-                                                                : QStringLiteral("no end-of-image marker"));
+    if (completeness != JpegCompleteness::Complete && completeness != JpegCompleteness::NotAJpeg) {
+        setEndsEarly(error, path, jpegStructureDetail(completeness));
         return false;
+    }
+    switch (scans) {
+    case JpegScanOutcome::EndsEarly:
+        setEndsEarly(error, path, QStringLiteral("a scan's data ends before its last block"));
+        return false;
+    case JpegScanOutcome::NoMemory:
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("reading the JPEG's scans"));
+        return false;
+    case JpegScanOutcome::Stopped:
+        setStopped(error, path);
+        return false;
+    case JpegScanOutcome::Complete:
+    case JpegScanOutcome::Unreadable:
+        break;
     }
     return true;
 }
@@ -407,15 +397,15 @@ bool rasterDataIsComplete(QFile& file, const QString& path, DecodeError& error)
     return true;
 }
 
-bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError& error, const DecodeCancel* cancel)
 {
     switch (sniffKind(file)) {
     case SourceKind::Pdf:
         return readPdf(file, path, out, error);
     case SourceKind::Svg:
-        return readSvg(file, path, out, error);
+        return readSvg(file, path, out, error, cancel);
     case SourceKind::Jpeg:
-        if (!jpegDataIsComplete(file, path, error))
+        if (!jpegDataIsComplete(file, path, error, cancel))
             return false;
         break;
     case SourceKind::Raster:
@@ -428,7 +418,7 @@ bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError
 
 } // namespace
 
-bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error)
+bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error, const DecodeCancel* cancel)
 {
     out = DecodedImage();
     error = DecodeError();
@@ -439,7 +429,7 @@ bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error)
     bool ok = false;
     // The readers' memory may run out anywhere (Qt's containers throw): the file is refused then.
     try {
-        ok = readByKind(file, path, result, error);
+        ok = readByKind(file, path, result, error, cancel);
     } catch (const std::bad_alloc&) {
         result = DecodedImage();
         setError(error, path, QLatin1String(kNoMemory), QStringLiteral("std::bad_alloc while decoding"));
@@ -483,7 +473,7 @@ PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
 } // namespace
 
 bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique_ptr<unsigned char[]>& buffer,
-                             DecodeError& error)
+                             DecodeError& error, const DecodeCancel* cancel)
 {
     out = DecodedImage();
     error = DecodeError();
@@ -497,7 +487,7 @@ bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique
         break;
     }
     DecodedImage decoded;
-    if (!readImageFile(path, decoded, error))
+    if (!readImageFile(path, decoded, error, cancel))
         return false;
     std::unique_ptr<unsigned char[]> pixels(
         new (std::nothrow) unsigned char[size_t(decoded.nWidth) * size_t(decoded.nHeight) * 4]);

@@ -5,6 +5,8 @@
 // `quillmark convert`. Every function runs on the calling thread and keeps no state between calls.
 #pragma once
 
+#include "DecodeCancel.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,7 @@ struct DecodeError {
     QString logText;
     QString userText;
     QString reason;
+    bool stopped = false; // the caller's cancel asked to stop: no fault of the file
 };
 
 // Largest number of pixels an image may have: width × height × 4 bytes must fit a signed 32-bit integer.
@@ -46,16 +49,19 @@ constexpr int64_t kMaxImagePixels = 536870911;
 // no image, a size out of bounds, an SVG document over 256 MiB (inflated), a PDF whose streams
 // inflate past 512 MiB, or memory that runs out; out is then left empty. An SVG document's
 // references to other files are not followed but listed in out.skippedReferences. Runs on the
-// calling thread.
-bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error);
+// calling thread. Another thread may stop the reading of a JPEG's scans and the drawing of an SVG
+// document through cancel (null: never stopped): it then fails with error.stopped set and the reason
+// "reading was stopped".
+bool readImageFile(const QString& path, DecodedImage& out, DecodeError& error, const DecodeCancel* cancel = nullptr);
 
 // Reads the file at path into a new buffer of nWidth × nHeight × 4 bytes: the bytes that readImageFile
 // followed by GetNSImageData(out, out.nWidth, out.nHeight, buffer, 1) give. out receives the sizes,
 // and the picture only when the file went through Qt's reader: the commonest JPEG is decoded straight
 // into the buffer (PlainJpeg.h). Fails as readImageFile does, and with the reason "not enough memory
-// for an image of this size" when the buffer cannot be had. Runs on the calling thread.
+// for an image of this size" when the buffer cannot be had. Runs on the calling thread; cancel as
+// for readImageFile.
 bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique_ptr<unsigned char[]>& buffer,
-                             DecodeError& error);
+                             DecodeError& error, const DecodeCancel* cancel = nullptr);
 
 // The pixel size that a raster file's header announces, without decoding it; an invalid size for a
 // file without a pixel grid (SVG, PDF), a file that cannot be read and a header without a size. Runs

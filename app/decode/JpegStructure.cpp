@@ -1,6 +1,19 @@
 #include "JpegStructure.h"
 
+#include <array>
+
 namespace {
+
+// A frame has at most 255 components; readers take at most four of them, and a scan names at most four.
+constexpr int kMaxComponents = 4;
+
+// The components of the frame and the coefficients of each that a scan has started to carry.
+struct Coverage {
+    std::array<int, kMaxComponents> ids{};
+    std::array<uint64_t, kMaxComponents> coefficients{}; // bit k: coefficient k in zigzag order
+    int count = 0;
+    bool progressive = false;
+};
 
 struct Walk {
     const unsigned char* data;
@@ -9,6 +22,8 @@ struct Walk {
     uint32_t width = 0;
     uint32_t height = 0;
     bool arithmetic = false;
+    bool scanHeaderCut = false;
+    Coverage coverage;
 };
 
 bool isStartOfFrame(unsigned char marker)
@@ -35,7 +50,47 @@ bool skipScanData(Walk& walk)
     return false;
 }
 
-// Reads the segment at walk.at (its marker already found there); false when it runs past the data.
+// The frame header's size and coding, and the first frame's components (a later one adds none).
+void readFrame(Walk& walk, unsigned char marker, const unsigned char* frame, size_t length)
+{
+    walk.height = uint32_t(frame[1]) << 8 | frame[2];
+    walk.width = uint32_t(frame[3]) << 8 | frame[4];
+    walk.arithmetic = marker >= 0xC9;
+    Coverage& coverage = walk.coverage;
+    if (coverage.count > 0 || length < 8)
+        return;
+    coverage.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+    const size_t components = frame[5];
+    for (size_t i = 0; i < components && 9 + 3 * i <= length - 2 && coverage.count < kMaxComponents; ++i)
+        coverage.ids[size_t(coverage.count++)] = frame[6 + 3 * i];
+}
+
+// Marks what the scan's first pass carries: a sequential scan every coefficient of its components,
+// a progressive one the band from its start to its end; refinement passes add nothing new.
+void readScanHeader(Walk& walk, const unsigned char* scan, size_t length)
+{
+    const size_t components = length > 2 ? scan[0] : 0;
+    if (components == 0 || length != 6 + 2 * components) {
+        walk.scanHeaderCut = true;
+        return;
+    }
+    const unsigned start = scan[1 + 2 * components];
+    const unsigned end = scan[2 + 2 * components];
+    const bool refinement = (scan[3 + 2 * components] >> 4) != 0;
+    uint64_t band = ~uint64_t(0);
+    if (walk.coverage.progressive) {
+        if (refinement || start > end || end > 63)
+            return;
+        band = (end == 63 ? ~uint64_t(0) : (uint64_t(1) << (end + 1)) - 1) & ~((uint64_t(1) << start) - 1);
+    }
+    for (size_t i = 0; i < components; ++i)
+        for (int c = 0; c < walk.coverage.count; ++c)
+            if (walk.coverage.ids[size_t(c)] == scan[1 + 2 * i])
+                walk.coverage.coefficients[size_t(c)] |= band;
+}
+
+// Reads the segment at walk.at (its marker already found there); false when it runs past the data
+// or is a scan header cut short.
 bool readSegment(Walk& walk, unsigned char marker)
 {
     if (walk.at + 4 > walk.size)
@@ -43,12 +98,13 @@ bool readSegment(Walk& walk, unsigned char marker)
     const size_t length = size_t(walk.data[walk.at + 2]) << 8 | walk.data[walk.at + 3];
     if (length < 2 || walk.at + 2 + length > walk.size)
         return false;
-    if (isStartOfFrame(marker) && length >= 7) {
-        const unsigned char* frame = walk.data + walk.at + 4;
-        walk.height = uint32_t(frame[1]) << 8 | frame[2];
-        walk.width = uint32_t(frame[3]) << 8 | frame[4];
-        walk.arithmetic = marker >= 0xC9;
-    }
+    const unsigned char* body = walk.data + walk.at + 4;
+    if (isStartOfFrame(marker) && length >= 7)
+        readFrame(walk, marker, body, length);
+    if (marker == 0xDA)
+        readScanHeader(walk, body, length);
+    if (walk.scanHeaderCut)
+        return false;
     walk.at += 2 + length;
     return marker != 0xDA || skipScanData(walk);
 }
@@ -59,6 +115,21 @@ bool tooShortForSize(const Walk& walk)
         return false;
     const uint64_t blocks = uint64_t((walk.width + 7) / 8) * uint64_t((walk.height + 7) / 8);
     return uint64_t(walk.size) < blocks / 8;
+}
+
+bool everyComponentScanned(const Coverage& coverage)
+{
+    for (int c = 0; c < coverage.count; ++c)
+        if (coverage.coefficients[size_t(c)] != ~uint64_t(0))
+            return false;
+    return true;
+}
+
+JpegCompleteness atEndOfImage(const Walk& walk)
+{
+    if (tooShortForSize(walk))
+        return JpegCompleteness::TooShort;
+    return everyComponentScanned(walk.coverage) ? JpegCompleteness::Complete : JpegCompleteness::ScansMissing;
 }
 
 } // namespace
@@ -75,7 +146,7 @@ JpegCompleteness jpegCompleteness(const unsigned char* data, size_t size)
         }
         const unsigned char marker = walk.data[walk.at + 1];
         if (marker == 0xD9)
-            return tooShortForSize(walk) ? JpegCompleteness::TooShort : JpegCompleteness::Complete;
+            return atEndOfImage(walk);
         if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             ++walk.at;
             continue;

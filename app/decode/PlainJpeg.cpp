@@ -1,32 +1,13 @@
 #include "PlainJpeg.h"
 
+#include "JpegDecompressor.h"
+
 #include "support/MemoryWarmer.h"
 
-#include <csetjmp>
 #include <cstring>
 #include <new>
 
-#include <jpeglib.h>
-
 namespace {
-
-// The library reports errors and warnings through these; both end the decoding here, so that a file
-// the library has doubts about goes through Qt's reader and gets exactly its treatment.
-struct Errors {
-    jpeg_error_mgr manager;
-    std::jmp_buf leave;
-};
-
-[[noreturn]] void leaveOnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<Errors*>(info->err)->leave, 1);
-}
-
-void leaveOnWarning(j_common_ptr info, int level)
-{
-    if (level < 0)
-        std::longjmp(reinterpret_cast<Errors*>(info->err)->leave, 1);
-}
 
 uint32_t readUnsigned(const unsigned char* at, int bytes, bool bigEndian)
 {
@@ -76,21 +57,16 @@ bool headerIsPlain(const jpeg_decompress_struct& info)
     return true;
 }
 
-void startReading(jpeg_decompress_struct& info, Errors& errors, const QByteArray& bytes)
+// The markers that decide whether a file is plain: Exif (its orientation) and the colour profile.
+void saveMarkers(jpeg_decompress_struct& info)
 {
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = leaveOnError;
-    errors.manager.emit_message = leaveOnWarning;
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
 }
 
 // Reads the header; 1 for a plain JPEG of the given size (any size when width is 0), else 0.
 // Holds no object with a destructor: the library leaves it by a long jump.
-int readPlainHeader(jpeg_decompress_struct& info, Errors& errors, int32_t& width, int32_t& height)
+int readPlainHeader(jpeg_decompress_struct& info, JpegErrors& errors, int32_t& width, int32_t& height)
 {
     if (setjmp(errors.leave))
         return 0;
@@ -104,7 +80,7 @@ int readPlainHeader(jpeg_decompress_struct& info, Errors& errors, int32_t& width
 // Decodes every row into out, R, G, B, A; 1 when done without an error or a warning, else 0.
 // The settings are the library's defaults, as Qt's reader uses them at its default quality: the
 // accurate integer inverse DCT and smooth upsampling of the colour components.
-int decodeRows(jpeg_decompress_struct& info, Errors& errors, unsigned char* out)
+int decodeRows(jpeg_decompress_struct& info, JpegErrors& errors, unsigned char* out)
 {
     if (setjmp(errors.leave))
         return 0;
@@ -127,39 +103,29 @@ int decodeRows(jpeg_decompress_struct& info, Errors& errors, unsigned char* out)
     return jpeg_finish_decompress(&info) ? 1 : 0;
 }
 
-class Decompressor {
-public:
-    explicit Decompressor(const QByteArray& bytes) { startReading(info, errors, bytes); }
-    ~Decompressor() { jpeg_destroy_decompress(&info); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-
-    jpeg_decompress_struct info{};
-    Errors errors{};
-};
-
-bool startsLikeJpeg(const QByteArray& bytes)
+const unsigned char* bytesOf(const QByteArray& bytes)
 {
-    return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF
-        && static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+    return reinterpret_cast<const unsigned char*>(bytes.constData());
 }
 
 } // namespace
 
 bool plainJpegSize(const QByteArray& bytes, int32_t& width, int32_t& height)
 {
-    if (!startsLikeJpeg(bytes))
+    if (!startsLikeJpeg(bytesOf(bytes), size_t(bytes.size())))
         return false;
-    Decompressor reader(bytes);
+    JpegDecompressor reader(bytesOf(bytes), size_t(bytes.size()), JpegWarnings::LeaveOnAny);
+    saveMarkers(reader.info);
     return readPlainHeader(reader.info, reader.errors, width, height) == 1;
 }
 
 PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t height,
                                  std::unique_ptr<unsigned char[]>& buffer)
 {
-    if (!startsLikeJpeg(bytes))
+    if (!startsLikeJpeg(bytesOf(bytes), size_t(bytes.size())))
         return PlainJpegOutcome::NotPlain;
-    Decompressor reader(bytes);
+    JpegDecompressor reader(bytesOf(bytes), size_t(bytes.size()), JpegWarnings::LeaveOnAny);
+    saveMarkers(reader.info);
     int32_t headerWidth = 0;
     int32_t headerHeight = 0;
     if (readPlainHeader(reader.info, reader.errors, headerWidth, headerHeight) != 1 || headerWidth != width

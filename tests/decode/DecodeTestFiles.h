@@ -1,6 +1,8 @@
 // Small image files written on the fly for the decoding tests.
 #pragma once
 
+#include "DecodeCancel.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -30,3 +32,16 @@ QByteArray gzipSvgInflatingTo(qint64 bytes);
 QByteArray gzipBytes(const QByteArray& bytes);
 // A one-page PDF whose compressed content stream inflates to about `bytes` bytes.
 QByteArray pdfContentInflatingTo(qint64 bytes);
+
+// A stop request that says stop from its `after`-th poll on, and counts the polls: a test decides
+// where a decoding stops, whatever the machine's speed.
+class StopAfter : public DecodeCancel {
+public:
+    explicit StopAfter(int after) : m_after(after) {}
+    bool isCancelled() const override { return ++m_polls >= m_after; }
+    int polls() const { return m_polls; }
+
+private:
+    int m_after;
+    mutable int m_polls = 0;
+};

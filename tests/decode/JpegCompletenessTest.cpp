@@ -1,7 +1,9 @@
-// JPEG data that ends early, or that is far too short for the size it claims, is refused before the
-// picture is allocated, by Qt's reader and the direct JPEG path alike.
+// JPEG data that ends early (whatever markers follow it), whose scans leave out part of the picture,
+// or that is far too short for the size it claims, is refused before the picture is allocated, by
+// Qt's reader and the direct JPEG path alike.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
+#include "JpegScanData.h"
 #include "JpegStructure.h"
 
 #include <QBuffer>
@@ -37,6 +39,35 @@ QByteArray jpeg(const QImage& image, bool progressive = false)
 }
 
 const QByteArray kEnd("\xFF\xD9", 2);
+const QByteArray kScan("\xFF\xDA", 2);
+
+// The file cut `percent` per cent into the data after its first scan header, with the end-of-image
+// marker put back after the cut.
+QByteArray cutWithEnd(const QByteArray& bytes, int percent)
+{
+    const qsizetype data = bytes.indexOf(kScan) + 14;
+    return bytes.left(data + (bytes.size() - data) * percent / 100) + kEnd;
+}
+
+// The file up to `into` bytes into its first scan header, then end-of-image markers.
+QByteArray scanHeaderCut(const QByteArray& bytes, int into)
+{
+    return bytes.left(bytes.indexOf(kScan) + into) + kEnd.repeated(6);
+}
+
+// A progressive file up to its second scan, then the end-of-image marker: only the first scan's
+// coefficients (the blocks' mean values) are there.
+QByteArray firstScanOnly(const QByteArray& progressive)
+{
+    return progressive.left(progressive.indexOf(kScan, progressive.indexOf(kScan) + 2)) + kEnd;
+}
+
+// The first scan header's length field set to `length`.
+QByteArray scanHeaderLength(QByteArray bytes, int length)
+{
+    bytes[bytes.indexOf(kScan) + 3] = char(length);
+    return bytes;
+}
 
 // The file with its frame header's size set to width × height.
 QByteArray claimingSize(QByteArray bytes, uint16_t width, uint16_t height)
@@ -89,6 +120,12 @@ std::vector<CompletenessCase> completenessCases()
         {"HugeClaimInASmallFile", [] { return claimingSize(jpeg(noise(8, 8)), 23170, 23170); },
          JpegCompleteness::TooShort},
         {"NotAJpeg", [] { return QByteArray("GIF89a...."); }, JpegCompleteness::NotAJpeg},
+        {"ProgressiveUpToItsSecondScan", [] { return firstScanOnly(jpeg(noise(64, 48), true)); },
+         JpegCompleteness::ScansMissing},
+        {"ScanHeaderShorterThanItsComponents", [=] { return scanHeaderLength(whole(), 8); },
+         JpegCompleteness::EndsEarly},
+        // Entropy-coded data cut short is the decoder's to find: the walk sees its end marker.
+        {"CutInTheScanWithTheEndPutBack", [=] { return cutWithEnd(whole(), 30); }, JpegCompleteness::Complete},
     };
 }
 
@@ -118,6 +155,14 @@ std::vector<RefusedCase> refusedCases()
         {"CutColourJpeg", [] { return jpeg(noise(64, 48)).chopped(300); }},
         {"CutGreyJpeg", [] { return jpeg(noise(64, 48).convertToFormat(QImage::Format_Grayscale8)).chopped(300); }},
         {"HugeClaimInASmallFile", [] { return claimingSize(jpeg(noise(8, 8)), 23170, 23170); }},
+        {"ColourCutAtThirtyPercentEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48)), 30); }},
+        {"GreyCutAtThirtyPercentEndPutBack",
+         [] { return cutWithEnd(jpeg(noise(64, 48).convertToFormat(QImage::Format_Grayscale8)), 30); }},
+        {"ProgressiveCutInAScanEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48), true), 60); }},
+        {"ProgressiveFirstScanOnly", [] { return firstScanOnly(jpeg(noise(64, 48), true)); }},
+        {"ScanHeaderCutInItsBand", [] { return scanHeaderCut(jpeg(noise(64, 48)), 11); }},
+        {"ScanHeaderWithoutData", [] { return scanHeaderCut(jpeg(noise(64, 48)), 14); }},
+        {"ScanHeaderLengthCut", [] { return scanHeaderLength(jpeg(noise(64, 48)), 8); }},
     };
 }
 
@@ -143,5 +188,71 @@ TEST_P(JpegEndingEarly, RefusedByBothReaders)
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegEndingEarly, ::testing::ValuesIn(refusedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ScanCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    JpegScanOutcome expected;
+};
+
+std::vector<ScanCase> scanCases()
+{
+    const auto grey = [] { return jpeg(noise(64, 48).convertToFormat(QImage::Format_Grayscale8)); };
+    return {
+        {"Whole", [] { return jpeg(noise(64, 48)); }, JpegScanOutcome::Complete},
+        {"WholeGrey", grey, JpegScanOutcome::Complete},
+        {"WholeProgressive", [] { return jpeg(noise(64, 48), true); }, JpegScanOutcome::Complete},
+        {"BytesAfterTheEnd", [] { return jpeg(noise(64, 48)) + "trailing words"; }, JpegScanOutcome::Complete},
+        {"CutWithTheEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48)), 30); }, JpegScanOutcome::EndsEarly},
+        {"CutWithoutAnEnd", [=] { return grey().left(grey().size() / 2); }, JpegScanOutcome::EndsEarly},
+        {"ProgressiveCutWithTheEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48), true), 60); },
+         JpegScanOutcome::EndsEarly},
+        {"NoScanData", [] { return scanHeaderCut(jpeg(noise(64, 48)), 14); }, JpegScanOutcome::EndsEarly},
+        {"NotAJpeg", [] { return QByteArray("GIF89a...."); }, JpegScanOutcome::Unreadable},
+        {"NoFrame", [] { return QByteArray("\xFF\xD8\xFF\xD9", 4); }, JpegScanOutcome::Unreadable},
+    };
+}
+
+class JpegScans : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(JpegScans, EveryBlocksData)
+{
+    const ScanCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    EXPECT_EQ(jpegScanData(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), nullptr),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScans, ::testing::ValuesIn(scanCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegScansStopped, PolledWhileTheScansAreRead)
+{
+    const QByteArray bytes = jpeg(noise(512, 512).convertToFormat(QImage::Format_Grayscale8));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    StopAfter never(1 << 30);
+    EXPECT_EQ(jpegScanData(data, size_t(bytes.size()), &never), JpegScanOutcome::Complete);
+    ASSERT_GT(never.polls(), 2);
+    StopAfter midway(never.polls() / 2);
+    EXPECT_EQ(jpegScanData(data, size_t(bytes.size()), &midway), JpegScanOutcome::Stopped);
+    EXPECT_EQ(midway.polls(), never.polls() / 2);
+}
+
+TEST(JpegScansStopped, ReadingFailsAsStopped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grey.jpg"));
+    ASSERT_TRUE(writeBytes(path, jpeg(noise(64, 48).convertToFormat(QImage::Format_Grayscale8))));
+    DecodeCancel cancel;
+    cancel.cancel();
+    DecodedImage decoded;
+    DecodeError error;
+    EXPECT_FALSE(readImageFile(path, decoded, error, &cancel));
+    EXPECT_TRUE(error.stopped);
+    EXPECT_EQ(error.reason.toStdString(), "reading was stopped");
+    EXPECT_TRUE(decoded.image.isNull());
+    EXPECT_TRUE(readImageFile(path, decoded, error));
+    EXPECT_FALSE(error.stopped);
+}
 
 } // namespace

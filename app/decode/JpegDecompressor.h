@@ -1,0 +1,40 @@
+// The JPEG library's decompressor over a whole file's bytes in memory, its errors and chosen
+// warnings turned into a long jump back to the caller: shared by the direct decoding (PlainJpeg.h)
+// and the check of the scans' data (JpegScanData.h).
+//
+// Runs on the calling thread; one decompressor serves one thread.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// Which of the library's warnings end the decoding.
+enum class JpegWarnings {
+    LeaveOnAny,       // any doubt about the data sends the file elsewhere
+    LeaveOnEndsEarly, // only the data's end before the picture's: other doubts are the library's to mend
+};
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf leave;
+    JpegWarnings warnings = JpegWarnings::LeaveOnAny;
+    bool endedEarly = false; // a warning said the data ends before the picture does
+};
+
+class JpegDecompressor {
+public:
+    JpegDecompressor(const unsigned char* data, size_t size, JpegWarnings warnings);
+    ~JpegDecompressor();
+    JpegDecompressor(const JpegDecompressor&) = delete;
+    JpegDecompressor& operator=(const JpegDecompressor&) = delete;
+
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+};
+
+// True when the bytes start with the start-of-image marker and another marker.
+bool startsLikeJpeg(const unsigned char* data, size_t size);
