@@ -37,8 +37,7 @@ std::vector<ReferenceCase> referenceCases()
          "<image xmlns:xlink=\"http://example.org/not-xlink\" width=\"8\" height=\"8\" xlink:href=\"/etc/passwd\"/>",
          {"/etc/passwd"}},
         {"OtherPrefixOfAnyNamespace", "<use xmlns:q=\"urn:q\" q:href=\"other.svg#shape\"/>", {"other.svg#shape"}},
-        {"DataSchemeInCapitals",
-         "<image width=\"8\" height=\"8\" href=\"DATA:image/png;base64,AA==\"/>",
+        {"DataSchemeInCapitals", "<image width=\"8\" height=\"8\" href=\"DATA:image/png;base64,AA==\"/>",
          {"DATA:image/png;base64,AA=="}},
         {"SeveralInOrder",
          "<g><image xlink:href=\"a.png\"/></g><image xlink:href=\"#local\"/><image xlink:href=\" b.png\"/>",
@@ -107,9 +106,10 @@ TEST(SvgReferences, ImageFromAFileIsNotReadButOneFromADataUrlIs)
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("drawing.svg"));
-        ASSERT_TRUE(writeBytes(path,
-                               kOpen + "<rect width=\"8\" height=\"8\" fill=\"blue\"/><image" + c.binding
-                                   + " width=\"8\" height=\"8\" xlink:href=\"" + c.href + "\"/></svg>"));
+        ASSERT_TRUE(writeBytes(
+            path,
+            kOpen + "<rect width=\"8\" height=\"8\" fill=\"blue\"/><image" + c.binding
+                + " width=\"8\" height=\"8\" xlink:href=\"" + c.href + "\"/></svg>"));
         DecodedImage decoded;
         DecodeError error;
         ASSERT_TRUE(readImageFile(path, decoded, error)) << error.logText.toStdString();
