@@ -82,34 +82,32 @@ std::string strokeOpening(const TraceResult& layer, const CoordinateFormat& form
 constexpr std::string_view kFillClosing = "\"/>\n\n";
 constexpr std::string_view kStrokeClosing = "\"/>\n";
 
-// Between the elements of a cut layer, and before a layer that would make the stretch too long: a
-// line of blanks longer than an XML reader's read-ahead, so that the reader reaches the end of what
-// it has buffered and lets it go.
+// Between the elements of a cut layer: a line of blanks, as documents within the reader's limit
+// have always had them.
 constexpr size_t kCutBlanks = 4096;
 
-std::string releaseLine()
-{
-    return std::string(kCutBlanks, ' ') + "\n";
-}
+// libxml2 lets go of its buffer only when a run of blanks reaches the end of what it has read, and
+// it reads 4000 bytes whenever fewer than 250 are left: a run this long always gets there.
+constexpr size_t kReleaseBlanks = 8192;
 
-// Where a layer's text let the reader go: the offset of its first cut and the one just past its last.
-struct LayerReleases {
-    size_t first = std::string::npos;
-    size_t last = std::string::npos;
+// Where a layer's element begins and where the blank runs between its cut elements begin.
+struct LayerPlaces {
+    size_t start = 0;
+    std::vector<size_t> cuts;
 };
 
 // One layer's element: the paths of a filled or stroked layer. A layer whose path data may pass the
 // limit is cut whenever it does: the paths from the last place where a cut is allowed (before a
 // shape; before any stroke) move into a new element of the same opening. Only that tail moves, so
 // the text is built in place.
-LayerReleases appendLayer(LineList& lines, const TraceResult& layer, const CoordinateFormat& format)
+LayerPlaces appendLayer(LineList& lines, const TraceResult& layer, const CoordinateFormat& format)
 {
     const std::string opening = layer.bStroked ? strokeOpening(layer, format) : fillOpening(layer);
     const std::string_view closing = layer.bStroked ? kStrokeClosing : kFillClosing;
-    const std::string cut = std::string(closing) + releaseLine() + opening;
+    const std::string cut = std::string(closing) + std::string(kCutBlanks, ' ') + "\n" + opening;
+    LayerPlaces places{lines.text().size(), {}};
     lines.appendEntries(opening);
     SvgPathData data(lines, format);
-    LayerReleases releases;
     const bool mayPassLimit = layerTextBound(layer) > kPathDataLimit;
     OutlineGroups groups(format);
     size_t dataStart = lines.text().size() - 1; // the path data begins with the opening's line feed
@@ -118,7 +116,11 @@ LayerReleases appendLayer(LineList& lines, const TraceResult& layer, const Coord
     std::string groupMove;
     for (const TracePath& path : layer.paths) {
         const size_t pathStart = lines.text().size();
-        layer.bStroked ? data.stroke(path) : data.outline(path);
+        if (layer.bStroked) {
+            data.stroke(path);
+        } else {
+            data.outline(path);
+        }
         if (!mayPassLimit) {
             continue;
         }
@@ -130,31 +132,40 @@ LayerReleases appendLayer(LineList& lines, const TraceResult& layer, const Coord
         if (lines.text().size() - dataStart > kPathDataLimit && groupStart > dataStart + 1) {
             // The moved paths begin a new element, so their first move is taken from its origin.
             lines.replace(groupStart, groupMoveSize, cut + groupMove);
-            releases.first = std::min(releases.first, groupStart);
+            places.cuts.push_back(groupStart + closing.size());
             groupStart += cut.size();
-            releases.last = groupStart - opening.size();
             dataStart = groupStart - 1;
         }
     }
     lines.appendEntries(closing);
-    return releases;
+    return places;
 }
 
-// The text from `released` to the layer's first release (or its end) is one stretch the reader
-// holds; when it passes the limit, a line of blanks before the layer lets the reader go first.
-void releaseBeforeLongStretch(LineList& lines, size_t layerStart, const LayerReleases& releases, size_t& released)
+// A document past the reader's limit: every run of blanks between cut elements is made long enough
+// to let the reader go, and a line of such blanks goes before each layer that would otherwise make
+// the reader hold more than the limit. Within the limit the document stays as it is.
+void releaseLongStretches(LineList& lines, const std::vector<LayerPlaces>& layers)
 {
-    const size_t stretchEnd = std::min(releases.first, lines.text().size());
-    if (stretchEnd - released > kUnreleasedLimit && layerStart > released) {
-        const std::string blanks = releaseLine();
-        lines.insert(layerStart, blanks);
-        released = layerStart + blanks.size();
-        if (releases.last != std::string::npos) {
-            released = releases.last + blanks.size();
-        }
-    } else if (releases.last != std::string::npos) {
-        released = releases.last;
+    if (lines.text().size() <= kUnreleasedLimit) {
+        return;
     }
+    const std::string longer(kReleaseBlanks - kCutBlanks, ' ');
+    const std::string releaseLine = std::string(kReleaseBlanks, ' ') + "\n";
+    std::vector<LineList::Insertion> insertions;
+    size_t released = 0;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const size_t end = i + 1 < layers.size() ? layers[i + 1].start : lines.text().size();
+        const size_t stretchEnd = layers[i].cuts.empty() ? end : layers[i].cuts.front();
+        if (stretchEnd - released > kUnreleasedLimit && layers[i].start > released) {
+            insertions.push_back({layers[i].start, releaseLine});
+            released = layers[i].start;
+        }
+        for (size_t cut : layers[i].cuts) {
+            insertions.push_back({cut, longer});
+            released = cut;
+        }
+    }
+    lines.insertAll(insertions);
 }
 
 } // namespace
@@ -184,13 +195,12 @@ std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width,
     lines.endEntry();
     lines.append(" preserveAspectRatio=\"xMidYMid meet\">\n");
     const CoordinateFormat format(settings);
-    size_t released = 0;
+    std::vector<LayerPlaces> layers;
     for (size_t i = results.size(); i-- > 0;) {
-        const size_t layerStart = lines.text().size();
-        const LayerReleases releases = appendLayer(lines, results[i], format);
-        releaseBeforeLongStretch(lines, layerStart, releases, released);
+        layers.push_back(appendLayer(lines, results[i], format));
     }
     lines.append("</svg>\n");
+    releaseLongStretches(lines, layers);
     return lines.takeText();
 }
 

@@ -11,7 +11,10 @@
 
 namespace {
 
-const std::string kReleaseLine = std::string(4096, ' ') + "\n";
+// A line of blanks the reader always reaches the end of its buffer in; between the elements of a cut
+// layer in a document within the limit, the line of blanks such documents always had.
+const std::string kReleaseLine = std::string(8192, ' ') + "\n";
+const std::string kCutLine = std::string(4096, ' ') + "\n";
 
 size_t count(const std::string& text, const std::string& what)
 {
@@ -19,6 +22,12 @@ size_t count(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// Lines of blanks alone, of either length.
+size_t blankLines(const std::string& text)
+{
+    return count(text, "\n" + kCutLine) + count(text, "\n" + kReleaseLine);
 }
 
 // n squares of 2 × 2 pixels on a grid 4 pixels apart, moved by `offset`; filled, or as closed strokes.
@@ -89,7 +98,7 @@ TEST_P(CutAtAnyPrecision, EveryElementStandsAlone)
     const std::string text = buildSvgText({longLayer}, 1000, 1000, {row.precision});
     const std::vector<std::string> elements = pathAttributes(text);
     ASSERT_GE(elements.size(), 2u);
-    EXPECT_EQ(count(text, kReleaseLine), elements.size() - 1);
+    EXPECT_EQ(blankLines(text), elements.size() - 1);
     std::vector<ReadCommand> read;
     for (const std::string& data : elements) {
         EXPECT_LE(data.size(), 8u * 1024 * 1024);
@@ -112,6 +121,35 @@ INSTANTIATE_TEST_SUITE_P(Layers, CutAtAnyPrecision,
                                          LongLayerRow{"precise_outlines", 2, false, 560000, 2},
                                          LongLayerRow{"precise_strokes", 1, true, 700000, 1}),
                          [](const testing::TestParamInfo<LongLayerRow>& info) { return std::string(info.param.name); });
+
+TEST(CutAtAnyPrecision, LinesBetweenElementsPastTheLimitLetTheReaderGo)
+{
+    const std::string text = buildSvgText({squares(320000, 0, false, 0)}, 1000, 1000);
+    ASSERT_GT(text.size(), 10000000u);
+    const size_t elements = pathAttributes(text).size();
+    EXPECT_EQ(elements, 3u);
+    EXPECT_EQ(count(text, kReleaseLine), elements - 1);
+    EXPECT_EQ(count(text, "\n" + kCutLine), 0u);
+}
+
+// Documents of two layers past the limit together, after a first layer of `shift` squares that moves
+// where the reader's reads of 4000 bytes fall. With lines of 4096 blanks, shifts of 8 and 83 squares
+// (53 bytes each) put the end of a read just past the line, and libxml2 refused the document.
+class ReleaseWhereverReadsFall : public testing::TestWithParam<int> {};
+
+TEST_P(ReleaseWhereverReadsFall, DocumentOpens)
+{
+    const std::vector<TraceResult> results
+        = {squares(95000, 0, false, 1), squares(95000, 0, false, 2), squares(GetParam(), 0, false, 3)};
+    ScratchFolder folder;
+    const std::string svg = folder.file("shifted.svg");
+    ASSERT_EQ(exportSVG(results, 1000, 1000, svg).status, StoreStatus::Stored);
+    const Raster raster = renderSvg(svg, folder);
+    ASSERT_EQ(raster.width, 1000);
+    EXPECT_TRUE(close(raster.at(101, 101), rgb(1, 0, 0), 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, ReleaseWhereverReadsFall, testing::Values(0, 8, 45, 83));
 
 struct OpenRow {
     const char* name;
