@@ -138,23 +138,26 @@ void BM_ExportPdf(benchmark::State& state)
     exportMillionSegments(state, exportPDF);
 }
 
-// The text alone, without storing, to tell formatting from disk time.
+// The text alone, without storing, to tell formatting from disk time; the argument is the precision.
 void BM_BuildSvgText(benchmark::State& state)
 {
+    const OutputSettings settings{static_cast<int32_t>(state.range(0))};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(buildSvgText(millionSegments(), kWidth, kHeight));
+        benchmark::DoNotOptimize(buildSvgText(millionSegments(), kWidth, kHeight, settings));
     }
 }
 void BM_BuildDxfText(benchmark::State& state)
 {
+    const OutputSettings settings{static_cast<int32_t>(state.range(0))};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(buildDxfText(millionSegments(), kWidth, kHeight));
+        benchmark::DoNotOptimize(buildDxfText(millionSegments(), kWidth, kHeight, settings));
     }
 }
 void BM_RenderPdf(benchmark::State& state)
 {
+    const OutputSettings settings{static_cast<int32_t>(state.range(0))};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(renderResultPdf(millionSegments(), kWidth, kHeight));
+        benchmark::DoNotOptimize(renderResultPdf(millionSegments(), kWidth, kHeight, settings));
     }
 }
 
@@ -162,9 +165,9 @@ BENCHMARK(BM_ExportSvg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportDxfRuntimeInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BuildSvgText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BuildDxfText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildSvgText)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(2);
+BENCHMARK(BM_BuildDxfText)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(2);
+BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(2);
 
 } // namespace
 
