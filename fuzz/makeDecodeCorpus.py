@@ -95,6 +95,34 @@ def pdf_with_object_stream():
     return out + b"startxref\n%d\n%%%%EOF\n" % table
 
 
+def jpeg_cut_with_end(jpeg, percent):
+    """The JPEG cut percent per cent into the data after its scan header, the end marker put back."""
+    data = jpeg.index(b"\xff\xda") + 14
+    return jpeg[: data + (len(jpeg) - data) * percent // 100] + b"\xff\xd9"
+
+
+def jpeg_scan_header_cut(jpeg, into):
+    """The JPEG up to into bytes into its scan header, then end markers."""
+    return jpeg[: jpeg.index(b"\xff\xda") + into] + b"\xff\xd9" * 6
+
+
+# A 4 x 4 lossless WebP picture's bitstream, as libwebp writes it: the frame of the animations below.
+WEBP_FRAME = bytes.fromhex("2f03c00000071045 8efe0722a2ff01".replace(" ", ""))
+
+
+def riff_chunk(kind, data):
+    return kind + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+
+def webp_animation(width, height):
+    """A WebP animation of one 4 x 4 frame at the top left of a width x height canvas."""
+    canvas = b"\x12\0\0\0" + struct.pack("<I", width - 1)[:3] + struct.pack("<I", height - 1)[:3]
+    frame = (b"\0" * 6 + struct.pack("<I", 3)[:3] * 2 + struct.pack("<I", 100)[:3] + b"\0"
+             + riff_chunk(b"VP8L", WEBP_FRAME))
+    chunks = riff_chunk(b"VP8X", canvas) + riff_chunk(b"ANIM", b"\0" * 6) + riff_chunk(b"ANMF", frame)
+    return b"RIFF" + struct.pack("<I", len(chunks) + 4) + b"WEBP" + chunks
+
+
 def fixture(name):
     with open(os.path.join(FIXTURES, name), "rb") as f:
         return f.read()
@@ -112,6 +140,13 @@ def main():
         "logo.png": fixture("logo-emblem.png"),
         "photo.jpg": photo,
         "photo-cut.jpg": photo[: len(photo) // 2],
+        "photo-cut-end.jpg": jpeg_cut_with_end(photo, 30),
+        "photo-scan-header-cut.jpg": jpeg_scan_header_cut(photo, 11),
+        "photo-no-scan-data.jpg": jpeg_scan_header_cut(photo, 14),
+        "animation.webp": webp_animation(24, 16),
+        "animation-empty-canvas.webp": webp_animation(20050, 20050),
+        "tall.svg": b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="400000" viewBox="0 0 9 9">'
+                    b'<circle cx="4" cy="4" r="4"/></svg>\n',
         "two.bmp": bmp(),
         "two.gif": gif(),
         "two-cut.bmp": bmp()[:-4],
