@@ -49,6 +49,19 @@ QByteArray cutWithEnd(const QByteArray& bytes, int percent)
     return bytes.left(data + (bytes.size() - data) * percent / 100) + kEnd;
 }
 
+// The file cut halfway through the data of its first scan (the blocks' mean values in a progressive
+// file), with the end-of-image marker put back after the cut.
+QByteArray firstScanCutWithEnd(const QByteArray& bytes)
+{
+    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
+    const qsizetype scan = bytes.indexOf(kScan);
+    const qsizetype data = scan + 2 + (at(scan + 2) << 8 | at(scan + 3));
+    qsizetype end = data; // the next marker that is neither a stuffed byte nor a restart
+    while (end + 1 < bytes.size() && !(at(end) == 0xFF && at(end + 1) != 0 && (at(end + 1) & 0xF8) != 0xD0))
+        ++end;
+    return bytes.left((data + end) / 2) + kEnd;
+}
+
 // The file up to `into` bytes into its first scan header, then end-of-image markers.
 QByteArray scanHeaderCut(const QByteArray& bytes, int into)
 {
@@ -158,7 +171,7 @@ std::vector<RefusedCase> refusedCases()
         {"ColourCutAtThirtyPercentEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48)), 30); }},
         {"GreyCutAtThirtyPercentEndPutBack",
          [] { return cutWithEnd(jpeg(noise(64, 48).convertToFormat(QImage::Format_Grayscale8)), 30); }},
-        {"ProgressiveCutInAScanEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48), true), 60); }},
+        {"ProgressiveCutInItsFirstScanEndPutBack", [] { return firstScanCutWithEnd(jpeg(noise(64, 48), true)); }},
         {"ProgressiveFirstScanOnly", [] { return firstScanOnly(jpeg(noise(64, 48), true)); }},
         {"ScanHeaderCutInItsBand", [] { return scanHeaderCut(jpeg(noise(64, 48)), 11); }},
         {"ScanHeaderWithoutData", [] { return scanHeaderCut(jpeg(noise(64, 48)), 14); }},
@@ -205,7 +218,7 @@ std::vector<ScanCase> scanCases()
         {"BytesAfterTheEnd", [] { return jpeg(noise(64, 48)) + "trailing words"; }, JpegScanOutcome::Complete},
         {"CutWithTheEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48)), 30); }, JpegScanOutcome::EndsEarly},
         {"CutWithoutAnEnd", [=] { return grey().left(grey().size() / 2); }, JpegScanOutcome::EndsEarly},
-        {"ProgressiveCutWithTheEndPutBack", [] { return cutWithEnd(jpeg(noise(64, 48), true), 60); },
+        {"ProgressiveCutWithTheEndPutBack", [] { return firstScanCutWithEnd(jpeg(noise(64, 48), true)); },
          JpegScanOutcome::EndsEarly},
         {"NoScanData", [] { return scanHeaderCut(jpeg(noise(64, 48)), 14); }, JpegScanOutcome::EndsEarly},
         {"NotAJpeg", [] { return QByteArray("GIF89a...."); }, JpegScanOutcome::Unreadable},
