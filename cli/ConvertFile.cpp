@@ -3,6 +3,7 @@
 #include "CGContextAPI.h"
 #include "FileStore.h"
 #include "PrintableName.h"
+#include "StreamTarget.h"
 #include "TraceImageEngine.h"
 #include "support/TwoThreads.h"
 
@@ -19,15 +20,34 @@
 
 namespace {
 
-std::string cannotWrite(const std::string& path, const std::string& why)
+std::string cannotWrite(const OutputTarget& target, const std::string& why)
 {
-    return "cannot write " + printableName(path) + " (" + why + ")";
+    return "cannot write " + shownTarget(target) + " (" + why + ")";
 }
 
-// The folder of the target must exist and be writable, and the target itself must be a name the
-// system accepts and not a folder.
-bool targetIsWritable(const std::string& path, std::string& reason)
+// The writers' error reads "<path>: <the system's reason>"; the path is named by cannotWrite already.
+std::string systemReason(const std::string& error, const std::string& path)
 {
+    const std::string prefix = path + ": ";
+    return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+}
+
+// A target written into (standard output, a device, a FIFO) needs no folder; one that can take no
+// drawing is refused. Any other target's folder must exist and be writable, and the target itself
+// must be a name the system accepts and not a folder.
+bool targetIsWritable(const OutputTarget& target, std::string& reason)
+{
+    const std::string path = storedPath(target);
+    std::string refusal;
+    switch (destinationKind(path, refusal)) {
+    case DestinationKind::Stream:
+        return true;
+    case DestinationKind::Refused:
+        reason = cannotWrite(target, systemReason(refusal, path));
+        return false;
+    case DestinationKind::File:
+        break;
+    }
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty())
         folder = ".";
@@ -45,7 +65,7 @@ bool targetIsWritable(const std::string& path, std::string& reason)
         errnum = ENAMETOOLONG;
     if (errnum == 0)
         return true;
-    reason = cannotWrite(path, std::strerror(errnum));
+    reason = cannotWrite(target, std::strerror(errnum));
     return false;
 }
 
@@ -124,28 +144,22 @@ bool stopped(const std::atomic<bool>* stop, std::string& reason)
     return true;
 }
 
-// The writers' error reads "<path>: <the system's reason>"; the path is named by cannotWrite already.
-std::string systemReason(const std::string& error, const std::string& path)
-{
-    const std::string prefix = path + ": ";
-    return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
-}
-
-// Every target is written in full before any of them takes its name, so a failure leaves them all
-// as they were.
+// Every target is written in full, and every one known to be replaceable, before the first takes
+// its new bytes; a failure after that puts back what was replaced. Standard output and the other
+// targets written into receive their bytes last.
 bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<TraceResult>& results,
                   const TraceImage& image, const OutputSettings& written, std::string& reason,
                   const std::atomic<bool>* stop)
 {
     StoreBatch batch;
     for (const OutputTarget& target : targets) {
-        const StoreResult stored
-            = writeOutputFile(target.format, results, image.nWidth, image.nHeight, target.path, written);
+        const std::string path = storedPath(target);
+        const StoreResult stored = writeOutputFile(target.format, results, image.nWidth, image.nHeight, path, written);
         if (stored.status == StoreStatus::Stored)
             continue;
         reason = stored.status == StoreStatus::NothingToStore
             ? std::string("the trace found nothing to draw; no file written")
-            : cannotWrite(target.path, systemReason(stored.error, target.path));
+            : cannotWrite(target, systemReason(stored.error, path));
         return false;
     }
     // A stop before the files take their names leaves every target as it was.
@@ -155,7 +169,9 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
     const StoreResult committed = batch.commit(failedPath);
     if (committed.status == StoreStatus::Stored)
         return true;
-    reason = cannotWrite(failedPath, systemReason(committed.error, failedPath));
+    for (const OutputTarget& target : targets)
+        if (storedPath(target) == failedPath)
+            reason = cannotWrite(target, systemReason(committed.error, failedPath));
     return false;
 }
 
@@ -178,7 +194,7 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
                       ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop)
 {
     for (const OutputTarget& target : targets)
-        if (!targetIsWritable(target.path, reason))
+        if (!targetIsWritable(target, reason))
             return false;
     if (stopped(stop, reason))
         return false;

@@ -1,6 +1,7 @@
 #include "ConvertOptions.h"
 
 #include "FileIdentity.h"
+#include "FileStore.h"
 #include "PrintableName.h"
 #include "TraceRun.h"
 
@@ -224,6 +225,10 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Smooth:
         return parseNumber(shown, value, kColorModeSmoothPara, options.trace.colorModeSmoothPara, problem);
     case OptionKind::Output: {
+        if (value == kStandardOutputName) {
+            options.outputs.push_back({value, OutputFormat::Svg});
+            return true;
+        }
         const auto format = outputFormatFromPath(value);
         if (!format) {
             problem
@@ -329,8 +334,10 @@ bool checkCombination(const ConvertOptions& options, const ParseState& state, st
     const bool toDirectory = !options.outputDirectory.empty();
     if (options.inputs.empty())
         problem = "no input file";
-    else if (!options.outputs.empty() && (toDirectory || state.formatGiven))
+    else if (!options.outputs.empty() && (toDirectory || (state.formatGiven && !writesToStandardOutput(options))))
         problem = "-o cannot be combined with -d or -f: the extension of each -o file gives its format";
+    else if (writesToStandardOutput(options) && !state.formatGiven)
+        problem = "-o - (standard output) needs -f FORMAT (pdf, ai, svg or dxf)";
     else if (options.outputs.empty() && !toDirectory)
         problem = "no output: give -o FILE, or -d DIR with -f FORMAT";
     else if (toDirectory && !state.formatGiven)
@@ -348,7 +355,7 @@ bool checkDistinctOutputs(const ConvertOptions& options, std::string& problem)
         seen.insert(fileIdentity(input));
     for (const std::string& input : options.inputs) {
         for (const OutputTarget& target : outputTargetsFor(options, input)) {
-            if (!seen.insert(fileIdentity(target.path)).second) {
+            if (!seen.insert(fileIdentity(storedPath(target))).second) {
                 problem = "'" + printableName(target.path) + "' would be written twice or replace an input";
                 return false;
             }
@@ -373,9 +380,32 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
         return ParseOutcome::Help;
     if (state.version)
         return ParseOutcome::Version;
-    if (!checkCombination(options, state, problem) || !checkDistinctOutputs(options, problem))
+    if (!checkCombination(options, state, problem))
+        return ParseOutcome::UsageError;
+    for (OutputTarget& target : options.outputs)
+        if (target.path == kStandardOutputName)
+            target.format = options.directoryFormat;
+    if (!checkDistinctOutputs(options, problem))
         return ParseOutcome::UsageError;
     return ParseOutcome::Convert;
+}
+
+std::string storedPath(const OutputTarget& target)
+{
+    return target.path == kStandardOutputName ? std::string(kStandardOutputPath) : target.path;
+}
+
+std::string shownTarget(const OutputTarget& target)
+{
+    return target.path == kStandardOutputName ? std::string("standard output") : printableName(target.path);
+}
+
+bool writesToStandardOutput(const ConvertOptions& options)
+{
+    for (const OutputTarget& target : options.outputs)
+        if (target.path == kStandardOutputName)
+            return true;
+    return false;
 }
 
 std::vector<OutputTarget> outputTargetsFor(const ConvertOptions& options, const std::string& input)
@@ -407,6 +437,7 @@ std::string convertUsageText()
 {
     return "Usage: quillmark convert [options] INPUT -o OUTPUT [-o OUTPUT ...]\n"
            "       quillmark convert [options] INPUT... -d DIR -f FORMAT\n"
+           "       quillmark convert [options] INPUT -o - -f FORMAT\n"
            "\n"
            "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
            "\n"
@@ -481,9 +512,11 @@ std::string convertUsageText()
         + std::to_string(kDetailImpliedPrecision)
         + "\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
-          "                               may be given several times, with a single INPUT\n"
+          "                               may be given several times, with a single INPUT; all are\n"
+          "                               written or none is. -o - with -f FORMAT writes to standard\n"
+          "                               output; a device or a FIFO is written into, never replaced\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
-          "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR\n"
+          "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR, or to -o -\n"
           "  -q, --quiet                  print nothing but errors\n"
           "  -j, --jobs N                 inputs converted at once, "
         + std::to_string(kConvertJobs.minimum) + " to " + std::to_string(kConvertJobs.maximum)

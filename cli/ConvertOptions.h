@@ -8,16 +8,24 @@
 #include <string>
 #include <vector>
 
+// The -o name of standard output, whose format -f gives.
+constexpr const char* kStandardOutputName = "-";
+
 struct OutputTarget {
-    std::string path;
+    std::string path; // as given, or kStandardOutputName
     OutputFormat format;
 };
+
+// The path the writers store `target` at: standard output's descriptor name for kStandardOutputName.
+std::string storedPath(const OutputTarget& target);
+// The target as messages name it: "standard output", or its printable path.
+std::string shownTarget(const OutputTarget& target);
 
 struct ConvertOptions {
     TraceSettings trace; // the mode and the values handed to the engine
     bool quiet = false;
     std::vector<std::string> inputs;
-    std::vector<OutputTarget> outputs; // -o, with one input
+    std::vector<OutputTarget> outputs; // -o, with one input; "-o -" takes the format of -f
     std::string outputDirectory;       // -d, with -f
     OutputFormat directoryFormat = OutputFormat::Svg;
 
@@ -25,6 +33,9 @@ struct ConvertOptions {
     int32_t jobs = 0; // -j; 0: one job per core (convertJobCount)
     bool verbose = false;
 };
+
+// True when one of the -o targets is standard output.
+bool writesToStandardOutput(const ConvertOptions& options);
 
 // The range of -j.
 extern const TraceParameterRange kConvertJobs;

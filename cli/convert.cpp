@@ -74,7 +74,7 @@ std::string summaryLine(const std::string& input, const std::vector<OutputTarget
 {
     std::string line = printableName(input) + " ->";
     for (size_t i = 0; i < targets.size(); ++i)
-        line += (i == 0 ? " " : ", ") + printableName(targets[i].path);
+        line += (i == 0 ? " " : ", ") + shownTarget(targets[i]);
     if (summary.counts.strokes > 0 && summary.counts.outlines == 0)
         line += ": " + std::to_string(summary.counts.strokes)
             + (summary.counts.strokes == 1 ? " stroke, " : " strokes, ");
@@ -106,10 +106,12 @@ public:
     Messages& operator=(const Messages&) = delete;
 
     std::FILE* stream() const { return m_stream != nullptr ? m_stream : stderr; }
-    void line(const std::string& text)
+    void line(const std::string& text) { plain("quillmark: " + text); }
+    // A line as it is, without the program's name.
+    void plain(const std::string& text)
     {
         std::lock_guard lock(m_mutex);
-        std::fprintf(stream(), "quillmark: %s\n", text.c_str());
+        std::fprintf(stream(), "%s\n", text.c_str());
         std::fflush(stream());
     }
 
@@ -188,6 +190,7 @@ int convertAll(const ConvertOptions& options, InterruptWatch& interrupts)
         outcome.skippedReferences = std::move(summary.skippedReferences);
     };
     int status = 0;
+    const bool toStandardOutput = writesToStandardOutput(options);
     work.finished = [&](size_t i) {
         progress.clear();
         const InputOutcome& outcome = outcomes[i];
@@ -200,8 +203,13 @@ int convertAll(const ConvertOptions& options, InterruptWatch& interrupts)
             for (const std::string& reference : outcome.skippedReferences)
                 messages.line(printableName(options.inputs[i]) + ": warning: the reference to '"
                               + printableName(reference) + "' was not followed");
-            std::printf("%s\n", outcome.line.c_str());
-            std::fflush(stdout);
+            // Standard output carries the drawing itself then.
+            if (toStandardOutput) {
+                messages.plain(outcome.line);
+            } else {
+                std::printf("%s\n", outcome.line.c_str());
+                std::fflush(stdout);
+            }
         }
         if (i + 1 < count && !stop.load())
             progress.show(i + 2, count, printableName(options.inputs[i + 1]));

@@ -31,6 +31,9 @@ enum class StoredFile { Destination, PrivateFile };
 StoreResult storeBytesAtomically(const std::string& path, const void* data, size_t size,
                                  StoredFile kind = StoredFile::Destination);
 
+// The destination name of this process's standard output, which a store writes into.
+constexpr const char* kStandardOutputPath = "/dev/stdout";
+
 // Unsets XDG_RUNTIME_DIR when it names a relative path, which is to be ignored, or no folder: left set,
 // Qt would make the first in the working folder and warn about the second. The private temporary
 // directory passes over both anyway. Call on the main thread before Qt's application object exists.
