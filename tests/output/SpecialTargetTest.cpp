@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -85,8 +86,67 @@ TEST_F(SpecialTargets, DeviceNodeIsWrittenIntoAndStaysANode)
     }
 }
 
-// A child opens the FIFO (or a link to it) for reading, says so through a pipe, and reads as many
-// bytes as the export holds; the parent's export then streams them in.
+// Starts a child that opens `fifo` for reading, says so, and copies everything written into it to
+// `received` until the last writer has gone. Returns the child's id once it reads, or -1.
+pid_t startFifoReader(const std::string& fifo, const std::string& received)
+{
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
+    std::fflush(nullptr);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        close(ready[0]);
+        const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (in < 0 || write(ready[1], "r", 1) != 1) {
+            _exit(1);
+        }
+        // A FIFO shows its end only once a writer has come and gone since it was opened.
+        std::string bytes;
+        char chunk[4096];
+        for (;;) {
+            struct pollfd readable = {in, POLLIN, 0};
+            poll(&readable, 1, -1);
+            const ssize_t n = read(in, chunk, sizeof chunk);
+            if (n == 0) {
+                break;
+            }
+            if (n > 0) {
+                bytes.append(chunk, static_cast<size_t>(n));
+            } else if (errno != EAGAIN && errno != EINTR) {
+                _exit(2);
+            }
+        }
+        writeFile(received, bytes);
+        _exit(0);
+    }
+    close(ready[1]);
+    char signal = 0;
+    const bool reading = reader > 0 && read(ready[0], &signal, 1) == 1;
+    close(ready[0]);
+    return reading ? reader : -1;
+}
+
+// Ends the reader of `fifo`: one that no writer came to is woken by a writer that writes nothing, one
+// whose FIFO was replaced by a file is killed. Returns true when it copied everything to the end.
+bool finishFifoReader(pid_t reader, const std::string& fifo)
+{
+    struct stat st;
+    if (lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (wake >= 0) {
+            close(wake);
+        }
+    } else {
+        kill(reader, SIGKILL);
+    }
+    int status = 0;
+    return waitpid(reader, &status, 0) == reader && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A child reads the FIFO (named directly or through a link) to its end; the export streams the whole
+// drawing into it and the FIFO stays a FIFO.
 TEST_F(SpecialTargets, FifoReadByAChildReceivesTheWholeExport)
 {
     const std::string fifo = m_out + "/drawing.fifo";
@@ -95,46 +155,13 @@ TEST_F(SpecialTargets, FifoReadByAChildReceivesTheWholeExport)
     for (const FormatRow& format : kFormats) {
         for (const char* name : {"drawing.fifo", "link"}) {
             SCOPED_TRACE(std::string(format.name) + " into " + name);
-            const std::string expected = sceneBytes(format);
             const std::string received = m_folder.file("received");
-            int ready[2];
-            ASSERT_EQ(pipe(ready), 0);
-            std::fflush(nullptr);
-            const pid_t reader = fork();
-            ASSERT_GE(reader, 0);
-            if (reader == 0) {
-                close(ready[0]);
-                // Its own write end keeps reads waiting for the bytes instead of seeing an end.
-                const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-                const int keep = open(fifo.c_str(), O_WRONLY);
-                fcntl(in, F_SETFL, 0);
-                if (in < 0 || keep < 0 || write(ready[1], "r", 1) != 1) {
-                    _exit(1);
-                }
-                std::string bytes(expected.size(), '\0');
-                for (size_t got = 0; got < bytes.size();) {
-                    const ssize_t n = read(in, bytes.data() + got, bytes.size() - got);
-                    if (n <= 0) {
-                        _exit(2);
-                    }
-                    got += static_cast<size_t>(n);
-                }
-                writeFile(received, bytes);
-                _exit(0);
-            }
-            close(ready[1]);
-            char signal = 0;
-            ASSERT_EQ(read(ready[0], &signal, 1), 1);
-            close(ready[0]);
+            const pid_t reader = startFifoReader(fifo, received);
+            ASSERT_GT(reader, 0);
             const StoreResult stored = exportScene(format, m_out + "/" + name);
-            if (stored.status != StoreStatus::Stored) {
-                kill(reader, SIGKILL);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(reader, &status, 0), reader);
+            EXPECT_TRUE(finishFifoReader(reader, fifo));
             ASSERT_EQ(stored.status, StoreStatus::Stored) << stored.error;
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            EXPECT_EQ(readFile(received), expected);
+            EXPECT_EQ(readFile(received), sceneBytes(format));
             EXPECT_EQ(nodeOf(fifo).first, mode_t{S_IFIFO});
             EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{"drawing.fifo", "link"}));
         }
