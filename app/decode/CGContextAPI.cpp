@@ -481,13 +481,15 @@ QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int p
 
 namespace {
 
-// An opaque picture of the buffer's own size needs no painting: its pixels, put in R, G, B, A byte
-// order, are what drawing it over the cleared buffer gives, premultiplied or not. The upper and lower
-// halves of the rows are copied on two threads.
-void copyOpaquePicture(const QImage& picture, unsigned char* buffer)
+// A picture of the buffer's own size, opaque or premultiplied, needs no painting: its pixels, put in
+// R, G, B, A byte order, are what drawing it over the cleared buffer gives (drawing over nothing adds
+// nothing), premultiplied or, for an opaque one, not. The upper and lower halves of the rows are
+// copied on two threads.
+void copyPicture(const QImage& picture, unsigned char* buffer)
 {
     const int width = picture.width();
     const int height = picture.height();
+    const bool opaque = picture.format() == QImage::Format_RGB32;
     const auto copyRows = [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
@@ -496,7 +498,7 @@ void copyOpaquePicture(const QImage& picture, unsigned char* buffer)
                 out[0] = static_cast<unsigned char>(qRed(in[x]));
                 out[1] = static_cast<unsigned char>(qGreen(in[x]));
                 out[2] = static_cast<unsigned char>(qBlue(in[x]));
-                out[3] = 255;
+                out[3] = opaque ? 255 : static_cast<unsigned char>(qAlpha(in[x]));
             }
         }
         return true;
@@ -510,8 +512,10 @@ int GetNSImageData(const DecodedImage& image, int width, int height, unsigned ch
 {
     if (buffer == nullptr || !traceImageSizeIsValid(width, height))
         return -1;
-    if (image.image.format() == QImage::Format_RGB32 && image.image.size() == QSize(width, height)) {
-        copyOpaquePicture(image.image, buffer);
+    const QImage::Format format = image.image.format();
+    if (image.image.size() == QSize(width, height)
+        && (format == QImage::Format_RGB32 || (premultiplied && format == QImage::Format_ARGB32_Premultiplied))) {
+        copyPicture(image.image, buffer);
         return 0;
     }
     std::memset(buffer, 0, size_t(width) * size_t(height) * 4);

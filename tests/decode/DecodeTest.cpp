@@ -3,6 +3,7 @@
 #include "DecodeTestFiles.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,33 @@ TEST(GetNSImageData, OpaquePictureOfTheBuffersSizeGivesItsPixelsInRgbaOrder)
     ASSERT_EQ(GetNSImageData(decoded, 37, 23, buffer.data(), 1), 0);
     for (int y = 0; y < 23; ++y)
         ASSERT_EQ(std::memcmp(&buffer[size_t(y) * 37 * 4], expected.constScanLine(y), 37 * 4), 0) << "row " << y;
+}
+
+// A translucent premultiplied picture of the buffer's size (an SVG document's, drawn) is copied too:
+// the bytes are those that painting it over the cleared buffer gives.
+TEST(GetNSImageData, PremultipliedPictureOfTheBuffersSizeGivesWhatPaintingGives)
+{
+    QImage picture(37, 23, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 random(5);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = x % 5 == 0 ? 0 : int(random() % 256);
+            const auto channel = [&] { return alpha == 0 ? 0 : int(random() % unsigned(alpha + 1)); };
+            row[x] = qRgba(channel(), channel(), channel(), alpha);
+        }
+    }
+    QImage painted(37, 23, QImage::Format_RGBA8888_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        painter.drawImage(QRectF(0, 0, 37, 23), picture);
+    }
+    DecodedImage decoded{picture, 37, 23, 37, 23};
+    std::vector<unsigned char> buffer(37 * 23 * 4, 0xAB);
+    ASSERT_EQ(GetNSImageData(decoded, 37, 23, buffer.data(), 1), 0);
+    for (int y = 0; y < 23; ++y)
+        ASSERT_EQ(std::memcmp(&buffer[size_t(y) * 37 * 4], painted.constScanLine(y), 37 * 4), 0) << "row " << y;
 }
 
 TEST(GetNSImageData, ScalesThePictureToFillTheBuffer)
