@@ -63,8 +63,8 @@ void* InterruptWatch::watch(void* argument)
             continue;
         if (self->m_ending.load())
             return nullptr;
-        // A second request does not wait for the jobs: the process ends at once. Files it leaves half
-        // written carry the scratch name, and the next store in their folder removes them.
+        // A second request does not wait for the jobs: the process ends at once. A file being written
+        // has no name yet, so none is left half written.
         if (self->m_signal.load() != 0)
             endNow(signal);
         self->m_signal.store(signal);

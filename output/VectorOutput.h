@@ -34,7 +34,8 @@ std::vector<unsigned char> renderResultPdf(const std::vector<TraceResult>& resul
 
 // The exports below store their file at `path` by writing a scratch file in the destination's folder and
 // renaming it over the destination, so a failed export leaves an existing file as it was and never leaves
-// a partial one. An empty result list touches no file and returns NothingToStore.
+// a partial one; a device or a FIFO at `path` is written into instead (storeBytesAtomically in
+// FileStore.h). An empty result list touches no file and returns NothingToStore.
 
 // PDF file of renderResultPdf.
 StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
@@ -42,10 +43,12 @@ StoreResult exportPDF(const std::vector<TraceResult>& results, int32_t width, in
 // The same bytes as exportPDF, stored under the AI name the user chose.
 StoreResult exportAI(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
                      const OutputSettings& settings = {});
-// SVG text, stored as "tmp.svg" in the private temporary directory and then copied to `path`.
+// SVG text, stored as "tmp.svg" in the private temporary directory (up to kKeptPrivateCopyBytes) and
+// then copied to `path`.
 StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
                       const OutputSettings& settings = {});
-// DXF text, stored as "tmp.dxf" in the private temporary directory and then copied to `path`.
+// DXF text, stored as "tmp.dxf" in the private temporary directory (up to kKeptPrivateCopyBytes) and
+// then copied to `path`.
 StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
                       const OutputSettings& settings = {});
 
