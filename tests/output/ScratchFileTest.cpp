@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,13 +91,14 @@ void stopAtTheLimit(int)
 }
 
 // Runs `body` in a child whose files may not grow past `limit` bytes. The first write that would
-// pass it stops the child where it is, and this kills it with SIGKILL. Returns true when the child
-// was killed at that point, false when it ended without reaching it.
-bool killedAtTheFileSizeLimit(rlim_t limit, const std::function<void()>& body)
+// pass it stops the child where it is; `whileStopped` runs then, and the child is killed with
+// SIGKILL. Returns 0 when the child was killed at that point, else the code `body` returned.
+int killAtTheFileSizeLimit(rlim_t limit, const std::function<int()>& body,
+                           const std::function<void()>& whileStopped = {})
 {
     int latch[2];
     if (pipe(latch) != 0) {
-        return false;
+        return -1;
     }
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -106,22 +109,30 @@ bool killedAtTheFileSizeLimit(rlim_t limit, const std::function<void()>& body)
         stop.sa_handler = stopAtTheLimit;
         const struct rlimit noCore = {0, 0};
         const struct rlimit small = {limit, limit};
-        if (sigaction(SIGXFSZ, &stop, nullptr) == 0 && setrlimit(RLIMIT_CORE, &noCore) == 0
-            && setrlimit(RLIMIT_FSIZE, &small) == 0) {
-            body();
+        if (sigaction(SIGXFSZ, &stop, nullptr) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0
+            || setrlimit(RLIMIT_FSIZE, &small) != 0) {
+            _exit(10);
         }
-        _exit(0);
+        _exit(body());
     }
     close(latch[1]);
     char reached = 0;
     const bool stopped = child > 0 && read(latch[0], &reached, 1) == 1;
     if (stopped) {
+        if (whileStopped) {
+            whileStopped();
+        }
         kill(child, SIGKILL);
     }
     close(latch[0]);
     int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && stopped && WIFSIGNALED(status)
-        && WTERMSIG(status) == SIGKILL;
+    if (child <= 0 || waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    if (stopped) {
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A store killed with SIGKILL while it writes leaves nothing, neither beside its destination nor in
@@ -137,7 +148,12 @@ TEST_F(ScratchFiles, AStoreKilledWhileWritingLeavesNoFile)
             SCOPED_TRACE(std::string(format.name) + (small ? ", small" : ", large"));
             const std::string path = m_out + "/killed." + format.name;
             const std::vector<TraceResult> result = small ? stackedSceneResult() : large;
-            ASSERT_TRUE(killedAtTheFileSizeLimit(256, [&]() { format.exporter(result, 640, 480, path, {}); }));
+            ASSERT_EQ(killAtTheFileSizeLimit(256,
+                                             [&]() {
+                                                 format.exporter(result, 640, 480, path, {});
+                                                 return 1;
+                                             }),
+                      0);
             EXPECT_EQ(folderEntries(m_out), std::vector<std::string>{});
             EXPECT_EQ(folderEntries(m_runtime + "/quillmark"), std::vector<std::string>{});
         }
@@ -197,6 +213,44 @@ TEST_F(ScratchFiles, OnlyScratchFilesThatNobodyHoldsAreRemoved)
     for (int fd : holders) {
         close(fd);
     }
+}
+
+// Where a scratch file cannot be made without a name (here: no /proc to name it through), it is named
+// from the start and held while it is written. A second process's store leaves it alone even under
+// a name whose process id that process cannot see, as across process namespaces; once its writer is
+// killed, the next store removes it.
+TEST_F(ScratchFiles, NamedScratchFileIsHeldWhileWrittenAndRemovedOnceItsWriterIsKilled)
+{
+    const std::vector<TraceResult> large = largeResult();
+    const std::string unseen = ".qm-" + std::to_string(endedProcess()) + "-UnSeEn00.tmp";
+    std::vector<std::string> whileWriting;
+    const int code = killAtTheFileSizeLimit(
+        256,
+        [&]() {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+                return 77;
+            }
+            exportPDF(large, 640, 480, m_out + "/killed.pdf");
+            return 1;
+        },
+        [&]() {
+            const std::vector<std::string> named = folderEntries(m_out);
+            if (named.size() == 1) {
+                rename((m_out + "/" + named[0]).c_str(), (m_out + "/" + unseen).c_str());
+            }
+            exportSVG(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/beside.svg");
+            whileWriting = folderEntries(m_out);
+        });
+    if (code == 77) {
+        GTEST_SKIP() << "/proc cannot be hidden from a child here (needs root)";
+    }
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(whileWriting, (std::vector<std::string>{unseen, "beside.svg"}));
+    EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{unseen, "beside.svg"})) << "left by the killed writer";
+    ASSERT_EQ(exportSVG(stackedSceneResult(), kSceneWidth, kSceneHeight, m_out + "/after.svg").status,
+              StoreStatus::Stored);
+    EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{"after.svg", "beside.svg"}));
 }
 
 } // namespace
