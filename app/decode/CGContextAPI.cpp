@@ -400,7 +400,8 @@ namespace {
 
 // A plain JPEG straight into the buffer. NotPlain leaves out and error as they were, for Qt's reader.
 PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
-                                         std::unique_ptr<unsigned char[]>& buffer, DecodeError& error)
+                                         std::unique_ptr<unsigned char[]>& buffer, DecodeError& error,
+                                         const DecodeCancel* cancel)
 {
     QFile file;
     DecodeError openError;
@@ -419,11 +420,13 @@ PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
     DecodeError sizeError;
     if (!acceptSize(width, height, path, sized, sizeError))
         return PlainJpegOutcome::NotPlain;
-    const PlainJpegOutcome outcome = decodePlainJpeg(bytes, width, height, buffer);
+    const PlainJpegOutcome outcome = decodePlainJpeg(bytes, width, height, buffer, cancel);
     if (outcome == PlainJpegOutcome::Decoded)
         out = std::move(sized);
     else if (outcome == PlainJpegOutcome::NoMemory)
         setError(error, path, QLatin1String(kNoMemory), QStringLiteral("decoding buffer"));
+    else if (outcome == PlainJpegOutcome::Stopped)
+        setStopped(error, path);
     return outcome;
 }
 
@@ -435,10 +438,11 @@ bool readImageFileIntoBuffer(const QString& path, DecodedImage& out, std::unique
     out = DecodedImage();
     error = DecodeError();
     buffer.reset();
-    switch (readPlainJpegIntoBuffer(path, out, buffer, error)) {
+    switch (readPlainJpegIntoBuffer(path, out, buffer, error, cancel)) {
     case PlainJpegOutcome::Decoded:
         return true;
     case PlainJpegOutcome::NoMemory:
+    case PlainJpegOutcome::Stopped:
         return false;
     case PlainJpegOutcome::NotPlain:
         break;

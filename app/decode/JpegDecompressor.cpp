@@ -26,7 +26,8 @@ void onMessage(j_common_ptr info, int level)
 
 } // namespace
 
-JpegDecompressor::JpegDecompressor(const unsigned char* data, size_t size, JpegWarnings warnings)
+JpegDecompressor::JpegDecompressor(const unsigned char* data, size_t size, JpegWarnings warnings,
+                                   const DecodeCancel* cancel)
 {
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = leaveOnError;
@@ -34,6 +35,16 @@ JpegDecompressor::JpegDecompressor(const unsigned char* data, size_t size, JpegW
     errors.warnings = warnings;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    m_progress.cancel = cancel;
+    m_progress.errors = &errors;
+    m_progress.manager.progress_monitor = [](j_common_ptr common) {
+        const Progress* progress = reinterpret_cast<const Progress*>(common->progress);
+        if (decodeIsCancelled(progress->cancel)) {
+            progress->errors->stopped = true;
+            std::longjmp(progress->errors->leave, 1);
+        }
+    };
+    info.progress = &m_progress.manager;
 }
 
 JpegDecompressor::~JpegDecompressor()

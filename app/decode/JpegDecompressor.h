@@ -5,6 +5,8 @@
 // Runs on the calling thread; one decompressor serves one thread.
 #pragma once
 
+#include "DecodeCancel.h"
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -23,17 +25,28 @@ struct JpegErrors {
     std::jmp_buf leave;
     JpegWarnings warnings = JpegWarnings::LeaveOnAny;
     bool endedEarly = false; // a warning said the data ends before the picture does
+    bool stopped = false;    // the stop request was seen at one of the library's progress reports
 };
 
+// The library reports its progress every few rows of blocks; cancel (which may be null) is polled
+// there, and a stop leaves like an error, with errors.stopped set.
 class JpegDecompressor {
 public:
-    JpegDecompressor(const unsigned char* data, size_t size, JpegWarnings warnings);
+    JpegDecompressor(const unsigned char* data, size_t size, JpegWarnings warnings, const DecodeCancel* cancel);
     ~JpegDecompressor();
     JpegDecompressor(const JpegDecompressor&) = delete;
     JpegDecompressor& operator=(const JpegDecompressor&) = delete;
 
     jpeg_decompress_struct info{};
     JpegErrors errors{};
+
+private:
+    struct Progress {
+        jpeg_progress_mgr manager;
+        const DecodeCancel* cancel;
+        JpegErrors* errors;
+    };
+    Progress m_progress{};
 };
 
 // True when the bytes start with the start-of-image marker and another marker.

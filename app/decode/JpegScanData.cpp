@@ -7,22 +7,6 @@
 
 namespace {
 
-// The library's progress report, which it makes every few rows of blocks, carries the stop request.
-struct Progress {
-    jpeg_progress_mgr manager;
-    const DecodeCancel* cancel;
-    bool stopped;
-};
-
-void pollCancel(j_common_ptr info)
-{
-    Progress* progress = reinterpret_cast<Progress*>(info->progress);
-    if (decodeIsCancelled(progress->cancel)) {
-        progress->stopped = true;
-        std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->leave, 1);
-    }
-}
-
 // Reads every scan through to the end-of-image marker; 1 when done, 0 when the library left by a long
 // jump. Holds no object with a destructor: the library leaves it by one.
 int readEveryScan(jpeg_decompress_struct& info, JpegErrors& errors, JSAMPROW row)
@@ -49,9 +33,9 @@ int startEighthSize(jpeg_decompress_struct& info, JpegErrors& errors)
     return jpeg_start_decompress(&info) ? 1 : 0;
 }
 
-JpegScanOutcome failure(const JpegDecompressor& reader, const Progress& progress)
+JpegScanOutcome failure(const JpegDecompressor& reader)
 {
-    if (progress.stopped)
+    if (reader.errors.stopped)
         return JpegScanOutcome::Stopped;
     if (reader.errors.endedEarly)
         return JpegScanOutcome::EndsEarly;
@@ -65,17 +49,14 @@ JpegScanOutcome jpegScanData(const unsigned char* data, size_t size, const Decod
 {
     if (!startsLikeJpeg(data, size))
         return JpegScanOutcome::Unreadable;
-    JpegDecompressor reader(data, size, JpegWarnings::LeaveOnEndsEarly);
-    Progress progress{{}, cancel, false};
-    progress.manager.progress_monitor = pollCancel;
-    reader.info.progress = &progress.manager;
+    JpegDecompressor reader(data, size, JpegWarnings::LeaveOnEndsEarly, cancel);
     if (startEighthSize(reader.info, reader.errors) != 1)
-        return failure(reader, progress);
+        return failure(reader);
     const size_t rowBytes = size_t(reader.info.output_width) * size_t(reader.info.output_components);
     std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[rowBytes]);
     if (!row)
         return JpegScanOutcome::NoMemory;
     if (readEveryScan(reader.info, reader.errors, row.get()) != 1)
-        return failure(reader, progress);
+        return failure(reader);
     return JpegScanOutcome::Complete;
 }

@@ -114,17 +114,17 @@ bool plainJpegSize(const QByteArray& bytes, int32_t& width, int32_t& height)
 {
     if (!startsLikeJpeg(bytesOf(bytes), size_t(bytes.size())))
         return false;
-    JpegDecompressor reader(bytesOf(bytes), size_t(bytes.size()), JpegWarnings::LeaveOnAny);
+    JpegDecompressor reader(bytesOf(bytes), size_t(bytes.size()), JpegWarnings::LeaveOnAny, nullptr);
     saveMarkers(reader.info);
     return readPlainHeader(reader.info, reader.errors, width, height) == 1;
 }
 
 PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t height,
-                                 std::unique_ptr<unsigned char[]>& buffer)
+                                 std::unique_ptr<unsigned char[]>& buffer, const DecodeCancel* cancel)
 {
     if (!startsLikeJpeg(bytesOf(bytes), size_t(bytes.size())))
         return PlainJpegOutcome::NotPlain;
-    JpegDecompressor reader(bytesOf(bytes), size_t(bytes.size()), JpegWarnings::LeaveOnAny);
+    JpegDecompressor reader(bytesOf(bytes), size_t(bytes.size()), JpegWarnings::LeaveOnAny, cancel);
     saveMarkers(reader.info);
     int32_t headerWidth = 0;
     int32_t headerHeight = 0;
@@ -143,7 +143,7 @@ PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t
         decoded = decodeRows(reader.info, reader.errors, pixels.get());
     }
     if (decoded != 1)
-        return PlainJpegOutcome::NotPlain;
+        return reader.errors.stopped ? PlainJpegOutcome::Stopped : PlainJpegOutcome::NotPlain;
     buffer = std::move(pixels);
     return PlainJpegOutcome::Decoded;
 }

@@ -8,6 +8,8 @@
 // Both functions run on the calling thread, whichever it is, and keep no state between calls.
 #pragma once
 
+#include "DecodeCancel.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -17,6 +19,7 @@ enum class PlainJpegOutcome {
     Decoded,  // buffer holds width × height opaque pixels
     NotPlain, // not a plain JPEG, or the library warned about its data: read it through Qt instead
     NoMemory, // the buffer could not be had
+    Stopped,  // cancel asked to stop; nothing is delivered
 };
 
 // The size of a plain JPEG from its header, without decoding it; false when bytes are no plain JPEG.
@@ -25,6 +28,6 @@ bool plainJpegSize(const QByteArray& bytes, int32_t& width, int32_t& height);
 // Decodes bytes, a whole JPEG file, into a new buffer of width × height × 4 bytes (R, G, B, 255 per
 // pixel, top row first), exactly as Qt's reader decodes it. width and height are the size
 // plainJpegSize reported. While the library decodes, a second thread has the system hand out the
-// buffer's pages ahead of it. Any thread.
+// buffer's pages ahead of it. Any thread; another thread may stop it through cancel (null: never).
 PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t height,
-                                 std::unique_ptr<unsigned char[]>& buffer);
+                                 std::unique_ptr<unsigned char[]>& buffer, const DecodeCancel* cancel = nullptr);

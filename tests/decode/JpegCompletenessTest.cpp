@@ -5,6 +5,7 @@
 #include "DecodeTestFiles.h"
 #include "JpegScanData.h"
 #include "JpegStructure.h"
+#include "PlainJpeg.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -249,6 +250,30 @@ TEST(JpegScansStopped, PolledWhileTheScansAreRead)
     StopAfter midway(never.polls() / 2);
     EXPECT_EQ(jpegScanData(data, size_t(bytes.size()), &midway), JpegScanOutcome::Stopped);
     EXPECT_EQ(midway.polls(), never.polls() / 2);
+}
+
+TEST(JpegScansStopped, DirectDecodingPolledWhileItDecodes)
+{
+    const QByteArray bytes = jpeg(noise(512, 512));
+    std::unique_ptr<unsigned char[]> buffer;
+    StopAfter never(1 << 30);
+    ASSERT_EQ(decodePlainJpeg(bytes, 512, 512, buffer, &never), PlainJpegOutcome::Decoded);
+    ASSERT_GT(never.polls(), 2);
+    buffer.reset();
+    StopAfter midway(never.polls() / 2);
+    EXPECT_EQ(decodePlainJpeg(bytes, 512, 512, buffer, &midway), PlainJpegOutcome::Stopped);
+    EXPECT_EQ(midway.polls(), never.polls() / 2);
+    EXPECT_FALSE(buffer);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("colour.jpg"));
+    ASSERT_TRUE(writeBytes(path, bytes));
+    StopAfter first(1);
+    DecodedImage decoded;
+    DecodeError error;
+    EXPECT_FALSE(readImageFileIntoBuffer(path, decoded, buffer, error, &first));
+    EXPECT_TRUE(error.stopped);
+    EXPECT_FALSE(buffer);
 }
 
 TEST(JpegScansStopped, ReadingFailsAsStopped)
