@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <exception>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -151,9 +152,8 @@ bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, s
                     skeleton = thinMask(mask, cancel);
                 else
                     distance = distanceMap(mask);
-            } catch (const std::bad_alloc&) {
-                outOfMemory[which] = true;
-            } catch (const cv::Exception&) {
+            } catch (const std::exception&) {
+                // The matrix library's errors, memory that ran out, a thread its pool could not start.
                 outOfMemory[which] = true;
             }
         });

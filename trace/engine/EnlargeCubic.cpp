@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <exception>
 #include <algorithm>
 #include <new>
 
@@ -54,8 +55,8 @@ bool enlargeRowsCubic(const cv::Mat& picture, int32_t detail, const std::atomic<
                     return;
             }
             completed[part] = true;
-        } catch (const std::bad_alloc&) {
-        } catch (const cv::Exception&) {
+        } catch (const std::exception&) {
+            // The matrix library's errors, memory that ran out, a thread its pool could not start.
         }
     });
     return completed[0] && completed[1];

@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <exception>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,14 +26,14 @@ namespace {
 
 // Runs one stage of a worker. Memory that runs out inside it (an allocation that throws, or the
 // matrix library's own out-of-memory error) ends the stage as a failed allocation does: it delivers
-// nothing, and the worker still reports its end. Any other error of the matrix library means the same
-// here, as no exception may leave a worker.
+// nothing, and the worker still reports its end. Any other error of the libraries means the same
+// here, as no exception may leave a worker: the matrix library's thread pool, for one, throws when
+// the process may not start another thread (a capped address space).
 void runStage(void (*stage)(TraceImageEngine*), TraceImageEngine* engine)
 {
     try {
         stage(engine);
-    } catch (const std::bad_alloc&) {
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {
     }
 }
 

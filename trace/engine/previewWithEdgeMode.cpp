@@ -10,6 +10,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <exception>
 #include <algorithm>
 #include <new>
 
@@ -40,9 +41,8 @@ bool greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred)
                          cv::BORDER_DEFAULT);
             }
             return true;
-        } catch (const cv::Exception&) {
-            return false;
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // The matrix library's errors, memory that ran out, a thread its pool could not start.
             return false;
         }
     });
