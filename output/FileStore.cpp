@@ -1,4 +1,5 @@
-// Atomic replacement of a destination file through a scratch file in the same folder.
+// Storing a destination: atomic replacement through a scratch file in the same folder, or writing
+// into a destination that is a stream; and the private copies of SVG and DXF exports.
 #include "FileStore.h"
 
 #include "ScratchFile.h"
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

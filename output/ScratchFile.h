@@ -55,7 +55,8 @@ std::string folderOf(const std::string& path);
 // random, so it is free but for a rare clash, which the caller meets as EEXIST and retries.
 std::string scratchPathIn(const std::string& folder);
 
-// How often a scratch name is drawn again after a clash before the store gives up.
+// How often a scratch name is drawn again after a clash before the store gives up: clashes of eight
+// random letters are so rare that a hundred in a row mean the folder is not what it seems.
 constexpr int kScratchNameAttempts = 100;
 
 // Holds an open-file-description lock on the whole file open as `fd`: a write lock when the file is
