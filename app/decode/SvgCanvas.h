@@ -17,8 +17,7 @@
 #include <QSvgRenderer>
 
 // Largest side of a tile, in pixels: a 4096 × 4096 tile of simple shapes fills in well under a
-// tenth of a second, and a canvas of the largest accepted size takes at most a few hundred tiles'
-// repeated walks of the document.
+// tenth of a second, and taller bands of a tall shape already cost the square of their height.
 constexpr int kSvgTileSide = 4096;
 
 // The document's nominal size in points: its width and height, completed from the view box where one
