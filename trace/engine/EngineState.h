@@ -55,7 +55,7 @@ struct TraceImageEngine {
     RgbMapOwner m_pDetailSource;
     const IndexedMap* m_pDetailSourceMap = nullptr;
     // Where a detailed trace cuts the enlarged grey: the cutoff of the last complete black-and-white
-    // preview, or with the automatic cutoff the middle of the levels no pixel had around it.
+    // preview, or with the automatic cutoff the middle of the two classes it separated.
     int32_t m_nEnlargedCutoff = 0;
 };
 

@@ -17,26 +17,26 @@
 
 namespace {
 
-// The cut of an enlarged picture for an automatic cutoff: the middle of the run of grey levels that no
-// pixel has around the cutoff, where every cut gives the same picture. An anti-aliased picture has
-// no such run, and its enlargement is cut at the cutoff itself; a picture of two levels is cut half
-// way between them, where its edges are half covered (Otsu's cutoff sits just above the darker level,
-// which would cut an enlargement at its darkest). levels is a continuous matrix.
-int32_t middleOfGap(const cv::Mat& levels, int32_t cutoff)
+// The cut of an enlarged picture for an automatic cutoff: the grey half way between the mean levels
+// of the two classes the cutoff separates, where an anti-aliased edge is half covered. (Otsu's
+// cutoff of a picture of two levels is just above the darker, which would cut an enlargement at its
+// darkest.) The cutoff itself when a class is empty. levels is a continuous matrix.
+int32_t middleOfClasses(const cv::Mat& levels, int32_t cutoff)
 {
-    uint64_t counts[256] = {};
+    uint64_t counts[2] = {0, 0};
+    uint64_t sums[2] = {0, 0};
     const unsigned char* level = levels.ptr<unsigned char>(0);
-    for (size_t i = 0; i < levels.total(); ++i)
-        ++counts[level[i]];
-    int32_t darker = cutoff - 1; // the lightest level in use below the cutoff
-    while (darker >= 0 && counts[darker] == 0)
-        --darker;
-    int32_t lighter = cutoff; // the darkest level in use from the cutoff on
-    while (lighter <= 255 && counts[lighter] == 0)
-        ++lighter;
-    if (darker < 0 || lighter > 255)
+    for (size_t i = 0; i < levels.total(); ++i) {
+        const int side = level[i] < cutoff ? 0 : 1;
+        ++counts[side];
+        sums[side] += level[i];
+    }
+    if (counts[0] == 0 || counts[1] == 0)
         return cutoff;
-    return (darker + lighter + 1 + 1) / 2;
+    const double middle = (static_cast<double>(sums[0]) / static_cast<double>(counts[0])
+                           + static_cast<double>(sums[1]) / static_cast<double>(counts[1]))
+        / 2;
+    return static_cast<int32_t>(std::ceil(middle));
 }
 
 // Otsu's threshold t of the grey levels, over the pixels that are not transparent when
@@ -61,7 +61,7 @@ int32_t automaticCutoff(const cv::Mat& grey, const TraceImage& source, bool keep
     const double otsu = cv::threshold(levels, thresholded, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     const int32_t cutoff = static_cast<int32_t>(otsu) + 1;
     if (enlargedCutoff)
-        *enlargedCutoff = middleOfGap(levels, cutoff);
+        *enlargedCutoff = middleOfClasses(levels, cutoff);
     return cutoff;
 }
 
@@ -105,8 +105,8 @@ void previewWithBlackWhiteMode(TraceImageEngine* engine)
     cv::Mat grey;
     if (!greyPicture(source, grey, cancel))
         return;
-    // A detailed trace cuts the enlarged grey at the chosen cutoff, or in the middle of the levels
-    // no pixel has around the automatic one.
+    // A detailed trace cuts the enlarged grey at the chosen cutoff, or where the automatic one
+    // separates the picture's two classes.
     const bool automatic = engine->m_nBlackWhiteCutoff == kBlackWhiteCutoffAuto;
     int32_t enlargedCutoff = engine->m_nBlackWhiteCutoff;
     const int32_t cutoff = automatic
