@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -333,6 +334,53 @@ INSTANTIATE_TEST_SUITE_P(Details, AntiAliasedDisc,
                                            DiscCase{"PreciseAtDetail2", 2, 2, 0.05, 0.15},
                                            DiscCase{"PreciseAtDetail4", 1, 4, 0.05, 0.07}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the automatic cutoff a detailed trace cuts its enlargement where the preview cut the picture,
+// unless no pixel has the levels around that cutoff: then in the middle of those levels. A ramp
+// through every level beside two flat areas (which pull Otsu's threshold off the middle) is traced as
+// at Otsu's cutoff; a picture of black and white alone is cut half way between them.
+TEST(DetailTest, AutomaticCutoffCutsTheEnlargementWhereThePreviewCuts)
+{
+    struct Case {
+        const char* name;
+        TestImage image;
+        int32_t cutoff; // 0: Otsu's threshold of the picture's levels, plus one
+    };
+    TestImage ramp(256, 40, 255, 255, 255);
+    for (int32_t x = 0; x < 256; ++x) {
+        const auto level = static_cast<unsigned char>(x);
+        ramp.fillRect(x, 0, x + 1, 8, level, level, level);
+    }
+    ramp.fillRect(0, 8, 100, 40, 40, 40, 40);
+    ramp.fillRect(100, 8, 256, 40, 220, 220, 220);
+    TestImage twoLevels(48, 48, 255, 255, 255);
+    twoLevels.fillRect(10, 12, 37, 30, 0, 0, 0);
+    Case cases[] = {
+        {"ramp through every level", ramp, 0},
+        {"black and white", twoLevels, 128},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t cutoff = c.cutoff;
+        if (cutoff == 0) {
+            std::vector<unsigned char> grey;
+            for (size_t i = 0; i < c.image.bytes.size(); i += 4)
+                grey.push_back(c.image.bytes[i]);
+            cv::Mat levels(1, static_cast<int>(grey.size()), CV_8UC1, grey.data()), unused;
+            cutoff
+                = static_cast<int32_t>(cv::threshold(levels, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU)) + 1;
+        }
+        Settings automatic;
+        automatic.precision = 2;
+        automatic.detail = 2;
+        automatic.cutoff = kBlackWhiteCutoffAuto;
+        Settings chosen = automatic;
+        chosen.cutoff = cutoff;
+        const std::vector<float> automaticTrace = flatten(traceWith(c.image, automatic));
+        ASSERT_FALSE(automaticTrace.empty());
+        EXPECT_EQ(automaticTrace, flatten(traceWith(c.image, chosen)));
+    }
+}
 
 // Specks of 2, 4 and 9 pixels with the default speckle limit of 2: at detail 2, as at detail 1, the
 // two-pixel speck is dropped and the others kept, each where it lies.
