@@ -335,10 +335,10 @@ INSTANTIATE_TEST_SUITE_P(Details, AntiAliasedDisc,
                                            DiscCase{"PreciseAtDetail4", 1, 4, 0.05, 0.07}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// With the automatic cutoff a detailed trace cuts its enlargement where the preview cut the picture,
-// unless no pixel has the levels around that cutoff: then in the middle of those levels. A ramp
-// through every level beside two flat areas (which pull Otsu's threshold off the middle) is traced as
-// at Otsu's cutoff; a picture of black and white alone is cut half way between them.
+// With the automatic cutoff a detailed trace cuts its enlargement half way between the mean levels of
+// the two classes the preview's cutoff separates: Otsu's cutoff itself wherever the levels are dense,
+// as on a ramp through every level beside two flat areas; half way between black and white for a
+// picture of those two alone.
 TEST(DetailTest, AutomaticCutoffCutsTheEnlargementWhereThePreviewCuts)
 {
     struct Case {
