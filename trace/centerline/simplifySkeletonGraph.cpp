@@ -2,32 +2,128 @@
 #include "centerline/SkeletonGraph.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 
 namespace {
 
-int degree(const SkeletonGraph& graph, int node)
+// What the pruning asks of each node, kept up to date as edges go: the number of live edge ends, and
+// a heap of its edges by width from which a removed edge is dropped only when it comes to the top, so
+// that a node where many spurs meet costs no more per spur than a small one.
+struct NodeWidths {
+    int live = 0;
+    bool built = false;
+    std::vector<std::pair<float, int>> heap; // (width, edge), the widest first
+};
+
+bool narrower(const std::pair<float, int>& a, const std::pair<float, int>& b)
 {
-    return node < 0 ? 0 : static_cast<int>(graph.nodes[node].ends.size());
+    return a.first < b.first;
 }
 
-// The widest edge at the node other than `edge`; 0 when there is none.
-float widestOther(const SkeletonGraph& graph, int node, int edge)
-{
-    float widest = 0.0f;
-    for (int end : graph.nodes[node].ends)
-        if (end / 2 != edge)
-            widest = std::max(widest, graph.edges[end / 2].width);
-    return widest;
-}
+struct Pruning {
+    SkeletonGraph& graph;
+    std::vector<NodeWidths> nodes;
 
-void removeEdge(SkeletonGraph& graph, int edge)
-{
-    graph.edges[edge].removed = true;
-    for (int node : {graph.edges[edge].from, graph.edges[edge].to})
-        if (node >= 0)
-            std::erase_if(graph.nodes[node].ends, [edge](int end) { return end / 2 == edge; });
-}
+    explicit Pruning(SkeletonGraph& g) : graph(g), nodes(g.nodes.size())
+    {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i].live = static_cast<int>(graph.nodes[i].ends.size());
+    }
+
+    int degree(int node) const { return node < 0 ? 0 : nodes[static_cast<size_t>(node)].live; }
+
+    // The widest edge at the node other than `edge`; 0 when there is none.
+    float widestOther(int node, int edge)
+    {
+        std::vector<std::pair<float, int>>& heap = built(node).heap;
+        dropRemoved(heap, -1);
+        if (heap.empty())
+            return 0.0f;
+        if (heap.front().second != edge)
+            return std::max(0.0f, heap.front().first);
+        const std::pair<float, int> top = pop(heap);
+        dropRemoved(heap, edge);
+        const float other = heap.empty() ? 0.0f : std::max(0.0f, heap.front().first);
+        heap.push_back(top);
+        std::push_heap(heap.begin(), heap.end(), narrower);
+        return other;
+    }
+
+    void removeEdge(int edge)
+    {
+        SkeletonEdge& removed = graph.edges[edge];
+        removed.removed = true;
+        for (int node : {removed.from, removed.to})
+            if (node >= 0)
+                --nodes[static_cast<size_t>(node)].live;
+    }
+
+    // The merged node's live ends move to the kept one, in their order; the smaller heap goes into
+    // the larger.
+    void moveEnds(int keep, int gone)
+    {
+        SkeletonNode& kept = graph.nodes[keep];
+        SkeletonNode& merged = graph.nodes[gone];
+        for (int end : merged.ends) {
+            SkeletonEdge& moved = graph.edges[end / 2];
+            if (moved.removed)
+                continue;
+            kept.ends.push_back(end);
+            (end % 2 == 0 ? moved.from : moved.to) = keep;
+        }
+        merged.ends.clear();
+        NodeWidths& into = nodes[static_cast<size_t>(keep)];
+        NodeWidths& from = nodes[static_cast<size_t>(gone)];
+        into.live += from.live;
+        if (into.built && from.built) {
+            if (into.heap.size() < from.heap.size())
+                std::swap(into.heap, from.heap);
+            for (const std::pair<float, int>& entry : from.heap) {
+                into.heap.push_back(entry);
+                std::push_heap(into.heap.begin(), into.heap.end(), narrower);
+            }
+        } else {
+            into = NodeWidths{into.live};
+        }
+        from = NodeWidths{};
+    }
+
+    // Drops the removed edges' ends from every node.
+    void finish()
+    {
+        for (SkeletonNode& node : graph.nodes)
+            std::erase_if(node.ends, [&](int end) { return graph.edges[end / 2].removed; });
+    }
+
+private:
+    NodeWidths& built(int node)
+    {
+        NodeWidths& at = nodes[static_cast<size_t>(node)];
+        if (!at.built) {
+            for (int end : graph.nodes[node].ends)
+                if (!graph.edges[end / 2].removed)
+                    at.heap.emplace_back(graph.edges[end / 2].width, end / 2);
+            std::make_heap(at.heap.begin(), at.heap.end(), narrower);
+            at.built = true;
+        }
+        return at;
+    }
+
+    static std::pair<float, int> pop(std::vector<std::pair<float, int>>& heap)
+    {
+        std::pop_heap(heap.begin(), heap.end(), narrower);
+        const std::pair<float, int> top = heap.back();
+        heap.pop_back();
+        return top;
+    }
+
+    // Pops the removed edges, and `also` (a copy of the edge just taken off), off the top.
+    void dropRemoved(std::vector<std::pair<float, int>>& heap, int also) const
+    {
+        while (!heap.empty() && (heap.front().second == also || graph.edges[heap.front().second].removed))
+            pop(heap);
+    }
+};
 
 // Edges between live nodes, shortest first, so that of several short arms the longest one stays.
 std::vector<int> edgesByLength(const SkeletonGraph& graph)
@@ -43,24 +139,25 @@ std::vector<int> edgesByLength(const SkeletonGraph& graph)
 
 // A spur runs from an end point to a junction and is shorter than the strokes there are wide; a
 // loop at a junction smaller than twice that width is a pinhole in the ink.
-bool pruneOnce(SkeletonGraph& graph)
+bool pruneOnce(Pruning& pruning)
 {
+    SkeletonGraph& graph = pruning.graph;
     bool changed = false;
     for (int index : edgesByLength(graph)) {
         const SkeletonEdge& edge = graph.edges[index];
         if (edge.removed)
             continue;
-        const int from = degree(graph, edge.from);
-        const int to = degree(graph, edge.to);
+        const int from = pruning.degree(edge.from);
+        const int to = pruning.degree(edge.to);
         if (edge.from == edge.to) {
-            if (from >= 3 && edge.length < 2.0 * widestOther(graph, edge.from, index)) {
-                removeEdge(graph, index);
+            if (from >= 3 && edge.length < 2.0 * pruning.widestOther(edge.from, index)) {
+                pruning.removeEdge(index);
                 changed = true;
             }
             continue;
         }
         const int junction = from == 1 && to >= 3 ? edge.to : to == 1 && from >= 3 ? edge.from : -1;
-        if (junction < 0 || edge.length >= widestOther(graph, junction, index))
+        if (junction < 0 || edge.length >= pruning.widestOther(junction, index))
             continue;
         const int tipNode = junction == edge.to ? edge.from : edge.to;
         const cv::Point2f tip = junction == edge.to ? edge.points.front() : edge.points.back();
@@ -70,15 +167,16 @@ bool pruneOnce(SkeletonGraph& graph)
             at.spurTip = tip;
         }
         graph.nodes[tipNode].removed = true;
-        removeEdge(graph, index);
+        pruning.removeEdge(index);
         changed = true;
     }
     return changed;
 }
 
 // Thick crossings thin into two junctions a short edge apart: they become one, halfway between.
-bool mergeOnce(SkeletonGraph& graph)
+bool mergeOnce(Pruning& pruning)
 {
+    SkeletonGraph& graph = pruning.graph;
     bool changed = false;
     for (int index : edgesByLength(graph)) {
         const SkeletonEdge& edge = graph.edges[index];
@@ -86,29 +184,23 @@ bool mergeOnce(SkeletonGraph& graph)
             continue;
         const int keep = edge.from;
         const int gone = edge.to;
-        if (keep == gone || degree(graph, keep) < 3 || degree(graph, gone) < 3)
+        if (keep == gone || pruning.degree(keep) < 3 || pruning.degree(gone) < 3)
             continue;
-        const float width = std::max(widestOther(graph, keep, index), widestOther(graph, gone, index));
+        const float width = std::max(pruning.widestOther(keep, index), pruning.widestOther(gone, index));
         if (edge.length >= width)
             continue;
-        removeEdge(graph, index);
+        pruning.removeEdge(index);
         SkeletonNode& kept = graph.nodes[keep];
         SkeletonNode& merged = graph.nodes[gone];
         kept.position = (kept.position + merged.position) * 0.5f;
         kept.radius = std::max(kept.radius, merged.radius);
-        const auto farther = [&](cv::Point2f a, cv::Point2f b) {
-            return cv::norm(a - kept.position) > cv::norm(b - kept.position);
-        };
+        const auto farther
+            = [&](cv::Point2f a, cv::Point2f b) { return cv::norm(a - kept.position) > cv::norm(b - kept.position); };
         if (merged.hasSpurTip && (!kept.hasSpurTip || farther(merged.spurTip, kept.spurTip))) {
             kept.hasSpurTip = true;
             kept.spurTip = merged.spurTip;
         }
-        for (int end : merged.ends) {
-            kept.ends.push_back(end);
-            SkeletonEdge& moved = graph.edges[end / 2];
-            (end % 2 == 0 ? moved.from : moved.to) = keep;
-        }
-        merged.ends.clear();
+        pruning.moveEnds(keep, gone);
         merged.removed = true;
         changed = true;
     }
@@ -119,8 +211,10 @@ bool mergeOnce(SkeletonGraph& graph)
 
 void simplifySkeletonGraph(SkeletonGraph& graph)
 {
-    while (pruneOnce(graph)) {}
-    while (mergeOnce(graph)) {
-        pruneOnce(graph);
+    Pruning pruning(graph);
+    while (pruneOnce(pruning)) {}
+    while (mergeOnce(pruning)) {
+        pruneOnce(pruning);
     }
+    pruning.finish();
 }
