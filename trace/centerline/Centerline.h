@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // How strokes are fitted and which are kept.
@@ -34,9 +35,17 @@ struct CenterlineStroke {
     double length = 0.0;
 };
 
+// The tracer's stages, in the order they run.
+enum class CenterlineStage { Thinning, Graph, Areas, Simplify, Join, Clip, Widths, Fit, Hatching };
+
+// Told each stage as it begins, on the thread that called traceCenterlines; the cancel flag is read
+// as soon as it returns.
+using CenterlineStageHook = std::function<void(CenterlineStage)>;
+
 // The strokes of the ink of `mask` (CV_8U, ink where nonzero), in the order of their first pixel in
 // rows top to bottom. A stroke whose width changes a lot (a filled area, a tapering stroke) comes as
 // pieces of their own widths that share their end points. Returns false, with `strokes` left empty, when `cancel` (may
-// be null) is set while it works or memory runs out; an empty mask gives true and no stroke.
+// be null) is set while it works or memory runs out; an empty mask gives true and no stroke. `onStage`
+// (may be empty) hears of each stage as it begins.
 bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, std::vector<CenterlineStroke>& strokes,
-                      const std::atomic<bool>* cancel = nullptr);
+                      const std::atomic<bool>* cancel = nullptr, const CenterlineStageHook& onStage = {});
