@@ -207,8 +207,9 @@ bool traceImageWithEngine(const TraceImage& image, const TraceSettings& settings
     engine.reset();
 
     if (!stateFlag(s, &RunState::listDelivered)) {
+        // Nothing here stops the engine, so a trace that ends without a list ran out of memory.
         error = stateFlag(s, &RunState::outOfMemory) ? "not enough memory for the traced outlines"
-                                                     : "the trace delivered no outlines";
+                                                     : "not enough memory to trace an image of this size";
         return false;
     }
     results = std::move(g_slots[s].state.results);
