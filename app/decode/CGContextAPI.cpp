@@ -24,11 +24,13 @@
 #include <QPdfDocument>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -485,24 +487,64 @@ QImage MyCreateBitmapContext(int width, int height, unsigned char* buffer, int p
 
 namespace {
 
-// A picture of the buffer's own size, opaque or premultiplied, needs no painting: its pixels, put in
-// R, G, B, A byte order, are what drawing it over the cleared buffer gives (drawing over nothing adds
-// nothing), premultiplied or, for an opaque one, not. The upper and lower halves of the rows are
-// copied on two threads.
+// A picture of the buffer's own size in one of the formats its readers give needs no painting: its
+// pixels, premultiplied (with the painter's own rounding) and put in R, G, B, A byte order, are what
+// drawing it over the cleared buffer gives (drawing over nothing adds nothing). Besides saving the
+// time, this keeps large pictures away from the painter's thread pool, which waits without end for a
+// thread the process may not start (a capped address space). The upper and lower halves of the rows
+// are copied on two threads.
+bool copiesWithoutPainting(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+        || format == QImage::Format_ARGB32 || format == QImage::Format_Grayscale8 || format == QImage::Format_Indexed8;
+}
+
+// The premultiplied colour of each of the row's pixels.
+void premultipliedRow(const QImage& picture, int y, const QList<QRgb>& table, QRgb* out)
+{
+    const int width = picture.width();
+    const uchar* line = picture.constScanLine(y);
+    const QRgb* colours = reinterpret_cast<const QRgb*>(line);
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+        for (int x = 0; x < width; ++x)
+            out[x] = colours[x] | 0xff000000u;
+        break;
+    case QImage::Format_ARGB32:
+        for (int x = 0; x < width; ++x)
+            out[x] = qPremultiply(colours[x]);
+        break;
+    case QImage::Format_Grayscale8:
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(line[x], line[x], line[x]);
+        break;
+    case QImage::Format_Indexed8:
+        for (int x = 0; x < width; ++x)
+            out[x] = line[x] < table.size() ? table[line[x]] : 0;
+        break;
+    default:
+        std::copy(colours, colours + width, out);
+        break;
+    }
+}
+
 void copyPicture(const QImage& picture, unsigned char* buffer)
 {
     const int width = picture.width();
     const int height = picture.height();
-    const bool opaque = picture.format() == QImage::Format_RGB32;
+    QList<QRgb> table = picture.colorTable();
+    for (QRgb& colour : table)
+        colour = qPremultiply(colour);
     const auto copyRows = [&](int first, int end) {
+        std::vector<QRgb> row(static_cast<size_t>(width));
         for (int y = first; y < end; ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            premultipliedRow(picture, y, table, row.data());
             unsigned char* out = buffer + size_t(y) * size_t(width) * 4;
             for (int x = 0; x < width; ++x, out += 4) {
-                out[0] = static_cast<unsigned char>(qRed(in[x]));
-                out[1] = static_cast<unsigned char>(qGreen(in[x]));
-                out[2] = static_cast<unsigned char>(qBlue(in[x]));
-                out[3] = opaque ? 255 : static_cast<unsigned char>(qAlpha(in[x]));
+                out[0] = static_cast<unsigned char>(qRed(row[x]));
+                out[1] = static_cast<unsigned char>(qGreen(row[x]));
+                out[2] = static_cast<unsigned char>(qBlue(row[x]));
+                out[3] = static_cast<unsigned char>(qAlpha(row[x]));
             }
         }
         return true;
@@ -518,7 +560,7 @@ int GetNSImageData(const DecodedImage& image, int width, int height, unsigned ch
         return -1;
     const QImage::Format format = image.image.format();
     if (image.image.size() == QSize(width, height)
-        && (format == QImage::Format_RGB32 || (premultiplied && format == QImage::Format_ARGB32_Premultiplied))) {
+        && (format == QImage::Format_RGB32 || (premultiplied && copiesWithoutPainting(format)))) {
         copyPicture(image.image, buffer);
         return 0;
     }

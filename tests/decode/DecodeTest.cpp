@@ -195,31 +195,50 @@ TEST(GetNSImageData, OpaquePictureOfTheBuffersSizeGivesItsPixelsInRgbaOrder)
         ASSERT_EQ(std::memcmp(&buffer[size_t(y) * 37 * 4], expected.constScanLine(y), 37 * 4), 0) << "row " << y;
 }
 
-// A translucent premultiplied picture of the buffer's size (an SVG document's, drawn) is copied too:
-// the bytes are those that painting it over the cleared buffer gives.
-TEST(GetNSImageData, PremultipliedPictureOfTheBuffersSizeGivesWhatPaintingGives)
+// A picture of the buffer's size in each format the readers give (an SVG document's, drawn, is
+// premultiplied; PNG files give grey, palette and straight-alpha pictures) is copied, not painted: the
+// bytes are those that painting it over the cleared buffer gives, translucent pixels included.
+TEST(GetNSImageData, PictureOfTheBuffersSizeGivesWhatPaintingGives)
 {
-    QImage picture(37, 23, QImage::Format_ARGB32_Premultiplied);
     std::mt19937 random(5);
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const int alpha = x % 5 == 0 ? 0 : int(random() % 256);
-            const auto channel = [&] { return alpha == 0 ? 0 : int(random() % unsigned(alpha + 1)); };
-            row[x] = qRgba(channel(), channel(), channel(), alpha);
-        }
-    }
-    QImage painted(37, 23, QImage::Format_RGBA8888_Premultiplied);
-    painted.fill(Qt::transparent);
-    {
-        QPainter painter(&painted);
-        painter.drawImage(QRectF(0, 0, 37, 23), picture);
-    }
-    DecodedImage decoded{picture, 37, 23, 37, 23};
-    std::vector<unsigned char> buffer(37 * 23 * 4, 0xAB);
-    ASSERT_EQ(GetNSImageData(decoded, 37, 23, buffer.data(), 1), 0);
+    const auto translucent = [&](int x) {
+        const int alpha = x % 5 == 0 ? 0 : x % 7 == 0 ? 255 : int(random() % 256);
+        return qRgba(int(random() % 256), int(random() % 256), int(random() % 256), alpha);
+    };
+    QImage premultiplied(37, 23, QImage::Format_ARGB32_Premultiplied);
+    QImage straight(37, 23, QImage::Format_ARGB32);
+    QImage grey(37, 23, QImage::Format_Grayscale8);
+    QImage palette(37, 23, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 200; ++i)
+        table.push_back(translucent(i));
+    palette.setColorTable(table);
     for (int y = 0; y < 23; ++y)
-        ASSERT_EQ(std::memcmp(&buffer[size_t(y) * 37 * 4], painted.constScanLine(y), 37 * 4), 0) << "row " << y;
+        for (int x = 0; x < 37; ++x) {
+            const QRgb colour = translucent(x);
+            premultiplied.setPixel(x, y, qPremultiply(colour));
+            straight.setPixel(x, y, colour);
+            grey.scanLine(y)[x] = uchar(random() % 256);
+            palette.setPixel(x, y, uint(random() % 200));
+        }
+    const struct {
+        const char* name;
+        QImage picture;
+    } cases[] = {{"premultiplied", premultiplied}, {"straight alpha", straight}, {"grey", grey}, {"palette", palette}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage painted(37, 23, QImage::Format_RGBA8888_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            painter.drawImage(QRectF(0, 0, 37, 23), c.picture);
+        }
+        DecodedImage decoded{c.picture, 37, 23, 37, 23};
+        std::vector<unsigned char> buffer(37 * 23 * 4, 0xAB);
+        ASSERT_EQ(GetNSImageData(decoded, 37, 23, buffer.data(), 1), 0);
+        for (int y = 0; y < 23; ++y)
+            ASSERT_EQ(std::memcmp(&buffer[size_t(y) * 37 * 4], painted.constScanLine(y), 37 * 4), 0) << "row " << y;
+    }
 }
 
 TEST(GetNSImageData, ScalesThePictureToFillTheBuffer)
