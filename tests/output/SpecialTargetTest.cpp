@@ -1,6 +1,7 @@
 // Destinations that are not regular files: a device node, a FIFO that a program reads and a
 // descriptor named by its path are written into and stay what they were, also through a link; a
 // FIFO nobody reads, a block device and a socket are refused and left alone.
+#include "FifoReader.h"
 #include "FileStore.h"
 #include "OutputFixtures.h"
 #include "OutputFormat.h"
@@ -84,65 +85,6 @@ TEST_F(SpecialTargets, DeviceNodeIsWrittenIntoAndStaysANode)
         EXPECT_EQ(nodeOf(m_out + "/drawing").first, mode_t{S_IFLNK});
         EXPECT_EQ(folderEntries(m_out), (std::vector<std::string>{"drawing", "full", "null"}));
     }
-}
-
-// Starts a child that opens `fifo` for reading, says so, and copies everything written into it to
-// `received` until the last writer has gone. Returns the child's id once it reads, or -1.
-pid_t startFifoReader(const std::string& fifo, const std::string& received)
-{
-    int ready[2];
-    if (pipe(ready) != 0) {
-        return -1;
-    }
-    std::fflush(nullptr);
-    const pid_t reader = fork();
-    if (reader == 0) {
-        close(ready[0]);
-        const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        if (in < 0 || write(ready[1], "r", 1) != 1) {
-            _exit(1);
-        }
-        // A FIFO shows its end only once a writer has come and gone since it was opened.
-        std::string bytes;
-        char chunk[4096];
-        for (;;) {
-            struct pollfd readable = {in, POLLIN, 0};
-            poll(&readable, 1, -1);
-            const ssize_t n = read(in, chunk, sizeof chunk);
-            if (n == 0) {
-                break;
-            }
-            if (n > 0) {
-                bytes.append(chunk, static_cast<size_t>(n));
-            } else if (errno != EAGAIN && errno != EINTR) {
-                _exit(2);
-            }
-        }
-        writeFile(received, bytes);
-        _exit(0);
-    }
-    close(ready[1]);
-    char signal = 0;
-    const bool reading = reader > 0 && read(ready[0], &signal, 1) == 1;
-    close(ready[0]);
-    return reading ? reader : -1;
-}
-
-// Ends the reader of `fifo`: one that no writer came to is woken by a writer that writes nothing, one
-// whose FIFO was replaced by a file is killed. Returns true when it copied everything to the end.
-bool finishFifoReader(pid_t reader, const std::string& fifo)
-{
-    struct stat st;
-    if (lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-        const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (wake >= 0) {
-            close(wake);
-        }
-    } else {
-        kill(reader, SIGKILL);
-    }
-    int status = 0;
-    return waitpid(reader, &status, 0) == reader && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A child reads the FIFO (named directly or through a link) to its end; the export streams the whole
