@@ -1,12 +1,16 @@
 #include "ImageDecoder.h"
 
-ImageDecoder::ImageDecoder(Receiver receiver, QObject* parent) : QObject(parent), m_receiver(std::move(receiver))
+ImageDecoder::ImageDecoder(Receiver receiver, QObject* parent)
+    : QObject(parent),
+      m_receiver(std::move(receiver)),
+      m_cancelFactory([] { return std::make_shared<DecodeCancel>(); })
 {
     m_thread = std::thread([this] { run(); });
 }
 
 ImageDecoder::~ImageDecoder()
 {
+    stop();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
@@ -18,17 +22,50 @@ ImageDecoder::~ImageDecoder()
 
 void ImageDecoder::decode(quint64 generation, const QString& path)
 {
+    stop();
+    m_newestCancel = m_cancelFactory();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_request.emplace(generation, path);
+        m_request.emplace(Request{generation, path, m_newestCancel});
     }
     m_wake.notify_one();
+}
+
+void ImageDecoder::stop()
+{
+    if (m_newestCancel)
+        m_newestCancel->cancel();
+}
+
+void ImageDecoder::setCancelFactory(CancelFactory factory)
+{
+    m_cancelFactory = std::move(factory);
+}
+
+std::shared_ptr<ImageDecoder::Decoded> ImageDecoder::read(const Request& request)
+{
+    auto decoded = std::make_shared<Decoded>();
+    decoded->path = request.path;
+    // Stopped while it waited: most readers cannot be stopped once they have begun.
+    if (decodeIsCancelled(request.cancel.get())) {
+        decoded->error.stopped = true;
+        return decoded;
+    }
+    decoded->ok
+        = readImageFileIntoBuffer(decoded->path, decoded->image, decoded->buffer, decoded->error, request.cancel.get());
+    // The fast JPEG path fills only the buffer; the view needs a picture of its own, since the
+    // buffer goes to the engine and is freed with the next image.
+    if (decoded->ok && decoded->image.image.isNull()) {
+        decoded->image.image
+            = MyCreateBitmapContext(decoded->image.nWidth, decoded->image.nHeight, decoded->buffer.get(), 1).copy();
+    }
+    return decoded;
 }
 
 void ImageDecoder::run()
 {
     for (;;) {
-        std::pair<quint64, QString> request;
+        Request request;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_quit || m_request; });
@@ -36,18 +73,10 @@ void ImageDecoder::run()
                 return;
             request = *std::exchange(m_request, std::nullopt);
         }
-        auto decoded = std::make_shared<Decoded>();
-        decoded->path = request.second;
-        decoded->ok = readImageFileIntoBuffer(decoded->path, decoded->image, decoded->buffer, decoded->error);
-        // The fast JPEG path fills only the buffer; the view needs a picture of its own, since the
-        // buffer goes to the engine and is freed with the next image.
-        if (decoded->ok && decoded->image.image.isNull()) {
-            decoded->image.image
-                = MyCreateBitmapContext(decoded->image.nWidth, decoded->image.nHeight, decoded->buffer.get(), 1).copy();
-        }
+        std::shared_ptr<Decoded> decoded = read(request);
         // Queued to this object's (the main) thread; a destroyed decoder receives nothing.
         QMetaObject::invokeMethod(
-            this, [this, generation = request.first, decoded] { m_receiver(generation, decoded); },
+            this, [this, generation = request.generation, decoded] { m_receiver(generation, decoded); },
             Qt::QueuedConnection);
     }
 }

@@ -484,7 +484,7 @@ void MainWindowWidgets::reserveTextWidths()
 
 void MainWindowWidgets::localizeToolTips()
 {
-    m_buttonStop->setToolTip(infoPlist("Stops the preview or the vectorization under way (Esc)"));
+    m_buttonStop->setToolTip(infoPlist("Stops the reading, the preview or the vectorization under way (Esc)"));
     m_buttonImport->setToolTip(infoPlist("Opens an image to vectorize; you can also drop one on the window"));
     m_buttonExport->setToolTip(infoPlist("Saves the vector result as PDF, AI, SVG or DXF"));
     if (QAbstractButton* edge = m_radioGroup->button(0))

@@ -72,7 +72,7 @@ struct MainWindowWidgets {
     QTabBar* m_tabView = nullptr;
     QStackedWidget* m_tabPages = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
-    // Stops the preview or trace under way; enabled while one runs. Escape is its shortcut.
+    // Stops the reading, preview or trace under way; enabled while one runs. Escape is its shortcut.
     QPushButton* m_buttonStop = nullptr;
     QAction* m_actionStop = nullptr;
     QLabel* m_appVersion = nullptr;

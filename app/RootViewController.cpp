@@ -157,7 +157,8 @@ void RootViewController::updateActions()
 
 void RootViewController::showBusy()
 {
-    m_ui.m_progressIndicator->setVisible(m_bEngineBusy || m_resultExporter->isBusy());
+    m_ui.m_progressIndicator->setVisible(m_bEngineBusy || m_bImportRunning || m_resultExporter->isBusy());
+    m_ui.m_buttonStop->setEnabled(m_bEngineBusy || m_bImportRunning);
 }
 
 void RootViewController::connectControls()
@@ -431,6 +432,10 @@ void RootViewController::stopProcessing()
     m_bTraceAfterPreview = false;
     if (!m_traceImageEngineHandle)
         return;
+    if (m_bImportRunning) {
+        m_bImportStopped = true;
+        m_imageDecoder->stop();
+    }
     m_bTraceHeld = true;
     cancelTraceImage(m_traceImageEngineHandle);
     cancelPreview(m_traceImageEngineHandle);
@@ -493,7 +498,6 @@ void RootViewController::updateProcessStateOnMainThread(int code)
     }
     m_bEngineBusy = code == kStatePreviewBegins || code == kStateTraceBegins;
     showBusy();
-    m_ui.m_buttonStop->setEnabled(m_bEngineBusy);
     emit processStateShown(code);
     if (code == kStatePreviewEnds && m_bTraceAfterPreview)
         startVector();

@@ -40,9 +40,11 @@ public:
 
     // Import: the open dialog, a dropped file, and the import of one file. The file is read on a
     // worker; once it is read the image replaces the previous one, whose result goes with it, and
-    // importFinished follows. A file that cannot be imported shows a message naming it and the
-    // reason and changes nothing. Only the newest of several imports in a row is adopted. Before
-    // initData has created the engine the import waits for it.
+    // importFinished follows. While the file is read the busy bar and the state text show it and
+    // Stop is enabled; Stop ends the reading and changes nothing, with no message. A file that cannot
+    // be imported shows a message naming it and the reason and changes nothing. Only the newest of
+    // several imports in a row is adopted: a newer one stops the older. Before initData has created
+    // the engine the import waits for it.
     void importImage();
     void performDragOperation(const QVariant& url);
     void importBitmap(const QString& path);
@@ -99,8 +101,8 @@ public:
     // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
     // shows it once rendered (resultShown), unless a newer result or image came first.
     void drawVectorResult();
-    // Escape and the Stop button: withdraws the pending trace start and cancels a running trace and a
-    // running preview; the state text says "Stopped.". No trace starts until the next change of a
+    // Escape and the Stop button: withdraws the pending trace start and stops the reading of an image,
+    // a running trace and a running preview; the state text says "Stopped.". No trace starts until the next change of a
     // setting or image, which previews again as usual.
     void stopProcessing();
 
@@ -180,6 +182,7 @@ public:
     QMessageBox* alertHowToUseBox() const { return m_alertHowToUse; }
     QMessageBox* errorBox() const { return m_alertError; }
     ResultExporter* resultExporter() const { return m_resultExporter; }
+    ImageDecoder* imageDecoder() const { return m_imageDecoder; }
     // The delayed messages: initData, the automatic trace start, the rating prompt and the storing of
     // the settings.
     QTimer& initDataTimer() { return m_timerInitData; }
@@ -208,7 +211,8 @@ private:
     // Enables or disables the actions for the current state: Import always, Export once an image
     // has been imported and while no export runs.
     void updateActions();
-    // Shows the busy bar while the engine or the export worker works.
+    // Shows the busy bar while the engine, the import or the export worker works, and enables Stop
+    // while there is a reading, a preview or a trace to stop.
     void showBusy();
     // Shows a message and returns true while an export runs.
     bool refuseExportWhileOneRuns();
@@ -267,6 +271,10 @@ private:
     ResultExporter* m_resultExporter = nullptr;
     // The newest import asked for; answers of older ones are dropped.
     quint64 m_importGeneration = 0;
+    // The newest import has not answered yet.
+    bool m_bImportRunning = false;
+    // Stop was asked during the newest import: its answer is not adopted, whatever it holds.
+    bool m_bImportStopped = false;
     ImageDecoder* m_imageDecoder = nullptr;
     QPointer<QFileDialog> m_openPanel;
     QPointer<QMessageBox> m_alertRate;

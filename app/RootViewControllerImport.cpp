@@ -51,6 +51,10 @@ void RootViewController::importBitmap(const QString& path)
         return;
     }
     m_imageDecoder->decode(++m_importGeneration, path);
+    m_bImportRunning = true;
+    m_bImportStopped = false;
+    m_ui.m_processStateLabel->setText(infoPlist("Reading the image..."));
+    showBusy();
 }
 
 void RootViewController::imageDecoded(quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded)
@@ -58,6 +62,14 @@ void RootViewController::imageDecoded(quint64 generation, const std::shared_ptr<
     // A file chosen before the newest one was read too late: the newest one is adopted instead.
     if (generation != m_importGeneration || !m_traceImageEngineHandle)
         return;
+    m_bImportRunning = false;
+    showBusy();
+    if (decoded->error.stopped || m_bImportStopped) {
+        m_ui.m_processStateLabel->setText(infoPlist("Stopped."));
+        emit importFinished(false);
+        return;
+    }
+    m_ui.m_processStateLabel->clear();
     const bool adopted = handOverImage(*decoded);
     if (adopted) {
         m_ui.m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));

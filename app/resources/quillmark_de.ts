@@ -276,6 +276,10 @@
         <translation>Angehalten.</translation>
     </message>
     <message>
+        <source>Reading the image...</source>
+        <translation>Bild wird gelesen...</translation>
+    </message>
+    <message>
         <source>Exporting...</source>
         <translation>Exportieren...</translation>
     </message>
@@ -284,8 +288,8 @@
         <translation>Export abgeschlossen.</translation>
     </message>
     <message>
-        <source>Stops the preview or the vectorization under way (Esc)</source>
-        <translation>Hält die laufende Vorschau oder Vektorisierung an (Esc)</translation>
+        <source>Stops the reading, the preview or the vectorization under way (Esc)</source>
+        <translation>Hält das laufende Lesen, die Vorschau oder die Vektorisierung an (Esc)</translation>
     </message>
     <message>
         <source>Opens an image to vectorize; you can also drop one on the window</source>
