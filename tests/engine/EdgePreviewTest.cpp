@@ -17,9 +17,10 @@ protected:
 
     // Runs one Edge preview of `image` and returns the delivered final bitmap; m_preview stays readable
     // through `engine` until the test destroys it.
-    RecordedPreview run(TestImage& image, int32_t threshold = 60)
+    RecordedPreview run(TestImage& image, int32_t threshold = 60, bool keepTransparency = false)
     {
         engine = createRecordedEngine(kModeEdge, threshold);
+        setKeepTransparency(engine, keepTransparency);
         EXPECT_TRUE(setTraceImage(engine, image.record()));
         EXPECT_TRUE(EngineRecorder::instance().waitFor("2"));
         cancelTraceImage(engine); // joins nothing, but orders the test after the worker's writes
@@ -97,6 +98,45 @@ TEST_F(EdgePreview, TransparentAreaOnLightBackgroundHasAnEdgeAlongItsBorder)
     EXPECT_FALSE(black(5, 5));
 }
 
+// A black square of 20 pixels on a fully transparent background (premultiplied, so (0, 0, 0, 0)).
+TestImage blackSquareOnTransparent()
+{
+    TestImage image(60, 60, 0, 0, 0);
+    for (size_t i = 3; i < image.bytes.size(); i += 4)
+        image.bytes[i] = 0;
+    image.fillRect(20, 20, 40, 40, 0, 0, 0);
+    return image;
+}
+
+// With Keep transparency the picture is seen on white, as in the other modes: the black square on a
+// transparent background has its edge. Without it the transparent pixels are black, as they always were,
+// and there is no edge to find.
+TEST_F(EdgePreview, KeepTransparencySeesThePictureOnWhite)
+{
+    const struct {
+        const char* name;
+        bool keepTransparency;
+        bool edgeAlongTheSquare;
+    } rows[] = {{"kept", true, true}, {"not kept", false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineRecorder::instance().reset();
+        TestImage image = blackSquareOnTransparent();
+        const RecordedPreview preview = run(image, 60, row.keepTransparency);
+        ASSERT_EQ(preview.pixels.size(), size_t{60} * 60 * 4);
+        auto black = [&](int x, int y) { return preview.pixels[(static_cast<size_t>(y) * 60 + x) * 4] == 0; };
+        bool onBorder = false;
+        for (int d = -2; d <= 2; ++d)
+            onBorder = onBorder || black(20 + d, 30) || black(30, 20 + d) || black(39 + d, 30);
+        EXPECT_EQ(onBorder, row.edgeAlongTheSquare);
+        EXPECT_FALSE(black(30, 30));
+        EXPECT_FALSE(black(5, 5));
+        EXPECT_TRUE(isBlackOrWhiteOpaque(preview.pixels));
+        destroyTraceImageEngine(engine);
+        engine = nullptr;
+    }
+}
+
 TestImage noiseImage(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -129,6 +169,14 @@ TEST_F(EdgePreview, UsesThresholdsTAndThreeT)
     const std::vector<unsigned char> expected = handMadeChain(image, 60, 180);
     EXPECT_EQ(expected, preview.pixels);
     EXPECT_NE(handMadeChain(image, 60, 120), expected) << "the fixture must tell 3T from 2T";
+}
+
+// An opaque picture is the same on white: Keep transparency leaves its edges as they are.
+TEST_F(EdgePreview, KeepTransparencyLeavesAnOpaquePictureAsItIs)
+{
+    TestImage image = noiseImage(131, 97, 17);
+    const RecordedPreview preview = run(image, 40, true);
+    EXPECT_EQ(handMadeChain(image, 40, 120), preview.pixels);
 }
 
 // The grey picture is made and blurred band by band of rows, in two halves on two threads, and the

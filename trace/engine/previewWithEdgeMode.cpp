@@ -1,4 +1,5 @@
-// Edge-mode preview: grey, 3 × 3 box blur, edges (EdgeDetector.h), inverted to black edges on white.
+// Edge-mode preview: grey (seen on white with Keep transparency), 3 × 3 box blur, edges (EdgeDetector.h),
+// inverted to black edges on white.
 #include "engine/EngineState.h"
 
 #include "engine/EdgeDetector.h"
@@ -20,22 +21,44 @@ namespace {
 // conversion and the blur.
 constexpr int kBandRows = 32;
 
+// The premultiplied RGBA rows of band composited on white, into white (opaque, the band's size).
+void seeOnWhite(const cv::Mat& band, cv::Mat& white)
+{
+    white.create(band.rows, band.cols, CV_8UC4);
+    for (int y = 0; y < band.rows; ++y) {
+        const unsigned char* in = band.ptr<unsigned char>(y);
+        unsigned char* out = white.ptr<unsigned char>(y);
+        for (int x = 0; x < band.cols * 4; x += 4) {
+            const auto uncovered = static_cast<unsigned char>(255 - in[x + 3]);
+            for (int c = 0; c < 3; ++c)
+                out[x + c] = static_cast<unsigned char>(in[x + c] + uncovered);
+            out[x + 3] = 255;
+        }
+    }
+}
+
 // Grey (step 1) and 3 × 3 box blur (step 2), band by band of rows, the upper and lower halves of the
 // image on two threads. Each band's grey rows, with the row above and below it where the image has
 // them, go into a small buffer; a filter given part of an image reads the rows beyond the part as
 // they are, so every band is blurred exactly as in one run over the whole grey image, and the image's
-// own top and bottom rows get the border rule. False when a band's buffer cannot be had.
-bool greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred)
+// own top and bottom rows get the border rule. With onWhite each band is first seen on white (a
+// premultiplied pixel plus 255 − alpha in every colour), so that an opaque picture gives the same grey
+// either way. False when a band's buffer cannot be had.
+bool greyAndBlurInBands(const cv::Mat& source, cv::Mat& blurred, bool onWhite)
 {
     return splitInTwoHalves(source.rows, [&](int first, int end) {
         // An error may not leave the second thread; it ends the half as a failure instead.
         try {
             cv::Mat greyBand;
+            cv::Mat whiteBand;
             for (int top = first; top < end; top += kBandRows) {
                 const int bottom = std::min(top + kBandRows, end);
                 const int above = top > 0 ? 1 : 0;
                 const int below = bottom < source.rows ? 1 : 0;
-                cv::cvtColor(source.rowRange(top - above, bottom + below), greyBand, cv::COLOR_RGBA2GRAY);
+                const cv::Mat band = source.rowRange(top - above, bottom + below);
+                if (onWhite)
+                    seeOnWhite(band, whiteBand);
+                cv::cvtColor(onWhite ? whiteBand : band, greyBand, cv::COLOR_RGBA2GRAY);
                 cv::Mat part = blurred.rowRange(top, bottom);
                 cv::blur(greyBand.rowRange(above, above + bottom - top), part, cv::Size(3, 3), cv::Point(-1, -1),
                          cv::BORDER_DEFAULT);
@@ -75,13 +98,13 @@ void previewWithEdgeMode(TraceImageEngine* engine)
     const std::atomic<bool>& cancel = engine->m_bCancelPreview;
     const int threshold = engine->m_nEdgeModeLowThreshold;
 
-    // Fully transparent pixels are (0, 0, 0, 0) and so read as black.
+    // Without Keep transparency, fully transparent pixels are (0, 0, 0, 0) and so read as black.
     const cv::Mat sourceMat(source.nHeight, source.nWidth, CV_8UC4, source.pImage,
                             static_cast<size_t>(source.nWidth) * 4);
     if (isCancelled(cancel))
         return;
     cv::Mat blurred(source.nHeight, source.nWidth, CV_8UC1);
-    if (!greyAndBlurInBands(sourceMat, blurred) || isCancelled(cancel))
+    if (!greyAndBlurInBands(sourceMat, blurred, engine->m_bKeepTransparency) || isCancelled(cancel))
         return;
     cv::Mat edges;
     if (!detectEdges(blurred, edges, threshold, 3 * threshold, &cancel))
