@@ -33,8 +33,22 @@ void ImageDecoder::decode(quint64 generation, const QString& path)
 
 void ImageDecoder::stop()
 {
-    if (m_newestCancel)
-        m_newestCancel->cancel();
+    if (!m_newestCancel)
+        return;
+    m_newestCancel->cancel();
+    std::optional<Request> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_request && m_request->cancel == m_newestCancel)
+            waiting = std::exchange(m_request, std::nullopt);
+    }
+    // Not begun, and most readers cannot be stopped once they have: it is answered unread.
+    if (waiting) {
+        auto decoded = std::make_shared<Decoded>();
+        decoded->path = waiting->path;
+        decoded->error.stopped = true;
+        deliver(waiting->generation, decoded);
+    }
 }
 
 void ImageDecoder::setCancelFactory(CancelFactory factory)
@@ -46,11 +60,6 @@ std::shared_ptr<ImageDecoder::Decoded> ImageDecoder::read(const Request& request
 {
     auto decoded = std::make_shared<Decoded>();
     decoded->path = request.path;
-    // Stopped while it waited: most readers cannot be stopped once they have begun.
-    if (decodeIsCancelled(request.cancel.get())) {
-        decoded->error.stopped = true;
-        return decoded;
-    }
     decoded->ok
         = readImageFileIntoBuffer(decoded->path, decoded->image, decoded->buffer, decoded->error, request.cancel.get());
     // The fast JPEG path fills only the buffer; the view needs a picture of its own, since the
@@ -73,10 +82,13 @@ void ImageDecoder::run()
                 return;
             request = *std::exchange(m_request, std::nullopt);
         }
-        std::shared_ptr<Decoded> decoded = read(request);
-        // Queued to this object's (the main) thread; a destroyed decoder receives nothing.
-        QMetaObject::invokeMethod(
-            this, [this, generation = request.generation, decoded] { m_receiver(generation, decoded); },
-            Qt::QueuedConnection);
+        deliver(request.generation, read(request));
     }
+}
+
+void ImageDecoder::deliver(quint64 generation, const std::shared_ptr<Decoded>& decoded)
+{
+    // Queued to this object's (the main) thread; a destroyed decoder receives nothing.
+    QMetaObject::invokeMethod(
+        this, [this, generation, decoded] { m_receiver(generation, decoded); }, Qt::QueuedConnection);
 }

@@ -43,7 +43,7 @@ public:
     // before it, whose answer, if any, comes with error.stopped.
     void decode(quint64 generation, const QString& path);
     // Main thread: stops the newest request; it still answers, with error.stopped unless it had
-    // already been read.
+    // already been read. One that has not begun is answered at once, unread.
     void stop();
     // Main thread, for tests: the stop requests of later requests come from factory (by default a
     // plain DecodeCancel), so that a test can hold a decoding at its first poll.
@@ -56,8 +56,10 @@ private:
         std::shared_ptr<DecodeCancel> cancel;
     };
     void run();
-    // Reads request's file; a request stopped before it began is not read.
+    // Reads request's file. Worker thread.
     static std::shared_ptr<Decoded> read(const Request& request);
+    // Hands decoded to the receiver on the main thread. Any thread.
+    void deliver(quint64 generation, const std::shared_ptr<Decoded>& decoded);
 
     Receiver m_receiver;
     CancelFactory m_cancelFactory;
