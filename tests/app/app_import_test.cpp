@@ -1,8 +1,11 @@
-// Image import: the hand-over to the engine, the labels and controls after it, refused files, drops.
+// Image import: the hand-over to the engine, the labels and controls after it, refused files, drops,
+// and the reading under way: its busy sign, Stop, a newer import and closing the window.
 #include "AppTestSupport.h"
 #include "CIImageView.h"
 #include "CIRespondMouseView.h"
+#include "DecodeCancel.h"
 #include "EngineCallbacks.h"
+#include "ImageDecoder.h"
 #include "RootViewController.h"
 
 #include <QAction>
@@ -11,22 +14,108 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// How often a held reading looks at its stop request again: cancel() wakes no one, so the hold
+// polls, as the readers do between bands and tiles.
+constexpr std::chrono::milliseconds kHoldPoll{1};
+// Bound on a wait for the worker: only a failing test reaches it.
+constexpr std::chrono::seconds kWorkerWait{10};
+
+// The test's latch on a reading: the reading waits at its first look at the stop request until the
+// test releases it or the window stops it.
+struct DecodeHold {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool reached = false;
+    bool released = false;
+    // The window's stop request does not end the hold; only release() does.
+    bool releaseOnly = false;
+    bool sawStop = false;
+
+    // Main thread: waits until the reading is held; false if it never gets there.
+    bool waitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return wake.wait_for(lock, kWorkerWait, [this] { return reached; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        wake.notify_all();
+    }
+};
+
+class HeldCancel : public DecodeCancel {
+public:
+    explicit HeldCancel(std::shared_ptr<DecodeHold> hold) : m_hold(std::move(hold)) {}
+    bool isCancelled() const override
+    {
+        std::unique_lock<std::mutex> lock(m_hold->mutex);
+        m_hold->reached = true;
+        m_hold->wake.notify_all();
+        while (!m_hold->released && (m_hold->releaseOnly || !DecodeCancel::isCancelled()))
+            m_hold->wake.wait_for(lock, kHoldPoll);
+        m_hold->sawStop = m_hold->sawStop || DecodeCancel::isCancelled();
+        return DecodeCancel::isCancelled();
+    }
+
+private:
+    std::shared_ptr<DecodeHold> m_hold;
+};
+
+// Holds the first reading that decoder starts from now on; later ones run freely.
+std::shared_ptr<DecodeHold> holdNextDecode(ImageDecoder* decoder)
+{
+    auto hold = std::make_shared<DecodeHold>();
+    decoder->setCancelFactory([hold, first = true]() mutable -> std::shared_ptr<DecodeCancel> {
+        if (!std::exchange(first, false))
+            return std::make_shared<DecodeCancel>();
+        return std::make_shared<HeldCancel>(hold);
+    });
+    return hold;
+}
+
+bool sawStop(DecodeHold& hold)
+{
+    std::lock_guard<std::mutex> lock(hold.mutex);
+    return hold.sawStop;
+}
+
+} // namespace
 
 class ImportTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QTranslator m_translator;
     QString m_shapes;
+    // A 30 × 20 SVG document: its reading looks at the stop request before drawing its one tile.
+    QString m_svg;
 
 private slots:
     void initTestCase()
     {
         setUpDesktopTest(*qApp, m_translator, m_dir);
         m_shapes = writeFixture(m_dir, QStringLiteral("shapes.png"), shapesImage());
+        m_svg = m_dir.filePath(QStringLiteral("held.svg"));
+        QFile svg(m_svg);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\">"
+                  "<rect x=\"5\" y=\"5\" width=\"10\" height=\"10\"/></svg>");
     }
 
     void goodImportSetsLabelsTabAndExport()
@@ -215,6 +304,138 @@ private slots:
         QVERIFY(states.contains(QVariantList{1}));
         // The preview's end is reported after its final picture, which the wait above saw.
         QTRY_VERIFY(states.contains(QVariantList{2}));
+    }
+
+    // While a file is read the busy sign, the state text and Stop show it; Stop or Escape ends the
+    // reading with no message, and the image before it, if any, stays as it was.
+    void stopEndsAReadingAndKeepsTheImage_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("previous");
+        QTest::newRow("Stop over an image") << false << true;
+        QTest::newRow("Escape over an image") << true << true;
+        QTest::newRow("Stop of the first import") << false << false;
+    }
+    void stopEndsAReadingAndKeepsTheImage()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, previous);
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        if (previous) {
+            QVERIFY(importAndWaitForPreview(c, m_shapes));
+            c->startVectorTimer().stop();
+        }
+        QTRY_VERIFY(!c->buttonStop()->isEnabled()); // the engine is idle: what follows is the reading's
+        const TraceImage before = c->traceImageRecord();
+        const QImage original = c->originalImageView()->image();
+        const QString label = c->imageInfoLabel()->text();
+        const QString title = c->window()->windowTitle();
+        QSignalSpy finished(c, &RootViewController::importFinished);
+
+        auto hold = holdNextDecode(c->imageDecoder());
+        c->importBitmap(m_svg);
+        QVERIFY(hold->waitUntilReached());
+        QCoreApplication::processEvents();
+        QVERIFY(c->progressIndicator()->isVisibleTo(c));
+        QVERIFY(c->buttonStop()->isEnabled());
+        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Reading the image..."));
+
+        if (escape)
+            QTest::keyClick(w.window.get(), Qt::Key_Escape);
+        else
+            c->buttonStop()->click();
+        QVERIFY(c->progressIndicator()->isVisibleTo(c)); // until the reading answers
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(sawStop(*hold));
+        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
+        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
+        QVERIFY(!c->buttonStop()->isEnabled());
+        QVERIFY(!c->errorBox());
+        QCOMPARE(c->traceImageRecord().pImage, before.pImage);
+        QCOMPARE(c->originalImageView()->image(), original);
+        QCOMPARE(c->imageInfoLabel()->text(), label);
+        QCOMPARE(c->window()->windowTitle(), title);
+        QCOMPARE(c->respondMouseView()->haveImage(), previous);
+        QCOMPARE(c->buttonExport()->isEnabled(), previous);
+    }
+
+    // A file chosen while another is read stops that reading and is the one adopted.
+    void newerImportReplacesTheReadingUnderWay()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        QSignalSpy finished(c, &RootViewController::importFinished);
+        auto hold = holdNextDecode(c->imageDecoder());
+        c->importBitmap(m_svg);
+        QVERIFY(hold->waitUntilReached());
+        c->importBitmap(m_shapes);
+        QVERIFY(c->buttonStop()->isEnabled());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(sawStop(*hold));
+        QCOMPARE(c->traceImageRecord().nWidth, 64);
+        QCOMPARE(c->traceImageRecord().nHeight, 48);
+        QVERIFY(!c->errorBox());
+    }
+
+    // Closing the window stops the reading rather than waiting for it: this one would never end.
+    void closingDuringAReadingEndsIt()
+    {
+        TestWindow w = makeTestWindow();
+        auto hold = holdNextDecode(w.controller->imageDecoder());
+        w.controller->importBitmap(m_svg);
+        QVERIFY(hold->waitUntilReached());
+        w.window->close();
+        w.window.reset();
+        QVERIFY(sawStop(*hold));
+    }
+
+    // A request stopped before the worker took it up is not read at all, even by a reader that
+    // cannot be stopped once begun.
+    void requestStoppedWhileWaitingIsNotRead()
+    {
+        std::vector<std::pair<quint64, std::shared_ptr<ImageDecoder::Decoded>>> answers;
+        ImageDecoder decoder([&](quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded) {
+            answers.emplace_back(generation, decoded);
+        });
+        auto hold = holdNextDecode(&decoder);
+        hold->releaseOnly = true;
+        decoder.decode(1, m_svg);
+        QVERIFY(hold->waitUntilReached());
+        decoder.decode(2, m_shapes);
+        decoder.stop();
+        hold->release();
+        QTRY_COMPARE(answers.size(), size_t(2));
+        for (const auto& [generation, decoded] : answers) {
+            QVERIFY2(!decoded->ok, qPrintable(QString::number(generation)));
+            QVERIFY(decoded->error.stopped);
+            QVERIFY(!decoded->buffer);
+        }
+        std::sort(answers.begin(), answers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QCOMPARE(answers.at(1).second->path, m_shapes);
+    }
+
+    // An import that is not stopped is read and adopted whatever its reader: the stop request of
+    // each import is its own.
+    void importAfterAStopIsRead()
+    {
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        auto hold = holdNextDecode(c->imageDecoder());
+        QSignalSpy finished(c, &RootViewController::importFinished);
+        c->importBitmap(m_svg);
+        QVERIFY(hold->waitUntilReached());
+        c->stopProcessing();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(importAndWait(c, m_svg));
+        QCOMPARE(c->traceImageRecord().nWidth, 30);
+        QVERIFY(!c->errorBox());
     }
 };
 
