@@ -406,8 +406,9 @@ void MainWindowWidgets::localizeOptionTexts()
     m_buttonCheckBoxCutoffAuto->setToolTip(
         infoPlist("The cutoff chosen from the picture: Otsu's threshold of the grey levels (default on)"));
     m_buttonCheckBoxKeepTransparency->setToolTip(
-        infoPlist("Color, black and white and line art: pixels with alpha below %1 belong to no layer and "
-                  "take no colour of the palette (default off)")
+        infoPlist("Edge: the picture is seen on white, so transparent pixels are not black. Color, black "
+                  "and white and line art: pixels with alpha below %1 belong to no layer and take no colour "
+                  "of the palette (default off)")
             .arg(kOpaqueAlphaMinimum));
     m_buttonCheckBoxRemoveBackground->setToolTip(
         infoPlist("Color: the bottom layer (the lightest, painted first) is not written (default off)"));
@@ -521,9 +522,8 @@ void MainWindowWidgets::showModePanel(int row)
     m_edgeModeSetView->setVisible(row == kRowEdge);
     m_colorModeSetView->setVisible(row == kRowColor);
     m_blackWhiteModeSetView->setVisible(row == kRowBlackWhite || row == kRowLineArt);
-    // Where the engine would ignore them: Edge mode keeps no transparency, only the Colour modes have a
-    // background layer, and strokes have no corners.
-    m_buttonCheckBoxKeepTransparency->setEnabled(row != kRowEdge);
+    // Where the engine would ignore them: only the Colour modes have a background layer, and strokes
+    // have no corners. Keep transparency acts in every mode.
     m_buttonCheckBoxRemoveBackground->setEnabled(row == kRowColor);
     m_spinCornerThreshold->setEnabled(row != kRowLineArt);
     m_labelCorners->setEnabled(row != kRowLineArt);

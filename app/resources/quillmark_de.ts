@@ -240,8 +240,8 @@
         <translation>Die Schwelle aus dem Bild gewählt: Otsus Schwelle der Graustufen (standardmäßig an)</translation>
     </message>
     <message>
-        <source>Color, black and white and line art: pixels with alpha below %1 belong to no layer and take no colour of the palette (default off)</source>
-        <translation>Farbe, Schwarzweiß und Strichzeichnung: Pixel mit einem Alpha unter %1 gehören zu keiner Ebene und belegen keine Farbe der Palette (standardmäßig aus)</translation>
+        <source>Edge: the picture is seen on white, so transparent pixels are not black. Color, black and white and line art: pixels with alpha below %1 belong to no layer and take no colour of the palette (default off)</source>
+        <translation>Kanten: Das Bild wird auf Weiß gesehen, transparente Pixel sind also nicht schwarz. Farbe, Schwarzweiß und Strichzeichnung: Pixel mit einem Alpha unter %1 gehören zu keiner Ebene und belegen keine Farbe der Palette (standardmäßig aus)</translation>
     </message>
     <message>
         <source>Color: the bottom layer (the lightest, painted first) is not written (default off)</source>

@@ -202,7 +202,7 @@ private slots:
         QTest::addColumn<bool>("background");
         QTest::addColumn<bool>("corners");
         QTest::addColumn<bool>("detail");
-        QTest::newRow("Edge") << int(kRowEdge) << false << false << false << true << true;
+        QTest::newRow("Edge") << int(kRowEdge) << false << true << false << true << true;
         QTest::newRow("Color") << int(kRowColor) << false << true << true << true << true;
         QTest::newRow("Black and White") << int(kRowBlackWhite) << true << true << false << true << true;
         QTest::newRow("Line art") << int(kRowLineArt) << true << true << false << false << false;
