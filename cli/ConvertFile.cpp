@@ -157,9 +157,7 @@ bool storeTargets(const std::vector<OutputTarget>& targets, const std::vector<Tr
         const StoreResult stored = writeOutputFile(target.format, results, image.nWidth, image.nHeight, path, written);
         if (stored.status == StoreStatus::Stored)
             continue;
-        reason = stored.status == StoreStatus::NothingToStore
-            ? std::string("the trace found nothing to draw; no file written")
-            : cannotWrite(target, systemReason(stored.error, path));
+        reason = cannotWrite(target, systemReason(stored.error, path));
         return false;
     }
     // A stop before the files take their names leaves every target as it was.
@@ -207,6 +205,10 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     std::vector<TraceResult> results;
     if (!traceImageWithEngine(image, settings, results, reason, stop))
         return false;
+    // A picture with nothing to draw is converted all the same, to a drawing of one empty layer, as
+    // Edge and bw modes trace it: every mode then writes a file and exits alike.
+    if (results.empty())
+        results.resize(1);
     // The writers need the size alone; the pixels go before the files are made.
     buffer.reset();
     image.pImage = nullptr;
