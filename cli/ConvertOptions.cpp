@@ -475,10 +475,10 @@ std::string convertUsageText()
           "      --keep-transparency      color, gray and bw modes: pixels with alpha below "
         + std::to_string(kOpaqueAlphaMinimum)
         + " belong\n"
-          "                               to no layer and take no colour of the palette (default "
+          "                               to no layer and take no colour of the palette; edge mode sees\n"
+          "                               the picture over white (default "
         + (kKeepTransparencyDefault ? "on" : "off")
-        + ";\n"
-          "                               no effect in edge mode)\n"
+        + ")\n"
           "      --remove-background      color and gray modes: the bottom layer (the lightest, painted\n"
           "                               first) is not written (default "
         + (kRemoveBackgroundDefault ? "on" : "off")
@@ -521,10 +521,12 @@ std::string convertUsageText()
           "  -j, --jobs N                 inputs converted at once, "
         + std::to_string(kConvertJobs.minimum) + " to " + std::to_string(kConvertJobs.maximum)
         + ", default one per core;\n"
-          "                               fewer when memory would not hold N of them\n"
+          "                               fewer when memory (free memory, the cgroup's limit, ulimit -v)\n"
+          "                               would not hold N of them\n"
           "  -v, --verbose                also say when memory lets fewer inputs run at once\n"
           "  -h, --help                   show this text\n"
           "      --version                show the version\n"
           "\n"
-          "Exit status: 0 when every input was converted, 1 when any failed, 2 for a usage error.\n";
+          "Exit status: 0 when every input was converted (a picture with nothing to draw gives an\n"
+          "empty drawing), 1 when any failed, 2 for a usage error.\n";
 }

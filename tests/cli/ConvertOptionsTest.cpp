@@ -264,7 +264,8 @@ TEST(ConvertOptions, HelpAndVersionWinOverEverythingElse)
     EXPECT_NE(usage.find("1 to 256"), std::string::npos);
     for (const char* option :
          {"edge|color|gray|bw|centerline", "--cutoff N|auto", "--keep-transparency", "--remove-background",
-          "default auto", "alpha below 128", "no effect in edge mode", "no effect in edge and bw"})
+          "default auto", "alpha below 128", "edge mode sees\n                               the picture over white",
+          "no effect in edge and bw"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
