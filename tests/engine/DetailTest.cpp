@@ -250,21 +250,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, ThinLine,
                                            LineCase{"TwoPixelsAutomaticCutoff", 2, 2, kBlackWhiteCutoffAuto, 0.9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The centre of a flattened outline, each piece weighted by its area.
-AreaPoint centroid(const std::vector<AreaPoint>& polygon)
-{
-    double twice = 0, cx = 0, cy = 0;
-    for (size_t k = 0; k < polygon.size(); ++k) {
-        const AreaPoint& a = polygon[k];
-        const AreaPoint& b = polygon[(k + 1) % polygon.size()];
-        const double cross = a.x * b.y - b.x * a.y;
-        twice += cross;
-        cx += (a.x + b.x) * cross;
-        cy += (a.y + b.y) * cross;
-    }
-    return {cx / (3 * twice), cy / (3 * twice)};
-}
-
 // An anti-aliased black disc on white: each pixel's grey is the share of it outside the disc, found
 // on a grid of 16 × 16 samples.
 TestImage antiAliasedDisc(int32_t size, double cx, double cy, double radius)

@@ -125,21 +125,6 @@ TEST(DeliveryTest, WithoutACurrentOutlineNothingIsRead)
     EXPECT_EQ(a.x, -7);
 }
 
-// The area-weighted centre of a flattened outline.
-AreaPoint centroid(const std::vector<AreaPoint>& polygon)
-{
-    double twice = 0, cx = 0, cy = 0;
-    for (size_t k = 0; k < polygon.size(); ++k) {
-        const AreaPoint& a = polygon[k];
-        const AreaPoint& b = polygon[(k + 1) % polygon.size()];
-        const double cross = a.x * b.y - b.x * a.y;
-        twice += cross;
-        cx += (a.x + b.x) * cross;
-        cy += (a.y + b.y) * cross;
-    }
-    return {cx / (3 * twice), cy / (3 * twice)};
-}
-
 // The centre of the set pixels of a drawing, each pixel a unit square.
 AreaPoint pixelCentre(const std::vector<std::string>& rows)
 {

@@ -77,6 +77,21 @@ inline std::vector<AreaPoint> flattenedTracedPath(const TracePath& path)
     return polygon;
 }
 
+// The area-weighted centre of a flattened outline.
+inline AreaPoint centroid(const std::vector<AreaPoint>& polygon)
+{
+    double twice = 0, cx = 0, cy = 0;
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        const AreaPoint& a = polygon[k];
+        const AreaPoint& b = polygon[(k + 1) % polygon.size()];
+        const double cross = a.x * b.y - b.x * a.y;
+        twice += cross;
+        cx += (a.x + b.x) * cross;
+        cy += (a.y + b.y) * cross;
+    }
+    return {cx / (3 * twice), cy / (3 * twice)};
+}
+
 // The signed area (shoelace, y down, positive clockwise on screen) of a traced path, its curves
 // flattened.
 inline double tracedPathArea(const TracePath& path)
