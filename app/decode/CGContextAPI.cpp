@@ -13,7 +13,6 @@
 #include "WebpCanvas.h"
 
 #include "TraceResult.h"
-#include "support/TwoThreads.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -491,8 +490,9 @@ namespace {
 // pixels, premultiplied (with the painter's own rounding) and put in R, G, B, A byte order, are what
 // drawing it over the cleared buffer gives (drawing over nothing adds nothing). Besides saving the
 // time, this keeps large pictures away from the painter's thread pool, which waits without end for a
-// thread the process may not start (a capped address space). The upper and lower halves of the rows
-// are copied on two threads.
+// thread the process may not start (a capped address space). The calling thread copies: the copy is a
+// small part of an import, and a second thread for every picture cost the decoders' fuzz runs most of
+// their time.
 bool copiesWithoutPainting(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
@@ -535,21 +535,17 @@ void copyPicture(const QImage& picture, unsigned char* buffer)
     QList<QRgb> table = picture.colorTable();
     for (QRgb& colour : table)
         colour = qPremultiply(colour);
-    const auto copyRows = [&](int first, int end) {
-        std::vector<QRgb> row(static_cast<size_t>(width));
-        for (int y = first; y < end; ++y) {
-            premultipliedRow(picture, y, table, row.data());
-            unsigned char* out = buffer + size_t(y) * size_t(width) * 4;
-            for (int x = 0; x < width; ++x, out += 4) {
-                out[0] = static_cast<unsigned char>(qRed(row[x]));
-                out[1] = static_cast<unsigned char>(qGreen(row[x]));
-                out[2] = static_cast<unsigned char>(qBlue(row[x]));
-                out[3] = static_cast<unsigned char>(qAlpha(row[x]));
-            }
+    std::vector<QRgb> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        premultipliedRow(picture, y, table, row.data());
+        unsigned char* out = buffer + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x, out += 4) {
+            out[0] = static_cast<unsigned char>(qRed(row[x]));
+            out[1] = static_cast<unsigned char>(qGreen(row[x]));
+            out[2] = static_cast<unsigned char>(qBlue(row[x]));
+            out[3] = static_cast<unsigned char>(qAlpha(row[x]));
         }
-        return true;
-    };
-    splitInTwoHalves(height, copyRows);
+    }
 }
 
 } // namespace
