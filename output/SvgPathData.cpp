@@ -12,39 +12,42 @@ int64_t difference(int64_t a, int64_t b)
     return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
 }
 
-void appendWholePoints(LineList& lines, char command, const TracePoint* points, int count)
+// Appends the command and the points as x y pairs, each number as numberText gives it. Whole-number
+// outlines end each command with an empty line, as they always have; strokes do not.
+template <typename NumberText_>
+void appendPoints(LineList& lines, char command, const TracePoint* points, int count, const NumberText_& numberText,
+                  bool emptyLineAfter)
 {
     NumberText number;
     char prefix = command;
     for (int i = 0; i < count; ++i) {
         lines.appendPart(std::string_view(&prefix, 1));
-        lines.appendPart(formatInteger(roundHalfUp(points[i].x), number));
+        lines.appendPart(numberText(points[i].x, number));
         lines.appendPart(" ");
-        lines.appendPart(formatInteger(roundHalfUp(points[i].y), number));
+        lines.appendPart(numberText(points[i].y, number));
         prefix = ' ';
     }
-    lines.appendPart("\n");
+    if (emptyLineAfter)
+        lines.appendPart("\n");
     lines.endEntry();
 }
 
-std::string_view twoDecimalNumber(double value, NumberText& text)
+void appendWholePoints(LineList& lines, char command, const TracePoint* points, int count)
 {
-    const CoordinateFormat format = CoordinateFormat::withDigits(kStrokeDigitsWithoutPrecision);
-    return formatSteps(format.steps(value), kStrokeDigitsWithoutPrecision, true, text);
+    appendPoints(
+        lines, command, points, count,
+        [](double value, NumberText& text) { return formatInteger(roundHalfUp(value), text); }, true);
 }
 
 void appendStrokePoints(LineList& lines, char command, const TracePoint* points, int count)
 {
-    NumberText number;
-    char prefix = command;
-    for (int i = 0; i < count; ++i) {
-        lines.appendPart(std::string_view(&prefix, 1));
-        lines.appendPart(twoDecimalNumber(points[i].x, number));
-        lines.appendPart(" ");
-        lines.appendPart(twoDecimalNumber(points[i].y, number));
-        prefix = ' ';
-    }
-    lines.endEntry();
+    const CoordinateFormat format = CoordinateFormat::withDigits(kStrokeDigitsWithoutPrecision);
+    appendPoints(
+        lines, command, points, count,
+        [&format](double value, NumberText& text) {
+            return formatSteps(format.steps(value), kStrokeDigitsWithoutPrecision, true, text);
+        },
+        false);
 }
 
 } // namespace
