@@ -9,11 +9,13 @@
 
 #include <opencv2/core.hpp>
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <sys/resource.h>
 #include <utility>
 
 void reportProcessState(TraceImageEngine* engine, int32_t state)
@@ -35,6 +37,19 @@ void runStage(void (*stage)(TraceImageEngine*), TraceImageEngine* engine)
         stage(engine);
     } catch (const std::exception&) {
     }
+}
+
+// Under a capped address space the matrix library's loops run on the calling thread: its thread pool
+// ends the process when it cannot start a thread, which such a cap makes likely (a stack and a heap
+// arena for each). The stages split their own work in two halves all the same.
+void keepMatrixLoopsOnCallingThreadUnderAddressCap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            cv::setNumThreads(0);
+    });
 }
 
 void* previewThreadMain(void* argument)
@@ -176,6 +191,7 @@ TraceImageEngineHandle createTraceImageEngine(int32_t traceType, int32_t edgeMod
     if (!engine)
         return nullptr;
     useBlockCacheForMatrices();
+    keepMatrixLoopsOnCallingThreadUnderAddressCap();
     engine->m_traceType = traceType;
     engine->m_nEdgeModeLowThreshold = edgeModeLowThreshold;
     engine->m_nColorModeSmoothPara = colorModeSmoothPara;
