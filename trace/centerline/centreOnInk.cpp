@@ -1,6 +1,7 @@
 // Strokes moved across their course onto the middle of their ink. The skeleton lies on whole pixels,
 // so a stroke an even number of pixels wide runs half a pixel to one side of its ink.
-#include "centerline/SkeletonGraph.h"
+#include "centerline/CenterlineTuning.h"
+#include "centerline/CenterlineStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,9 @@ bool inkAt(const cv::Mat& mask, cv::Point2f p)
 float reach(const cv::Mat& mask, cv::Point2f p, cv::Point2f d, float limit)
 {
     // Samples half a step off the whole tenths, so that an edge on a pixel's border falls between two.
-    constexpr float kStep = 0.1f;
-    for (float t = kStep / 2.0f; t <= limit; t += kStep)
+    for (float t = kCentreStep / 2.0f; t <= limit; t += kCentreStep)
         if (!inkAt(mask, p + d * t))
-            return t - kStep / 2.0f;
+            return t - kCentreStep / 2.0f;
     return -1.0f;
 }
 
@@ -41,10 +41,10 @@ void centreOnInk(StrokeLine& line, const cv::Mat& mask, float width)
         fixed.back() = !line.freeEnd;
     }
     auto at = [&](int i) { return static_cast<size_t>(line.closed ? ((i % n) + n) % n : std::clamp(i, 0, n - 1)); };
-    const float limit = width / 2.0f + 2.0f;
+    const float limit = width / 2.0f + kCentreReachMargin;
     // Each point is moved on its own: the curve fit smooths the line afterwards, and averaging the
     // moves along the line measured worse on scanned text. A point whose edges lie further than the
-    // limit (other ink beside it) stays, and no point moves more than three quarters of a pixel.
+    // limit (other ink beside it) stays, and no point moves more than kMostCentreMove.
     std::vector<cv::Point2f> moved = line.points;
     for (int i = 0; i < n; ++i) {
         if (fixed[static_cast<size_t>(i)])
@@ -59,7 +59,8 @@ void centreOnInk(StrokeLine& line, const cv::Mat& mask, float width)
         const float behind = reach(mask, p, -across, limit);
         if (ahead < 0.0f || behind < 0.0f)
             continue;
-        moved[static_cast<size_t>(i)] += across * std::clamp((ahead - behind) / 2.0f, -0.75f, 0.75f);
+        moved[static_cast<size_t>(i)]
+            += across * std::clamp((ahead - behind) / 2.0f, -kMostCentreMove, kMostCentreMove);
     }
     line.points = std::move(moved);
 }

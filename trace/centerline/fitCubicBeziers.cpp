@@ -1,4 +1,5 @@
 // Least-squares cubic Béziers through a run of points, split at the worst point until within tolerance.
+#include "centerline/CenterlineTuning.h"
 #include "centerline/fitStroke.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 namespace {
 
 using Bezier = std::array<cv::Point2d, 4>;
-
-cv::Point2d unit(cv::Point2d v)
-{
-    const double length = std::hypot(v.x, v.y);
-    return length > 0 ? v / length : v;
-}
 
 cv::Point2d evaluate(const Bezier& b, double t)
 {
@@ -61,7 +56,7 @@ Bezier generateBezier(const std::vector<cv::Point2d>& d, int first, int last, co
         run += cv::norm(d[i] - d[i - 1]);
     // Handles that vanish or point backwards give a poor curve, and handles longer than the points' own
     // run swing it far away between the points: a third of the chord instead.
-    if (alpha1 < 1e-6 * chord || alpha2 < 1e-6 * chord || alpha1 > run || alpha2 > run)
+    if (alpha1 < kVanishingHandle * chord || alpha2 < kVanishingHandle * chord || alpha1 > run || alpha2 > run)
         alpha1 = alpha2 = chord / 3.0;
     return {p0, p0 + t1 * alpha1, p3 + t2 * alpha2, p3};
 }
@@ -112,17 +107,17 @@ void fitRun(const std::vector<cv::Point2d>& d, int first, int last, cv::Point2d 
     Bezier bezier = generateBezier(d, first, last, u, t1, t2);
     int split = 0;
     double worst = maxError(d, first, last, bezier, u, split);
-    // Close misses are worth a few steps of moving the parameters before splitting.
-    for (int attempt = 0; attempt < 4 && worst >= error && worst < 4.0 * error; ++attempt) {
+    for (int attempt = 0; attempt < kReparameterizeAttempts && worst >= error && worst < kReparameterizeWithin * error;
+         ++attempt) {
         reparameterize(d, first, bezier, u);
         bezier = generateBezier(d, first, last, u, t1, t2);
         worst = maxError(d, first, last, bezier, u, split);
     }
-    if (worst < error || depth > 64) {
+    if (worst < error || depth > kMostSplitDepth) {
         beziers.push_back(bezier);
         return;
     }
-    const cv::Point2d centre = unit(d[split - 1] - d[split + 1]);
+    const cv::Point2d centre = unitVector(d[split - 1] - d[split + 1]);
     fitRun(d, first, split, t1, centre, error, beziers, depth + 1);
     fitRun(d, split, last, -centre, t2, error, beziers, depth + 1);
 }

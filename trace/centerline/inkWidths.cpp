@@ -1,6 +1,6 @@
 // Stroke widths taken from the ink each stroke stands for, so that the strokes drawn at their widths
 // cover as much as the ink does.
-#include "centerline/SkeletonGraph.h"
+#include "centerline/CenterlineGeometry.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,11 +19,6 @@ float widthCovering(double area, double length, int freeEnds)
     if (cap == 0.0)
         return length > 0.0 ? static_cast<float>(area / length) : 0.0f;
     return static_cast<float>((std::sqrt(length * length + 4.0 * cap * area) - length) / (2.0 * cap));
-}
-
-cv::Point pixelOf(cv::Point2f p)
-{
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
 
 // The points where a line meets or crosses others.
@@ -47,7 +42,7 @@ public:
     explicit JunctionDiscs(const std::vector<StrokeLine>& lines)
     {
         for (const StrokeLine& line : lines) {
-            const int radius = static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)) + 1;
+            const int radius = static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)) + kJunctionDiscMargin;
             for (const cv::Point2f& p : junctionsOf(line)) {
                 const cv::Point centre = pixelOf(p);
                 m_discs.push_back({centre, radius});
@@ -166,7 +161,9 @@ std::vector<cv::Point2f> steadied(const StrokeLine& line, int reach)
 double lengthOutside(const StrokeLine& line, const JunctionDiscs& discs)
 {
     const std::vector<cv::Point2f> points
-        = steadied(line, std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), 2, 8));
+        = steadied(line,
+                   std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), kSteadyLengthLeastReach,
+                              kSteadyLengthMostReach));
     const size_t n = points.size();
     const size_t segments = line.closed ? n : n - 1;
     double length = 0.0;
@@ -174,7 +171,7 @@ double lengthOutside(const StrokeLine& line, const JunctionDiscs& discs)
         const cv::Point2f a = points[i];
         const cv::Point2f b = points[(i + 1) % n];
         const double span = cv::norm(b - a);
-        const int steps = std::max(1, static_cast<int>(std::ceil(span * 4.0)));
+        const int steps = std::max(1, static_cast<int>(std::ceil(span * kSamplesPerPixel)));
         for (int k = 0; k < steps; ++k) {
             const cv::Point p = pixelOf(a + (b - a) * ((static_cast<float>(k) + 0.5f) / static_cast<float>(steps)));
             if (!discs.contains(p))
@@ -208,11 +205,11 @@ std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat
         // A line between two junctions that has shrunk to nothing keeps the width across it.
         if (!(widths[i] > 0.0f))
             widths[i] = medianOf(line.widths);
-        // A short line can be handed the ink of pruned spurs and pinholes around it, and a line between
-        // two sharp corners of a thick pen the ink the thinning drew into them, and swell into a blob;
-        // it stays within a quarter wider than its ink typically is along it, and a pixel.
+        // A line between two sharp corners of a thick pen can be handed the ink the thinning drew
+        // into them too, and would swell into a blob.
         if (!line.widths.empty())
-            widths[i] = std::min(widths[i], 1.25f * medianOf(line.widths) + 1.0f);
+            widths[i]
+                = std::min(widths[i], kMostWidthOverSkeleton * medianOf(line.widths) + kMostWidthOverSkeletonPixels);
     }
     return widths;
 }

@@ -1,5 +1,5 @@
 // Sharp corners of thick strokes, which the thinning leaves as forks, made corners again.
-#include "centerline/SkeletonGraph.h"
+#include "centerline/CenterlineGeometry.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -71,12 +71,12 @@ bool armLine(const StrokeLine& line, const Arm& arm, float inner, cv::Vec4f& fit
     return straightPartOf(points, points.front(), inner, medianOf(line.widths), freeEnd, fitted);
 }
 
-} // namespace
+// The ways out of every junction, by the junction's point.
+using JunctionArms = std::map<std::pair<float, float>, std::vector<Arm>>;
 
-std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
+JunctionArms armsByJunction(const std::vector<StrokeLine>& lines)
 {
-    // The ways out of every junction, by the junction's point.
-    std::map<std::pair<float, float>, std::vector<Arm>> arms;
+    JunctionArms arms;
     for (size_t i = 0; i < lines.size(); ++i) {
         const StrokeLine& line = lines[i];
         const int n = static_cast<int>(line.points.size());
@@ -95,112 +95,155 @@ std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
             add(junction, false);
         }
     }
-    // Per line: where it is cut (its points from `first` to `last` are kept) and the corners its ends
-    // move to.
-    struct Change {
-        bool dropped = false;
-        int first = 0;
-        int last = -1;
-        bool startAtCorner = false;
-        bool endAtCorner = false;
-        cv::Point2f startCorner;
-        cv::Point2f endCorner;
-    };
-    std::vector<Change> changes(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        changes[i].last = static_cast<int>(lines[i].points.size()) - 1;
-    // A line's first and last points can each move once: its head and its tail.
-    std::vector<bool> headUsed(lines.size(), false);
-    std::vector<bool> tailUsed(lines.size(), false);
+    return arms;
+}
+
+// Where the arms `a` and `b` of a fork at `fork` meet when the fork's third arm, `stem`, is the stub
+// the thinning left of their corner: a stem free at its far end, no longer than kLongestForkStubWidths
+// widths, ending where the arms' straight parts cross. False when the fork is no such corner.
+bool cornerOfFork(const std::vector<StrokeLine>& lines, const Arm& stem, const Arm& a, const Arm& b, cv::Point2f fork,
+                  cv::Point2f& corner)
+{
+    const StrokeLine& stemLine = lines[stem.line];
+    if (!armEndsFree(stemLine, stem))
+        return false;
+    const std::vector<cv::Point2f> stemPoints = armPoints(stemLine, stem);
+    const double stemLength = polylineLength(stemPoints, false);
+    const float width = std::max(medianOf(lines[a.line].widths), medianOf(lines[b.line].widths));
+    const float inner = junctionInner(width / 2.0f);
+    cv::Vec4f first;
+    cv::Vec4f second;
+    if (stemLength > kLongestForkStubWidths * width || !armLine(lines[a.line], a, inner, first)
+        || !armLine(lines[b.line], b, inner, second) || !crossingOf({first, second}, kForkCrossingSineSquared, corner))
+        return false;
+    // At a sharp corner the crossing may lie a little past the stem's tip, which the thinning leaves
+    // short of the corner, but no farther from the fork than the stem reaches.
+    return forkEndsAtCorner(fork, stemPoints.back(), corner, width)
+        && cv::norm(corner - fork) <= stemLength + forkTipReach(width);
+}
+
+// Per line: where it is cut (its points from `first` to `last` are kept) and the corners its ends
+// move to.
+struct Change {
+    bool dropped = false;
+    int first = 0;
+    int last = -1;
+    bool startAtCorner = false;
+    bool endAtCorner = false;
+    cv::Point2f startCorner;
+    cv::Point2f endCorner;
+};
+
+// The changes the corners make to the lines, decided fork by fork. A line's first and last points
+// can each move once: its head and its tail.
+struct CornerChanges {
+    std::vector<Change> changes;
+    std::vector<bool> headUsed;
+    std::vector<bool> tailUsed;
+
+    explicit CornerChanges(const std::vector<StrokeLine>& lines)
+        : changes(lines.size()),
+          headUsed(lines.size(), false),
+          tailUsed(lines.size(), false)
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            changes[i].last = static_cast<int>(lines[i].points.size()) - 1;
+    }
+
     // An arm toward the line's start keeps the points up to the junction: it changes the line's
     // tail; a stem toward the start goes with the points before the junction: the line's head.
-    auto usesTail = [](const Arm& arm, bool isStem) { return arm.towardStart != isStem; };
-    auto used
-        = [&](const Arm& arm, bool isStem) { return usesTail(arm, isStem) ? tailUsed[arm.line] : headUsed[arm.line]; };
-    for (const auto& [key, ways] : arms) {
-        if (ways.size() != 3)
-            continue;
-        const cv::Point2f fork(key.first, key.second);
+    static bool usesTail(const Arm& arm, bool isStem) { return arm.towardStart != isStem; }
+    bool used(const Arm& arm, bool isStem) const
+    {
+        return usesTail(arm, isStem) ? tailUsed[arm.line] : headUsed[arm.line];
+    }
+    bool touched(size_t line) const { return headUsed[line] || tailUsed[line]; }
+
+    // The fork at `fork` with the arms `ways` made a corner, trying each arm as its stem.
+    void joinFork(const std::vector<StrokeLine>& lines, cv::Point2f fork, const std::vector<Arm>& ways)
+    {
         for (size_t s = 0; s < 3; ++s) {
             const Arm& stem = ways[s];
             const Arm& a = ways[(s + 1) % 3];
             const Arm& b = ways[(s + 2) % 3];
             if (a.line == b.line || used(stem, true) || used(a, false) || used(b, false))
                 continue;
-            const StrokeLine& stemLine = lines[stem.line];
-            if (!armEndsFree(stemLine, stem))
-                continue;
-            const std::vector<cv::Point2f> stemPoints = armPoints(stemLine, stem);
-            const double stemLength = polylineLength(stemPoints, false);
-            const float width = std::max(medianOf(lines[a.line].widths), medianOf(lines[b.line].widths));
-            const float inner = width / 2.0f + 1.0f;
-            cv::Vec4f first;
-            cv::Vec4f second;
             cv::Point2f corner;
-            // Lines at 6 degrees and more cross clearly.
-            if (stemLength > 4.0 * width || !armLine(lines[a.line], a, inner, first)
-                || !armLine(lines[b.line], b, inner, second) || !crossingOf({first, second}, 0.01, corner))
-                continue;
-            // The arms' lines cross where the stem ends, on its side of the fork: a corner, not a
-            // stroke leaving the junction. At a sharp corner the crossing may lie a little past the
-            // stem's tip, which the thinning leaves short of the corner.
-            const cv::Point2f tip = stemPoints.back();
-            const float nearTip = std::max(2.0f, 0.75f * width);
-            if (cv::norm(tip - corner) > nearTip || (corner - fork).dot(tip - fork) <= 0.0f
-                || cv::norm(corner - fork) > stemLength + nearTip)
-                continue;
-            // The stem goes: a whole line, or the side of a line that runs on into it.
-            Change& stemChange = changes[stem.line];
-            if (stemLine.junctions.empty()
-                && (stem.towardStart ? stem.at == static_cast<int>(stemLine.points.size()) - 1 : stem.at == 0))
-                stemChange.dropped = true;
-            else if (stem.towardStart)
-                stemChange.first = stem.at;
-            else
-                stemChange.last = stem.at;
-            for (const Arm* arm : {&a, &b}) {
-                Change& change = changes[arm->line];
-                // An arm that is a side of a line passing through keeps that side only when the
-                // line's other side is the stem.
-                if (arm->towardStart) {
-                    change.endAtCorner = true;
-                    change.endCorner = corner;
-                    change.last = std::min(change.last, arm->at);
-                } else {
-                    change.startAtCorner = true;
-                    change.startCorner = corner;
-                    change.first = std::max(change.first, arm->at);
-                }
+            if (cornerOfFork(lines, stem, a, b, fork, corner)) {
+                makeCorner(lines[stem.line], stem, a, b, corner);
+                return;
             }
-            for (const auto& [arm, isStem] : {std::pair{&stem, true}, std::pair{&a, false}, std::pair{&b, false}})
-                (usesTail(*arm, isStem) ? tailUsed : headUsed)[arm->line] = true;
-            if (stemChange.dropped)
-                headUsed[stem.line] = tailUsed[stem.line] = true;
-            break;
         }
     }
+
+    // The stem goes, a whole line or the side of a line that runs on into it, and the arms end at
+    // `corner`.
+    void makeCorner(const StrokeLine& stemLine, const Arm& stem, const Arm& a, const Arm& b, cv::Point2f corner)
+    {
+        Change& stemChange = changes[stem.line];
+        if (stemLine.junctions.empty()
+            && (stem.towardStart ? stem.at == static_cast<int>(stemLine.points.size()) - 1 : stem.at == 0))
+            stemChange.dropped = true;
+        else if (stem.towardStart)
+            stemChange.first = stem.at;
+        else
+            stemChange.last = stem.at;
+        for (const Arm* arm : {&a, &b}) {
+            Change& change = changes[arm->line];
+            // An arm that is a side of a line passing through keeps that side only when the line's
+            // other side is the stem.
+            if (arm->towardStart) {
+                change.endAtCorner = true;
+                change.endCorner = corner;
+                change.last = std::min(change.last, arm->at);
+            } else {
+                change.startAtCorner = true;
+                change.startCorner = corner;
+                change.first = std::max(change.first, arm->at);
+            }
+        }
+        for (const auto& [arm, isStem] : {std::pair{&stem, true}, std::pair{&a, false}, std::pair{&b, false}})
+            (usesTail(*arm, isStem) ? tailUsed : headUsed)[arm->line] = true;
+        if (stemChange.dropped)
+            headUsed[stem.line] = tailUsed[stem.line] = true;
+    }
+};
+
+// The line cut and its ends moved as `change` says; false when nothing of it is left.
+bool changedLine(StrokeLine& original, const Change& change, StrokeLine& line)
+{
+    if (change.dropped || change.last - change.first < 1)
+        return false;
+    line = change.first == 0 && change.last == static_cast<int>(original.points.size()) - 1
+        ? std::move(original)
+        : pieceOfLine(original, change.first, change.last);
+    const float inner = junctionInner(medianOf(line.widths) / 2.0f);
+    if (change.startAtCorner) {
+        line.freeStart = false;
+        endAtCorner(line, false, change.startCorner, inner);
+    }
+    if (change.endAtCorner) {
+        line.freeEnd = false;
+        endAtCorner(line, true, change.endCorner, inner);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines)
+{
+    CornerChanges corners(lines);
+    for (const auto& [key, ways] : armsByJunction(lines))
+        if (ways.size() == 3)
+            corners.joinFork(lines, cv::Point2f(key.first, key.second), ways);
     std::vector<StrokeLine> kept;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Change& change = changes[i];
-        if (!headUsed[i] && !tailUsed[i]) {
+        StrokeLine line;
+        if (!corners.touched(i))
             kept.push_back(std::move(lines[i]));
-            continue;
-        }
-        if (change.dropped || change.last - change.first < 1)
-            continue;
-        StrokeLine line = change.first == 0 && change.last == static_cast<int>(lines[i].points.size()) - 1
-            ? std::move(lines[i])
-            : pieceOfLine(lines[i], change.first, change.last);
-        const float inner = medianOf(line.widths) / 2.0f + 1.0f;
-        if (change.startAtCorner) {
-            line.freeStart = false;
-            endAtCorner(line, false, change.startCorner, inner);
-        }
-        if (change.endAtCorner) {
-            line.freeEnd = false;
-            endAtCorner(line, true, change.endCorner, inner);
-        }
-        kept.push_back(std::move(line));
+        else if (changedLine(lines[i], corners.changes[i], line))
+            kept.push_back(std::move(line));
     }
     return kept;
 }

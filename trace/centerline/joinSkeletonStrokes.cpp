@@ -1,5 +1,5 @@
 // Edges joined into strokes through their junctions, each junction at the crossing of its strokes.
-#include "centerline/SkeletonGraph.h"
+#include "centerline/CenterlineGeometry.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -49,23 +49,22 @@ bool crossingOfArms(const SkeletonGraph& graph, const SkeletonNode& node, cv::Po
     std::vector<cv::Vec4f> lines;
     for (int end : node.ends) {
         const SkeletonEdge& edge = graph.edges[end / 2];
-        const float inner = node.radius + 1.0f;
+        const float inner = junctionInner(node.radius);
         // An arm that ends in a round end bends into it; only its part well before that end is straight.
-        // Past the stretch the straight part is read from, and a width beyond, the end does not matter.
-        const double reach = inner + std::max(4.0f, 2.0f * edge.width) + 2.0 * edge.width;
+        const double reach = straightPartOuter(inner, edge.width) + kFreeEndReachWidths * edge.width;
         const std::optional<cv::Point2f> freeEnd = freeEndOf(graph, end, reach);
         cv::Vec4f line;
         if (straightPartOf(pointsFrom(edge, end % 2), node.position, inner, edge.width, freeEnd, line))
             lines.push_back(line);
     }
-    return crossingOf(lines, 0.25, at);
+    return crossingOf(lines, kJunctionCrossingSineSquared, at);
 }
 
 // A junction moves to where its strokes cross, while that stays near the cluster.
 void placeJunction(const SkeletonGraph& graph, SkeletonNode& node)
 {
     cv::Point2f position;
-    if (crossingOfArms(graph, node, position) && cv::norm(position - node.position) <= node.radius + 1.0f)
+    if (crossingOfArms(graph, node, position) && cv::norm(position - node.position) <= junctionInner(node.radius))
         node.position = position;
 }
 
@@ -75,13 +74,13 @@ void placeJunction(const SkeletonGraph& graph, SkeletonNode& node)
 void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
 {
     // Most such nodes lie on a straight stroke, where side branches were pruned: the strokes leave
-    // them in opposite directions, turning by less than 45 degrees.
+    // them in nearly opposite directions.
     cv::Point2f away[2];
     for (int k = 0; k < 2; ++k) {
         const int end = node.ends[static_cast<size_t>(k)];
         const SkeletonEdge& edge = graph.edges[end / 2];
         const size_t n = edge.points.size();
-        const double reach = node.radius + 1.0 + std::max(3.0f, edge.width);
+        const double reach = leavingReach(node.radius, edge.width);
         away[k] = end % 2 == 0 ? edge.points.back() : edge.points.front();
         for (size_t i = 0; i < n; ++i) {
             const cv::Point2f& p = edge.points[end % 2 == 0 ? i : n - 1 - i];
@@ -92,7 +91,7 @@ void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
         }
         away[k] -= node.position;
     }
-    if (away[0].dot(away[1]) < -std::cos(CV_PI / 4) * cv::norm(away[0]) * cv::norm(away[1]))
+    if (away[0].dot(away[1]) < -std::cos(kMostTurnThroughNodeOfTwo) * cv::norm(away[0]) * cv::norm(away[1]))
         return;
     cv::Point2f corner;
     if (!crossingOfArms(graph, node, corner))
@@ -100,14 +99,12 @@ void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
     float width = 0.0f;
     for (int end : node.ends)
         width = std::max(width, graph.edges[end / 2].width);
-    const cv::Point2f tip = node.spurTip;
-    if (cv::norm(tip - corner) > std::max(2.0f, 0.75f * width)
-        || (corner - node.position).dot(tip - node.position) <= 0.0f)
+    if (!forkEndsAtCorner(node.position, node.spurTip, corner, width))
         return;
     // The stub ended in the middle of the corner's round ink; the straight parts' crossing, drawn out
     // from farther away, lies off it by more at a sharp corner.
     node.fork = node.position;
-    node.position = tip;
+    node.position = node.spurTip;
     node.corner = true;
 }
 
@@ -125,7 +122,7 @@ void detachFarEnds(SkeletonGraph& graph)
                 continue;
             SkeletonNode& at = graph.nodes[node];
             const cv::Point2f reach = (side == 0 ? edge.points.front() : edge.points.back()) - at.position;
-            if (std::hypot(reach.x, reach.y) <= at.radius + 1.0f)
+            if (std::hypot(reach.x, reach.y) <= junctionInner(at.radius))
                 continue;
             const int end = static_cast<int>(index) * 2 + side;
             std::erase(at.ends, end);
@@ -146,7 +143,7 @@ void attachEnds(SkeletonGraph& graph)
             if (node < 0)
                 continue;
             const SkeletonNode& at = graph.nodes[node];
-            const float inner = at.ends.size() >= 3 || at.corner ? at.radius + 1.0f : 0.0f;
+            const float inner = at.ends.size() >= 3 || at.corner ? junctionInner(at.radius) : 0.0f;
             if (side == 1) {
                 std::reverse(edge.points.begin(), edge.points.end());
                 std::reverse(edge.widths.begin(), edge.widths.end());
@@ -172,7 +169,7 @@ cv::Point2f leavingDirection(const SkeletonGraph& graph, const SkeletonNode& nod
 {
     const SkeletonEdge& edge = graph.edges[end / 2];
     const std::vector<cv::Point2f> points = pointsFrom(edge, end % 2);
-    const double reach = node.radius + 1.0 + std::max(3.0f, edge.width);
+    const double reach = leavingReach(node.radius, edge.width);
     cv::Point2f target = points.back();
     for (const cv::Point2f& p : points)
         if (cv::norm(p - node.position) >= reach) {
@@ -187,8 +184,7 @@ cv::Point2f leavingDirection(const SkeletonGraph& graph, const SkeletonNode& nod
 // link[end] is the edge end a stroke continues into at the same node, or -1 where it stops.
 std::vector<int> linkEnds(const SkeletonGraph& graph)
 {
-    // Straight on means turning by less than 30 degrees.
-    const double straightEnough = std::cos(CV_PI / 6);
+    const double straightEnough = std::cos(kMostTurnStraightOn);
     std::vector<int> link(graph.edges.size() * 2, -1);
     for (const SkeletonNode& node : graph.nodes) {
         if (node.removed || node.ends.size() < 2)
@@ -228,14 +224,12 @@ std::vector<int> linkEnds(const SkeletonGraph& graph)
 // there, run on in about the same direction either side of the node, leaving its point out.
 bool runsStraightThrough(const std::vector<cv::Point2f>& before, const std::vector<cv::Point2f>& after)
 {
-    constexpr size_t kReach = 4;
-    if (before.size() < kReach + 1 || after.size() < kReach + 1)
+    if (before.size() < kThroughNodePoints + 1 || after.size() < kThroughNodePoints + 1)
         return false;
-    const cv::Point2f in = before[before.size() - 2] - before[before.size() - 1 - kReach];
-    const cv::Point2f out = after[kReach] - after[1];
+    const cv::Point2f in = before[before.size() - 2] - before[before.size() - 1 - kThroughNodePoints];
+    const cv::Point2f out = after[kThroughNodePoints] - after[1];
     const double lengths = cv::norm(in) * cv::norm(out);
-    // Turning by less than 45 degrees.
-    return lengths > 0.0 && in.dot(out) > std::cos(CV_PI / 4) * lengths;
+    return lengths > 0.0 && in.dot(out) > std::cos(kMostTurnThroughNodeOfTwo) * lengths;
 }
 
 struct ChainBuilder {

@@ -1,5 +1,6 @@
 // The thinning's artefacts removed from the skeleton graph: short spurs, tiny loops, split junctions.
-#include "centerline/SkeletonGraph.h"
+#include "centerline/CenterlineTuning.h"
+#include "centerline/CenterlineStages.h"
 
 #include <algorithm>
 #include <utility>
@@ -138,7 +139,7 @@ std::vector<int> edgesByLength(const SkeletonGraph& graph)
 }
 
 // A spur runs from an end point to a junction and is shorter than the strokes there are wide; a
-// loop at a junction smaller than twice that width is a pinhole in the ink.
+// loop at a junction smaller than kPinholeLoopWidths times that width is a pinhole in the ink.
 bool pruneOnce(Pruning& pruning)
 {
     SkeletonGraph& graph = pruning.graph;
@@ -150,7 +151,7 @@ bool pruneOnce(Pruning& pruning)
         const int from = pruning.degree(edge.from);
         const int to = pruning.degree(edge.to);
         if (edge.from == edge.to) {
-            if (from >= 3 && edge.length < 2.0 * pruning.widestOther(edge.from, index)) {
+            if (from >= 3 && edge.length < kPinholeLoopWidths * pruning.widestOther(edge.from, index)) {
                 pruning.removeEdge(index);
                 changed = true;
             }

@@ -1,5 +1,5 @@
 // A stroke cut where its width changes a lot, so that each piece can carry a width of its own.
-#include "centerline/SkeletonGraph.h"
+#include "centerline/CenterlineGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +20,10 @@ std::vector<float> steadyWidths(const std::vector<float>& widths, int reach)
     return steady;
 }
 
-// Two widths belong to one piece while they differ by at most a pixel and a half, or a third of the
-// narrower one: the pixel steps of an even stroke stay within that.
+// Two widths belong to one piece while they differ by little.
 bool alike(float narrow, float wide)
 {
-    return wide - narrow <= std::max(1.5f, narrow / 3.0f);
+    return wide - narrow <= std::max(kAlikeWidthPixels, narrow / kAlikeWidthDivisor);
 }
 
 } // namespace
@@ -34,7 +33,8 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line)
     const int n = static_cast<int>(line.points.size());
     if (line.closed || n < 3)
         return {std::move(line)};
-    const int reach = std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), 2, 16);
+    const int reach = std::clamp(static_cast<int>(std::lround(medianOf(line.widths) / 2.0f)), kSplitSteadyLeastReach,
+                                 kSplitSteadyMostReach);
     const std::vector<float> steady = steadyWidths(line.widths, reach);
     std::vector<int> cuts{0};
     float narrow = steady[0];
@@ -42,8 +42,8 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line)
     for (int i = 1; i < n; ++i) {
         const float lo = std::min(narrow, steady[static_cast<size_t>(i)]);
         const float hi = std::max(wide, steady[static_cast<size_t>(i)]);
-        // A piece is at least as long as it is wide, so that ragged ink does not shred the stroke.
-        if (!alike(lo, hi) && i - cuts.back() >= std::max(3.0f, narrow) && n - 1 - i >= 2) {
+        if (!alike(lo, hi) && i - cuts.back() >= std::max(kLeastPieceLength, narrow)
+            && n - 1 - i >= kLeastLastPiecePoints) {
             cuts.push_back(i);
             narrow = wide = steady[static_cast<size_t>(i)];
             continue;

@@ -1,11 +1,11 @@
-// The skeleton as a graph of strokes between end points and junctions, and the steps that turn it
-// into whole strokes; private to the centreline tracer. Points are pixel indices (pixel centres at
-// whole numbers); every function runs on the caller's thread.
+// The centreline tracer's records (the skeleton's graph, whole strokes) and its stages in the order
+// traceCenterlines runs them, between the thinning (thinMask.h) and the fit (fitStroke.h); private
+// to the tracer. Points are pixel indices (pixel centres at whole numbers). Every function is a pure
+// function of its arguments and runs on the caller's thread.
 #pragma once
 
 #include <opencv2/core.hpp>
 
-#include <optional>
 #include <vector>
 
 // A run of skeleton pixels between two nodes, or a closed loop without node (from = to = -1, closed),
@@ -58,6 +58,16 @@ struct StrokeLine {
 // `distance` (CV_32F, distance of each ink pixel to the nearest background pixel).
 SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance);
 
+// The page's typical stroke width: the most common width, in whole pixels from 2 up and narrower than
+// a filled area, along the skeleton's edges; 1 for a graph without edges.
+float typicalStrokeWidth(const SkeletonGraph& graph);
+
+// The filled areas of `mask` (CV_8U, ink where nonzero) as a mask of the same size: the ink covered by
+// discs that fit in it and are far wider than the typical stroke (`distance`, CV_32F, being each ink
+// pixel's distance to the background, the picture's edge not counted as background). A pen line up to
+// 8 pixels wide is never an area. An empty matrix when there is none.
+cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth);
+
 // Removes spurs shorter than the width of the strokes at their junction and closed loops at a junction
 // that are smaller than that width, and merges junctions closer than the width into one.
 void simplifySkeletonGraph(SkeletonGraph& graph);
@@ -71,6 +81,17 @@ std::vector<StrokeLine> joinSkeletonStrokes(SkeletonGraph& graph);
 // they meet short of the corner and a stub runs on into it. Where such a stub, free at its far end,
 // ends where the two strokes' straight parts cross, it goes and the two strokes end at that point.
 std::vector<StrokeLine> joinForkedCorners(std::vector<StrokeLine> lines);
+
+// The lines with their parts inside `area` (CV_8U, nonzero inside) removed: a line that runs into an
+// area ends at its border, that end treated as a junction's (no round end of its own); a line wholly
+// inside is dropped.
+std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat& area);
+
+// The skeleton runs on into the round end of a stroke, where the ink narrows: each free end of an
+// open line moves back to the centre of that end (half a width from where the ink ends), dropping the
+// points past it, read on `distance` (CV_32F, each ink pixel's distance to the background). Points at
+// or before its junctions stay; a closed line or one of fewer than three points is left as it is.
+void placeFreeEnds(StrokeLine& line, const cv::Mat& distance);
 
 // The pieces of an open stroke between the places where its width changes by more than a pixel and
 // a half and a third, each at least as long as it is wide and sharing its end points with its
@@ -91,44 +112,8 @@ std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat
 // ends that meet other lines stay.
 void centreOnInk(StrokeLine& line, const cv::Mat& mask, float width);
 
-// The page's typical stroke width: the most common width, in whole pixels from 2 up and narrower than
-// a filled area, along the skeleton's edges; 1 for a graph without edges.
-float typicalStrokeWidth(const SkeletonGraph& graph);
-
-// The filled areas of `mask` (CV_8U, ink where nonzero) as a mask of the same size: the ink covered by
-// discs that fit in it and are far wider than the typical stroke (`distance`, CV_32F, being each ink
-// pixel's distance to the background, the picture's edge not counted as background). A pen line up to
-// 8 pixels wide is never an area. An empty matrix when there is none.
-cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth);
-
-// The lines with their parts inside `area` (CV_8U, nonzero inside) removed: a line that runs into an
-// area ends at its border, that end treated as a junction's (no round end of its own); a line wholly
-// inside is dropped.
-std::vector<StrokeLine> clipToAreas(std::vector<StrokeLine> lines, const cv::Mat& area);
-
 // The strokes, all `width` pixels wide, that cover `area` (CV_8U, nonzero inside) as a plotter fills
 // a shape: an outline half a width inside the area's border and the picture's edge, and straight
 // hatching along every `width`-th row, each stroke ending half a width inside the border. No stroke
 // for an empty matrix.
-std::vector<StrokeLine> areaStrokes(const cv::Mat& area, int width);
-
-// The line (a unit direction, then a point) along the straight part of an arm that leaves a junction
-// at `from` through `points`: those between `inner` and `inner` plus twice `width` (at least 4) away,
-// short of a free end the arm runs into (`freeEnd`, where the ink bends into its round end). False
-// when fewer than three are left.
-bool straightPartOf(const std::vector<cv::Point2f>& points, cv::Point2f from, float inner, float width,
-                    const std::optional<cv::Point2f>& freeEnd, cv::Vec4f& line);
-
-// The point nearest to all of the lines in the least-squares sense; false unless they cross clearly
-// (for two lines: the square of the sine of their angle at least `leastSineSquared`).
-bool crossingOf(const std::vector<cv::Vec4f>& lines, double leastSineSquared, cv::Point2f& at);
-
-// Median of a list of values (the lower middle one for an even count); 0 for an empty list.
-float medianOf(std::vector<float> values);
-
-// Length of a polyline, closed or open.
-double polylineLength(const std::vector<cv::Point2f>& points, bool closed);
-
-// The points first..last of an open line as a line of their own, with its widths and junctions; an
-// end is free only where it is the line's own free end.
-StrokeLine pieceOfLine(const StrokeLine& line, int first, int last);
+std::vector<StrokeLine> hatchAreas(const cv::Mat& area, int width);
