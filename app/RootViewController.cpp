@@ -48,6 +48,10 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     updateActions();
     registerObservers();
 
+    m_timerInitData.setObjectName(QStringLiteral("initDataTimer"));
+    m_timerStartVector.setObjectName(QStringLiteral("startVectorTimer"));
+    m_timerStoreSettings.setObjectName(QStringLiteral("storeSettingsTimer"));
+    m_timerAlertRate.setObjectName(QStringLiteral("alertRateTimer"));
     m_timerInitData.setSingleShot(true);
     m_timerInitData.setInterval(kInitDataDelayMs);
     connect(&m_timerInitData, &QTimer::timeout, this, &RootViewController::initData);
@@ -248,11 +252,6 @@ void RootViewController::connectOptionControls()
     });
 }
 
-QAbstractButton* RootViewController::modeButton(int row) const
-{
-    return m_ui.m_radioGroup->button(row);
-}
-
 // Every parameter action: withdraw the pending trace start, stop the trace, then hand the engine the
 // new value. Actions that arrive before initData created the engine only keep their value.
 void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t),
@@ -343,13 +342,13 @@ void RootViewController::sliderSmoothParaValueChanged()
 
 void RootViewController::sliderCutoffValueChanged()
 {
-    changeParameter(true, setBlackWhiteCutoff, blackWhiteCutoff());
+    changeParameter(true, setBlackWhiteCutoff, m_settings.blackWhiteCutoff);
 }
 
 void RootViewController::checkBoxCutoffAuto()
 {
     m_ui.enableCutoff(m_settings.blackWhiteCutoff == kBlackWhiteCutoffAuto);
-    changeParameter(false, setBlackWhiteCutoff, blackWhiteCutoff());
+    changeParameter(false, setBlackWhiteCutoff, m_settings.blackWhiteCutoff);
 }
 
 void RootViewController::checkBoxKeepTransparency()

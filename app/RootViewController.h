@@ -24,8 +24,6 @@
 #include <memory>
 #include <vector>
 
-class QAbstractButton;
-
 class RootViewController : public QWidget {
     Q_OBJECT
 public:
@@ -109,86 +107,29 @@ public:
     void updatePreviewOnMainThread(const QVariantMap& info);
     void updateProcessStateOnMainThread(int code);
 
-    // Parameters (properties bound to the controls).
-    int32_t traceType() const { return m_settings.traceType; }
-    int32_t nEdgeModeLowThreshold() const { return m_settings.edgeModeLowThreshold; }
-    int32_t nColorModeColorNumber() const { return m_settings.colorModeColorNumber; }
-    int32_t nColorModeSmoothPara() const { return m_settings.colorModeSmoothPara; }
-    bool bGray() const { return m_bGray; }
-    bool bScanStack() const { return m_settings.scanStack; }
+    // Parameters (properties bound to the controls); the controls' bindings set them.
     void setNEdgeModeLowThreshold(int32_t v) { m_settings.edgeModeLowThreshold = v; }
     void setNColorModeColorNumber(int32_t v) { m_settings.colorModeColorNumber = v; }
     void setNColorModeSmoothPara(int32_t v) { m_settings.colorModeSmoothPara = v; }
     void setBGray(bool v) { m_bGray = v; }
     void setBScanStack(bool v) { m_settings.scanStack = v; }
+
+    // What the window holds, read by its tests. The controls themselves are reached through
+    // widgets() and exportPanel(); the delayed messages and prompts by their object names.
     // Every setting the engine is handed, as the controls show them.
     const TraceSettings& settings() const { return m_settings; }
-    // The cutoff the engine is given: 0 (automatic) while Auto is on, else the manual cutoff.
-    int32_t blackWhiteCutoff() const { return m_settings.blackWhiteCutoff; }
+    // The Color row's Gray choice, kept in the other modes.
+    bool bGray() const { return m_bGray; }
     // The cutoff slider's value, kept while Auto is on.
     int32_t manualCutoff() const { return m_nManualCutoff; }
     // The precision of the trace that made the result shown: the Result view and every export write
     // with it.
     int32_t resultPrecision() const { return m_nResultPrecision; }
-
     const TraceImage& traceImageRecord() const { return m_traceImage; }
     const std::vector<TraceResult>& traceResults() const;
     TraceImageEngineHandle engine() const { return m_traceImageEngineHandle; }
-
-    // The window's parts, for the application and its tests.
-    QMainWindow* window() const { return m_ui.m_window; }
-    QPushButton* buttonImport() const { return m_ui.m_buttonImport; }
-    QPushButton* buttonExport() const { return m_ui.m_buttonExport; }
-    QAction* menuItemExport() const { return m_ui.m_menuItemExport; }
-    QTabBar* tabView() const { return m_ui.m_tabView; }
-    CIImageView* originalImageView() const { return m_ui.m_originalImageView; }
-    CIImageView* previewImageView() const { return m_ui.m_previewImageView; }
-    CIPDFView* resultPDFView() const { return m_ui.m_resultPDFView; }
-    CIRespondMouseView* respondMouseView() const { return m_ui.m_respondMouseView; }
-    QLabel* imageInfoLabel() const { return m_ui.m_imageInfoLabel; }
-    QLabel* processStateLabel() const { return m_ui.m_processStateLabel; }
-    QLabel* zoomRatioLabel() const { return m_ui.m_zoomRatioLabel; }
-    QProgressBar* progressIndicator() const { return m_ui.m_progressIndicator; }
-    QPushButton* buttonStop() const { return m_ui.m_buttonStop; }
-    QCheckBox* checkBoxGray() const { return m_ui.m_buttonCheckBoxGray; }
-    QCheckBox* checkBoxStackScan() const { return m_ui.m_buttonCheckBoxStackScan; }
-    QLabel* labelColorNumber() const { return m_ui.m_labelColorNumber; }
-    QSlider* sliderThreshold() const { return m_ui.m_sliderEdgeModeLowThreshold; }
-    QSpinBox* spinThreshold() const { return m_ui.m_spinEdgeModeLowThreshold; }
-    QPushButton* buttonReset() const { return m_ui.m_buttonReset; }
-    // The mode button of a ModeRow.
-    QAbstractButton* modeButton(int row) const;
-    QSlider* sliderCutoff() const { return m_ui.m_sliderBlackWhiteCutoff; }
-    QSpinBox* spinCutoff() const { return m_ui.m_spinBlackWhiteCutoff; }
-    QCheckBox* checkBoxAuto() const { return m_ui.m_buttonCheckBoxCutoffAuto; }
-    QCheckBox* checkBoxTransparency() const { return m_ui.m_buttonCheckBoxKeepTransparency; }
-    QCheckBox* checkBoxBackground() const { return m_ui.m_buttonCheckBoxRemoveBackground; }
-    QToolButton* buttonAdvanced() const { return m_ui.m_buttonAdvanced; }
-    QWidget* advancedPanel() const { return m_ui.m_advancedSetView; }
-    QSlider* sliderSpeckle() const { return m_ui.m_sliderSpeckleLimit; }
-    QSpinBox* spinSpeckle() const { return m_ui.m_spinSpeckleLimit; }
-    QDoubleSpinBox* spinCorners() const { return m_ui.m_spinCornerThreshold; }
-    QDoubleSpinBox* spinTolerance() const { return m_ui.m_spinCurveTolerance; }
-    QSlider* sliderPrecision() const { return m_ui.m_sliderPrecision; }
-    QSpinBox* spinPrecision() const { return m_ui.m_spinPrecision; }
-    QSlider* sliderDetail() const { return m_ui.m_sliderDetail; }
-    QSpinBox* spinDetail() const { return m_ui.m_spinDetail; }
-    QLabel* detailFitLabel() const { return m_ui.m_detailFitLabel; }
-    QLabel* resultCountsLabel() const { return m_ui.m_resultCountsLabel; }
-    QComboBox* encodingPopUp() const { return m_exportPanel->encodingPopUp(); }
-    QFileDialog* openPanel() const { return m_openPanel; }
-    QFileDialog* savePanel() const { return m_exportPanel->savePanel(); }
-    QMessageBox* alertRateBox() const { return m_alertRate; }
-    QMessageBox* alertHowToUseBox() const { return m_alertHowToUse; }
-    QMessageBox* errorBox() const { return m_alertError; }
-    ResultExporter* resultExporter() const { return m_resultExporter; }
-    ImageDecoder* imageDecoder() const { return m_imageDecoder; }
-    // The delayed messages: initData, the automatic trace start, the rating prompt and the storing of
-    // the settings.
-    QTimer& initDataTimer() { return m_timerInitData; }
-    QTimer& startVectorTimer() { return m_timerStartVector; }
-    QTimer& alertRateTimer() { return m_timerAlertRate; }
-    QTimer& storeSettingsTimer() { return m_timerStoreSettings; }
+    const MainWindowWidgets& widgets() const { return m_ui; }
+    ExportPanel* exportPanel() const { return m_exportPanel; }
 
 signals:
     // initData has run: the engine exists and the window is set up.
@@ -288,10 +229,12 @@ private:
     QString m_importedPath;
     // A file to import once initData has created the engine.
     QString m_pendingImportPath;
-    QTimer m_timerInitData;
-    QTimer m_timerStartVector;
-    QTimer m_timerAlertRate;
+    // The delayed messages, children named "initDataTimer", "startVectorTimer", "alertRateTimer" and
+    // "storeSettingsTimer".
+    QTimer m_timerInitData{this};
+    QTimer m_timerStartVector{this};
+    QTimer m_timerAlertRate{this};
     // Stores the settings a moment after the last change rather than at every step of a slider:
     // writing them waits for the disk.
-    QTimer m_timerStoreSettings;
+    QTimer m_timerStoreSettings{this};
 };

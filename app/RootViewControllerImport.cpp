@@ -147,6 +147,7 @@ void RootViewController::showMessage(const QString& text, const QString& detail)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(detail);
     box->setWindowModality(Qt::WindowModal);
+    box->setObjectName(QStringLiteral("errorBox"));
     m_alertError = box;
     box->open();
 }

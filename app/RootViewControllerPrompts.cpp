@@ -56,6 +56,7 @@ void RootViewController::alertRate()
     QPushButton* later = addPromptButton(box, infoPlist("Remind me later"), QMessageBox::ActionRole, -1);
     // Closing the prompt without an answer asks again next time.
     box->setEscapeButton(later);
+    box->setObjectName(QStringLiteral("alertRate"));
     m_alertRate = box;
     box->open();
 }
@@ -68,6 +69,7 @@ void RootViewController::alertHowToUse()
     QPushButton* ok = addPromptButton(box, infoPlist("Ok, I know."), QMessageBox::AcceptRole, 1);
     addPromptButton(box, infoPlist("Don't show again."), QMessageBox::ActionRole, -1);
     box->setEscapeButton(ok);
+    box->setObjectName(QStringLiteral("alertHowToUse"));
     m_alertHowToUse = box;
     box->open();
 }

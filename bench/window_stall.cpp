@@ -12,6 +12,7 @@
 #include "RootViewController.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -120,9 +121,15 @@ bool waitFor(const std::function<bool()>& done)
     return QTest::qWaitFor(done, 600000);
 }
 
+// The controller's pending automatic trace start.
+QTimer* traceStartTimer(RootViewController* c)
+{
+    return c->findChild<QTimer*>(QStringLiteral("startVectorTimer"));
+}
+
 bool resultShown(RootViewController* c)
 {
-    return c->tabView()->currentIndex() == 2 && !c->traceResults().empty();
+    return c->widgets().m_tabView->currentIndex() == 2 && !c->traceResults().empty();
 }
 } // namespace
 
@@ -149,12 +156,12 @@ int main(int argc, char** argv)
 
     meter.begin();
     QTimer::singleShot(0, c, [c, image] { c->importBitmap(image); });
-    if (!waitFor([c] { return c->startVectorTimer().isActive(); }))
+    if (!waitFor([c] { return traceStartTimer(c)->isActive(); }))
         return 1;
     meter.report("import to preview");
 
     meter.begin();
-    c->startVectorTimer().stop();
+    traceStartTimer(c)->stop();
     c->startVector();
     if (!waitFor([c] { return resultShown(c); }))
         return 1;
@@ -164,13 +171,13 @@ int main(int argc, char** argv)
     QElapsedTimer change;
     change.start();
     QTimer::singleShot(0, c, [threshold] { threshold->setValue(1); });
-    if (!waitFor([c] { return c->startVectorTimer().isActive(); }))
+    if (!waitFor([c] { return traceStartTimer(c)->isActive(); }))
         return 1;
     meter.report("threshold 1 to preview");
     const double toPreview = change.nsecsElapsed() / 1e6;
 
     meter.begin();
-    c->startVectorTimer().stop();
+    traceStartTimer(c)->stop();
     c->startVector();
     if (!waitFor([c] { return resultShown(c); }))
         return 1;
@@ -183,26 +190,26 @@ int main(int argc, char** argv)
     const QString exportPath = exportDir.filePath(QStringLiteral("threshold-1.svg"));
     QTimer::singleShot(0, c, [c, exportPath] {
         c->exportVector();
-        c->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
+        c->exportPanel()->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
         c->pressPopUpButton();
-        c->savePanel()->selectFile(exportPath);
-        static_cast<QDialog*>(c->savePanel())->accept();
+        c->exportPanel()->savePanel()->selectFile(exportPath);
+        static_cast<QDialog*>(c->exportPanel()->savePanel())->accept();
     });
     // Written and taken in by the window: the file is in place and Export can be used again.
-    if (!waitFor([c, exportPath] { return QFile::exists(exportPath) && c->buttonExport()->isEnabled(); }))
+    if (!waitFor([c, exportPath] { return QFile::exists(exportPath) && c->widgets().m_buttonExport->isEnabled(); }))
         return 1;
     meter.report("export SVG (threshold 1)");
 
     meter.begin();
-    QTimer::singleShot(0, c, [c] { c->modeButton(kRowColor)->click(); });
-    if (!waitFor([c] { return c->buttonStop()->isEnabled(); }))
+    QTimer::singleShot(0, c, [c] { c->widgets().m_radioGroup->button(kRowColor)->click(); });
+    if (!waitFor([c] { return c->widgets().m_buttonStop->isEnabled(); }))
         return 1;
     QTest::qWait(500);
     QElapsedTimer stop;
     stop.start();
-    c->buttonStop()->click();
+    c->widgets().m_buttonStop->click();
     const double stopMs = stop.nsecsElapsed() / 1e6;
-    if (!waitFor([c] { return c->processStateLabel()->text() == QStringLiteral("Stopped."); }))
+    if (!waitFor([c] { return c->widgets().m_processStateLabel->text() == QStringLiteral("Stopped."); }))
         return 1;
     QTest::qWait(200);
     meter.report("Colour preview, Stop after 0.5 s");

@@ -1,18 +1,24 @@
 #include "AppTestSupport.h"
 
 #include "AppDelegate.h"
+#include "ImageDecoder.h"
+#include "ResultExporter.h"
 #include "RootViewController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDataStream>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 void setUpDesktopTest(QApplication& app, QTranslator& translator, const QTemporaryDir& dir)
 {
@@ -110,14 +116,84 @@ bool importAndWait(RootViewController* controller, const QString& path, int time
 bool importAndWaitForPreview(RootViewController* controller, const QString& path, int timeoutMs)
 {
     controller->importBitmap(path);
-    return QTest::qWaitFor([controller] { return controller->startVectorTimer().isActive(); }, timeoutMs);
+    return QTest::qWaitFor([controller] { return startVectorTimer(controller).isActive(); }, timeoutMs);
 }
 
 bool traceAndWaitForResult(RootViewController* controller, int timeoutMs)
 {
-    controller->startVectorTimer().stop();
+    startVectorTimer(controller).stop();
     controller->startVector();
     return QTest::qWaitFor(
-        [controller] { return controller->tabView()->currentIndex() == 2 && !controller->traceResults().empty(); },
+        [controller] {
+            return controller->widgets().m_tabView->currentIndex() == 2 && !controller->traceResults().empty();
+        },
         timeoutMs);
+}
+
+namespace {
+template <typename T> T* requiredChild(const RootViewController* controller, const QString& name = QString())
+{
+    T* child = controller->findChild<T*>(name, Qt::FindDirectChildrenOnly);
+    if (!child)
+        qFatal("the controller has no %s %s", T::staticMetaObject.className(), qPrintable(name));
+    return child;
+}
+
+QMessageBox* newestBox(const RootViewController* controller, const QString& name)
+{
+    // A box being replaced waits for its deletion behind the new one, which was added last.
+    const QList<QMessageBox*> boxes
+        = controller->widgets().m_window->findChildren<QMessageBox*>(name, Qt::FindDirectChildrenOnly);
+    return boxes.isEmpty() ? nullptr : boxes.last();
+}
+} // namespace
+
+QTimer& initDataTimer(const RootViewController* controller)
+{
+    return *requiredChild<QTimer>(controller, QStringLiteral("initDataTimer"));
+}
+
+QTimer& startVectorTimer(const RootViewController* controller)
+{
+    return *requiredChild<QTimer>(controller, QStringLiteral("startVectorTimer"));
+}
+
+QTimer& alertRateTimer(const RootViewController* controller)
+{
+    return *requiredChild<QTimer>(controller, QStringLiteral("alertRateTimer"));
+}
+
+QTimer& storeSettingsTimer(const RootViewController* controller)
+{
+    return *requiredChild<QTimer>(controller, QStringLiteral("storeSettingsTimer"));
+}
+
+ImageDecoder* imageDecoder(const RootViewController* controller)
+{
+    return requiredChild<ImageDecoder>(controller);
+}
+
+ResultExporter* resultExporter(const RootViewController* controller)
+{
+    return requiredChild<ResultExporter>(controller);
+}
+
+QMessageBox* errorBox(const RootViewController* controller)
+{
+    return newestBox(controller, QStringLiteral("errorBox"));
+}
+
+QMessageBox* alertRateBox(const RootViewController* controller)
+{
+    return newestBox(controller, QStringLiteral("alertRate"));
+}
+
+QMessageBox* alertHowToUseBox(const RootViewController* controller)
+{
+    return newestBox(controller, QStringLiteral("alertHowToUse"));
+}
+
+QAbstractButton* modeButton(const RootViewController* controller, int row)
+{
+    return controller->widgets().m_radioGroup->button(row);
 }

@@ -9,8 +9,13 @@
 
 #include <memory>
 
+class ImageDecoder;
+class QAbstractButton;
 class QApplication;
 class QMainWindow;
+class QMessageBox;
+class QTimer;
+class ResultExporter;
 class RootViewController;
 
 // Call once in initTestCase: settings in test mode (emptied), XDG_RUNTIME_DIR pointing into dir,
@@ -41,3 +46,19 @@ bool importAndWait(RootViewController* controller, const QString& path, int time
 bool importAndWaitForPreview(RootViewController* controller, const QString& path, int timeoutMs = 10000);
 // Fires the pending trace start and waits until the result is shown in the Result tab.
 bool traceAndWaitForResult(RootViewController* controller, int timeoutMs = 20000);
+
+// The controller's parts a person does not touch, found by type or object name. Each timer, the
+// decoder and the exporter always exist (a missing one ends the test run).
+QTimer& initDataTimer(const RootViewController* controller);
+QTimer& startVectorTimer(const RootViewController* controller);
+QTimer& alertRateTimer(const RootViewController* controller);
+QTimer& storeSettingsTimer(const RootViewController* controller);
+ImageDecoder* imageDecoder(const RootViewController* controller);
+ResultExporter* resultExporter(const RootViewController* controller);
+// The newest import or export message, rating prompt and how-to-use prompt over the controller's
+// window; null when none is open.
+QMessageBox* errorBox(const RootViewController* controller);
+QMessageBox* alertRateBox(const RootViewController* controller);
+QMessageBox* alertHowToUseBox(const RootViewController* controller);
+// The mode button of a ModeRow.
+QAbstractButton* modeButton(const RootViewController* controller, int row);

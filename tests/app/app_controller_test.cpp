@@ -46,8 +46,8 @@ std::shared_ptr<QList<Shown>> recordStates(RootViewController* c)
 {
     auto list = std::make_shared<QList<Shown>>();
     QObject::connect(c, &RootViewController::processStateShown, c, [c, list](int code) {
-        list->append({code, c->processStateLabel()->text(), c->tabView()->currentIndex(),
-                      c->progressIndicator()->isVisibleTo(c)});
+        list->append({code, c->widgets().m_processStateLabel->text(), c->widgets().m_tabView->currentIndex(),
+                      c->widgets().m_progressIndicator->isVisibleTo(c)});
     });
     return list;
 }
@@ -132,7 +132,7 @@ private slots:
         auto states = recordStates(c);
         c->importBitmap(m_shapes);
         QVERIFY(QTest::qWaitFor([&] { return countCode(*states, 4) == 1; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return c->tabView()->currentIndex() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return c->widgets().m_tabView->currentIndex() == 2; }, 5000));
         QStringList texts;
         for (const Shown& s : *states) {
             if (!s.text.isEmpty())
@@ -147,8 +147,8 @@ private slots:
         };
         QCOMPARE(at(3).tab, 1); // the preview was shown before the trace began
         QVERIFY(!c->traceResults().empty());
-        QVERIFY(c->resultPDFView()->hasPDFDocument());
-        QCOMPARE(c->resultPDFView()->pdfDrawRect(), c->originalImageView()->getImageDrawRect());
+        QVERIFY(c->widgets().m_resultPDFView->hasPDFDocument());
+        QCOMPARE(c->widgets().m_resultPDFView->pdfDrawRect(), c->widgets().m_originalImageView->getImageDrawRect());
     }
 
     void onlyTheFinalPreviewSchedulesTheTrace()
@@ -164,20 +164,20 @@ private slots:
         NotificationCenter::defaultCenter().removeObserver(this);
         QCOMPARE(finals, (QList<bool>{false, true}));
 
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         QVariantMap info{{"data", QByteArray(4 * 4 * 4, '\x7f')},
                          {"width", 4},
                          {"height", 4},
                          {"bVector", false},
                          {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
         c->updatePreviewOnMainThread(info);
-        QCOMPARE(c->previewImageView()->image().size(), QSize(4, 4));
-        QCOMPARE(c->resultPDFView()->image().size(), QSize(4, 4));
-        QVERIFY(!c->startVectorTimer().isActive());
+        QCOMPARE(c->widgets().m_previewImageView->image().size(), QSize(4, 4));
+        QCOMPARE(c->widgets().m_resultPDFView->image().size(), QSize(4, 4));
+        QVERIFY(!startVectorTimer(c).isActive());
         info["bVector"] = true;
         c->updatePreviewOnMainThread(info);
-        QVERIFY(c->startVectorTimer().isActive());
-        QCOMPARE(c->startVectorTimer().interval(), 1000);
+        QVERIFY(startVectorTimer(c).isActive());
+        QCOMPARE(startVectorTimer(c).interval(), 1000);
     }
 
     void slidersMovedHalfASecondApartStartOneTrace()
@@ -190,9 +190,9 @@ private slots:
             QTest::qWait(500);
             c->setNEdgeModeLowThreshold(threshold);
             c->sliderThresholdValueChanged();
-            QVERIFY(!c->startVectorTimer().isActive()); // withdrawn at once
-            QCOMPARE(c->tabView()->currentIndex(), 1);
-            QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 10000));
+            QVERIFY(!startVectorTimer(c).isActive()); // withdrawn at once
+            QCOMPARE(c->widgets().m_tabView->currentIndex(), 1);
+            QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 10000));
             QCOMPARE(countCode(*states, 3), 0);
         }
         QVERIFY(QTest::qWaitFor([&] { return countCode(*states, 4) == 1; }, 20000));
@@ -218,17 +218,17 @@ private slots:
         TestWindow w = makeTestWindow();
         w.controller->setBGray(gray);
         w.controller->matrixAction(row);
-        QCOMPARE(w.controller->traceType(), mode);
+        QCOMPARE(w.controller->settings().traceType, mode);
     }
 
     void uncheckingGrayInColorModeGivesFour()
     {
         TestWindow w = makeTestWindow();
-        w.controller->checkBoxGray()->click();
-        QCOMPARE(w.controller->traceType(), 5);
-        w.controller->checkBoxGray()->click();
+        w.controller->widgets().m_buttonCheckBoxGray->click();
+        QCOMPARE(w.controller->settings().traceType, 5);
+        w.controller->widgets().m_buttonCheckBoxGray->click();
         QVERIFY(!w.controller->bGray());
-        QCOMPARE(w.controller->traceType(), 4);
+        QCOMPARE(w.controller->settings().traceType, 4);
     }
 
     void actionsBeforeAnyImportOnlyStoreValues()
@@ -238,16 +238,16 @@ private slots:
         auto states = recordStates(c);
         c->setNColorModeColorNumber(5);
         c->sliderColorNumberValueChanged();
-        QCOMPARE(c->tabView()->currentIndex(), 1);
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 1);
         c->matrixAction(1);
         c->setBScanStack(false);
         c->checkBoxScanStack();
         QTest::qWait(100);
         QCOMPARE(countCode(*states, 1), 0);
         QCOMPARE(countCode(*states, 3), 0);
-        QVERIFY(!c->startVectorTimer().isActive());
-        QCOMPARE(c->nColorModeColorNumber(), 5);
-        QCOMPARE(c->traceType(), 4);
+        QVERIFY(!startVectorTimer(c).isActive());
+        QCOMPARE(c->settings().colorModeColorNumber, 5);
+        QCOMPARE(c->settings().traceType, 4);
     }
 
     void actionsBeforeStartUpAreHeldOff()
@@ -260,9 +260,9 @@ private slots:
         QCOMPARE(c->engine(), nullptr);
         c->initData();
         QVERIFY(c->engine() != nullptr);
-        QCOMPARE(c->traceType(), 2);
-        QCOMPARE(c->tabView()->currentIndex(), 0);
-        QVERIFY(!c->buttonExport()->isEnabled());
+        QCOMPARE(c->settings().traceType, 2);
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 0);
+        QVERIFY(!c->widgets().m_buttonExport->isEnabled());
     }
 
     void previewBytesAreCopiedInTheCallback()
@@ -278,10 +278,10 @@ private slots:
             std::fill(pixels.begin(), pixels.end(), 0x11); // the engine reuses its buffer at once
         });
         worker.join();
-        QTRY_COMPARE(c->previewImageView()->image().size(), QSize(3, 2));
-        QCOMPARE(c->previewImageView()->image().pixelColor(0, 0), QColor(255, 0, 0));
-        QCOMPARE(c->previewImageView()->image().pixelColor(2, 1), QColor(0, 0, 0));
-        QCOMPARE(c->tabView()->currentIndex(), 1);
+        QTRY_COMPARE(c->widgets().m_previewImageView->image().size(), QSize(3, 2));
+        QCOMPARE(c->widgets().m_previewImageView->image().pixelColor(0, 0), QColor(255, 0, 0));
+        QCOMPARE(c->widgets().m_previewImageView->image().pixelColor(2, 1), QColor(0, 0, 0));
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 1);
     }
 
     void stateCodesOutsideTheTableAreIgnored()
@@ -289,11 +289,11 @@ private slots:
         TestWindow w = makeTestWindow();
         w.controller->updateProcessStateOnMainThread(3);
         w.controller->updateProcessStateOnMainThread(9);
-        QCOMPARE(w.controller->processStateLabel()->text(), QStringLiteral("Vectorizing..."));
-        QVERIFY(w.controller->progressIndicator()->isVisibleTo(w.controller));
+        QCOMPARE(w.controller->widgets().m_processStateLabel->text(), QStringLiteral("Vectorizing..."));
+        QVERIFY(w.controller->widgets().m_progressIndicator->isVisibleTo(w.controller));
         w.controller->updateProcessStateOnMainThread(0);
-        QCOMPARE(w.controller->processStateLabel()->text(), QString());
-        QVERIFY(!w.controller->progressIndicator()->isVisibleTo(w.controller));
+        QCOMPARE(w.controller->widgets().m_processStateLabel->text(), QString());
+        QVERIFY(!w.controller->widgets().m_progressIndicator->isVisibleTo(w.controller));
     }
 
     void displayTakesOverTheDeliveredListExactly()
@@ -301,10 +301,10 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         const std::vector<TraceResult> delivered = twoLayers();
         deliverFromWorker(delivered);
-        QTRY_COMPARE(c->tabView()->currentIndex(), 2);
+        QTRY_COMPARE(c->widgets().m_tabView->currentIndex(), 2);
         const std::vector<TraceResult>& shown = c->traceResults();
         QCOMPARE(shown.size(), delivered.size());
         for (size_t l = 0; l < shown.size(); ++l) {
@@ -322,8 +322,8 @@ private slots:
                 }
             }
         }
-        QVERIFY(c->resultPDFView()->hasPDFDocument());
-        QCOMPARE(c->resultPDFView()->pageSize(), QSizeF(64, 48));
+        QVERIFY(c->widgets().m_resultPDFView->hasPDFDocument());
+        QCOMPARE(c->widgets().m_resultPDFView->pageSize(), QSizeF(64, 48));
     }
 
     void twoDeliveriesBeforeTheMainThreadRunsShowTheSecond()
@@ -331,10 +331,10 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         deliverFromWorker({twoLayers().front()});
         deliverFromWorker(twoLayers());
-        QTRY_COMPARE(c->tabView()->currentIndex(), 2);
+        QTRY_COMPARE(c->widgets().m_tabView->currentIndex(), 2);
         QTest::qWait(50);
         QCOMPARE(c->traceResults().size(), size_t(2));
         QCOMPARE(c->traceResults().front().nRed, 200);
@@ -345,17 +345,17 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         deliverFromWorker(twoLayers());
-        QTRY_COMPARE(c->tabView()->currentIndex(), 2);
-        const quint64 shown = c->resultPDFView()->documentGeneration();
-        c->tabView()->setCurrentIndex(0);
+        QTRY_COMPARE(c->widgets().m_tabView->currentIndex(), 2);
+        const quint64 shown = c->widgets().m_resultPDFView->documentGeneration();
+        c->widgets().m_tabView->setCurrentIndex(0);
         deliverFromWorker({});
         QTest::qWait(50);
         QVERIFY(c->traceResults().empty());
-        QCOMPARE(c->resultPDFView()->documentGeneration(), shown);
-        QVERIFY(c->resultPDFView()->hasPDFDocument());
-        QCOMPARE(c->tabView()->currentIndex(), 0);
+        QCOMPARE(c->widgets().m_resultPDFView->documentGeneration(), shown);
+        QVERIFY(c->widgets().m_resultPDFView->hasPDFDocument());
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 0);
     }
 
     void unwritableTemporaryPdfLeavesTheResultWhite()
@@ -363,23 +363,23 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         const QString tmpPdf
             = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quillmark/tmp.pdf");
         QFile::remove(tmpPdf);
         QVERIFY(QDir().mkpath(tmpPdf + QStringLiteral("/blocker")));
         const QByteArray printed = captureStdout([&] {
             deliverFromWorker(twoLayers());
-            (void)QTest::qWaitFor([&] { return c->tabView()->currentIndex() == 2; }, 10000);
+            (void)QTest::qWaitFor([&] { return c->widgets().m_tabView->currentIndex() == 2; }, 10000);
         });
         QDir(tmpPdf).removeRecursively();
         const QByteArray message = QByteArray("`") + tmpPdf.toLocal8Bit() + QByteArray("' needs at least one page!");
         QVERIFY2(printed.contains(message), printed.constData());
         QVERIFY(!printed.contains(message + '\n')); // printed without a line feed
-        QVERIFY(!c->resultPDFView()->hasPDFDocument());
-        QCOMPARE(c->tabView()->currentIndex(), 2);
-        const QImage shot = c->resultPDFView()->grab().toImage();
-        const QPoint centre = c->resultPDFView()->pdfDrawRect().center().toPoint();
+        QVERIFY(!c->widgets().m_resultPDFView->hasPDFDocument());
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 2);
+        const QImage shot = c->widgets().m_resultPDFView->grab().toImage();
+        const QPoint centre = c->widgets().m_resultPDFView->pdfDrawRect().center().toPoint();
         QCOMPARE(QColor(shot.pixel(centre)), QColor(Qt::white));
     }
 
@@ -388,16 +388,16 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         deliverFromWorker(twoLayers());
         QVERIFY(importAndWait(c, writeFixture(m_dir, QStringLiteral("next.png"), shapesImage(30, 20))));
         QVERIFY(c->traceResults().empty());
-        QVERIFY(c->tabView()->currentIndex() != 2);
+        QVERIFY(c->widgets().m_tabView->currentIndex() != 2);
         // The rendering of the old result, if it was under way, is dropped when it arrives.
-        QTRY_VERIFY(c->resultPDFView()->renderer().isIdle());
+        QTRY_VERIFY(c->widgets().m_resultPDFView->renderer().isIdle());
         QCoreApplication::processEvents();
-        QVERIFY(!c->resultPDFView()->hasPDFDocument());
-        QVERIFY(c->tabView()->currentIndex() != 2);
+        QVERIFY(!c->widgets().m_resultPDFView->hasPDFDocument());
+        QVERIFY(c->widgets().m_tabView->currentIndex() != 2);
     }
 
     void newerResultDropsTheOlderRendering()
@@ -405,24 +405,24 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         QList<quint64> shown;
-        connect(c->resultPDFView(), &CIPDFView::documentShown, this,
+        connect(c->widgets().m_resultPDFView, &CIPDFView::documentShown, this,
                 [&shown](quint64 generation) { shown << generation; });
         deliverFromWorker({twoLayers().front()});
         c->drawVectorResult();
-        const quint64 older = c->resultPDFView()->documentGeneration();
+        const quint64 older = c->widgets().m_resultPDFView->documentGeneration();
         deliverFromWorker(twoLayers());
         c->drawVectorResult();
-        QVERIFY(c->resultPDFView()->documentGeneration() > older);
+        QVERIFY(c->widgets().m_resultPDFView->documentGeneration() > older);
         // The queued displays of both deliveries run too; each asks for a newer rendering.
-        QTRY_VERIFY(c->resultPDFView()->renderer().isIdle()
-                    && shown.contains(c->resultPDFView()->documentGeneration()));
+        QTRY_VERIFY(c->widgets().m_resultPDFView->renderer().isIdle()
+                    && shown.contains(c->widgets().m_resultPDFView->documentGeneration()));
         QCoreApplication::processEvents();
         // The older rendering, finished or not, is never put up once the newer one was asked for.
         QVERIFY(!shown.contains(older));
         QCOMPARE(c->traceResults().size(), size_t(2));
-        QCOMPARE(c->tabView()->currentIndex(), 2);
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 2);
     }
 
     void emptyResultSaysNothingToTrace()
@@ -430,19 +430,19 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         c->updateProcessStateOnMainThread(3);
         deliverFromWorker({});
         QCoreApplication::processEvents(); // runs the queued display of the empty list
         c->updateProcessStateOnMainThread(4);
-        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Nothing to trace with these settings."));
+        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Nothing to trace with these settings."));
         // The next trace with an outline says it is complete again.
         c->updateProcessStateOnMainThread(3);
         deliverFromWorker(twoLayers());
         QCoreApplication::processEvents();
         QVERIFY(!c->traceResults().empty());
         c->updateProcessStateOnMainThread(4);
-        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Image vectorization completed."));
+        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Image vectorization completed."));
     }
 
     void escapeStopsTheTraceAndHoldsTheNext()
@@ -454,13 +454,13 @@ private slots:
         w.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         QVERIFY(importAndWaitForPreview(c, big));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         c->startVector();
         QTest::keyClick(w.window.get(), Qt::Key_Escape);
-        QVERIFY(!c->startVectorTimer().isActive());
-        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
-        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
-        QVERIFY(!c->buttonStop()->isEnabled());
+        QVERIFY(!startVectorTimer(c).isActive());
+        QTRY_COMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Stopped."));
+        QVERIFY(!c->widgets().m_progressIndicator->isVisibleTo(c));
+        QVERIFY(!c->widgets().m_buttonStop->isEnabled());
         // A final preview that arrives after Stop shows, but starts no trace.
         QVariantMap info{{"data", QByteArray(4 * 4 * 4, '\x7f')},
                          {"width", 4},
@@ -468,12 +468,12 @@ private slots:
                          {"bVector", true},
                          {"run", QVariant::fromValue<qulonglong>(currentEngineRun())}};
         c->updatePreviewOnMainThread(info);
-        QCOMPARE(c->previewImageView()->image().size(), QSize(4, 4));
-        QVERIFY(!c->startVectorTimer().isActive());
+        QCOMPARE(c->widgets().m_previewImageView->image().size(), QSize(4, 4));
+        QVERIFY(!startVectorTimer(c).isActive());
         // The next change of a setting runs the preview and the trace again.
         c->setNEdgeModeLowThreshold(70);
         c->sliderThresholdValueChanged();
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 20000));
     }
 
     // A preview stores its picture after delivering it, so a trace asked for while it still runs
@@ -483,8 +483,8 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
-        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Preprocess completed."));
+        startVectorTimer(c).stop();
+        QTRY_COMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Preprocess completed."));
         c->updateProcessStateOnMainThread(kStatePreviewBegins);
         auto states = recordStates(c);
         c->startVector();
@@ -506,26 +506,26 @@ private slots:
         w.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         QVERIFY(importAndWaitForPreview(c, big));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         auto states = recordStates(c);
-        c->modeButton(kRowColor)->click();
+        modeButton(c, kRowColor)->click();
         QTRY_VERIFY(countCode(*states, kStatePreviewBegins) == 1);
         QTest::keyClick(w.window.get(), Qt::Key_Escape);
-        QVERIFY(!c->startVectorTimer().isActive());
-        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
+        QVERIFY(!startVectorTimer(c).isActive());
+        QTRY_COMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Stopped."));
         // The preview had ended before the text was shown: Stop waited for it.
         QCOMPARE(countCode(*states, kStatePreviewEnds), 1);
-        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
-        QVERIFY(!c->buttonStop()->isEnabled());
+        QVERIFY(!c->widgets().m_progressIndicator->isVisibleTo(c));
+        QVERIFY(!c->widgets().m_buttonStop->isEnabled());
         // Longer than the rest before an automatic trace start.
         QTest::qWait(1500);
         QCOMPARE(countCode(*states, kStateTraceBegins), 0);
-        QVERIFY(!c->startVectorTimer().isActive());
-        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
+        QVERIFY(!startVectorTimer(c).isActive());
+        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Stopped."));
 
         c->setNColorModeColorNumber(4);
         c->sliderColorNumberValueChanged();
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 30000));
         QCOMPARE(countCode(*states, kStatePreviewBegins), 2);
     }
 
@@ -535,16 +535,17 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        c->buttonAdvanced()->click();
+        c->widgets().m_buttonAdvanced->click();
         for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt}) {
-            c->modeButton(row)->click();
+            modeButton(c, row)->click();
             w.window->resize(1, 1);
             QCoreApplication::processEvents();
             QVERIFY(w.window->width() > 1);
             const QRect inside = w.window->rect();
-            for (int tab = 0; tab < c->tabView()->count(); ++tab)
-                QVERIFY(c->tabView()->rect().contains(c->tabView()->tabRect(tab)));
-            QVERIFY(c->respondMouseView()->width() >= 320 && c->respondMouseView()->height() >= 240);
+            for (int tab = 0; tab < c->widgets().m_tabView->count(); ++tab)
+                QVERIFY(c->widgets().m_tabView->rect().contains(c->widgets().m_tabView->tabRect(tab)));
+            QVERIFY(c->widgets().m_respondMouseView->width() >= 320
+                    && c->widgets().m_respondMouseView->height() >= 240);
             for (QWidget* control : w.window->findChildren<QWidget*>()) {
                 const auto* button = qobject_cast<QAbstractButton*>(control);
                 const auto* label = qobject_cast<QLabel*>(control);
@@ -568,27 +569,28 @@ private slots:
         qApp->installTranslator(&german);
         TestWindow w = makeTestWindow();
         qApp->removeTranslator(&german);
-        QCOMPARE(w.controller->tabView()->tabText(1), QStringLiteral("Vorschau"));
-        QCOMPARE(w.controller->checkBoxStackScan()->text(), QStringLiteral("Stapeln"));
+        QCOMPARE(w.controller->widgets().m_tabView->tabText(1), QStringLiteral("Vorschau"));
+        QCOMPARE(w.controller->widgets().m_buttonCheckBoxStackScan->text(), QStringLiteral("Stapeln"));
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Quillmark"));
         // The newer controls too, with the numbers of a text put into its German form.
-        QCOMPARE(w.controller->buttonStop()->text(), QStringLiteral("Anhalten"));
+        QCOMPARE(w.controller->widgets().m_buttonStop->text(), QStringLiteral("Anhalten"));
         QCOMPARE(w.window->menuBar()->actions().at(1)->text(), QStringLiteral("Hilfe"));
-        QCOMPARE(w.controller->checkBoxTransparency()->text(), QStringLiteral("Transparenz erhalten"));
-        QCOMPARE(w.controller->buttonReset()->text(), QStringLiteral("Zurücksetzen"));
-        QCOMPARE(w.controller->sliderSpeckle()->toolTip(),
+        QCOMPARE(w.controller->widgets().m_buttonCheckBoxKeepTransparency->text(),
+                 QStringLiteral("Transparenz erhalten"));
+        QCOMPARE(w.controller->widgets().m_buttonReset->text(), QStringLiteral("Zurücksetzen"));
+        QCOMPARE(w.controller->widgets().m_sliderSpeckleLimit->toolTip(),
                  QStringLiteral("Verwirft Umrisse, die so viele Pixel oder weniger einschließen (0-1000, Standard 2)"));
         w.controller->updateImageInfo(640.9, 480.2);
-        QCOMPARE(w.controller->imageInfoLabel()->text(), QStringLiteral("Width:640 Height:480"));
+        QCOMPARE(w.controller->widgets().m_imageInfoLabel->text(), QStringLiteral("Width:640 Height:480"));
     }
 
     void englishTextsWithoutTranslation()
     {
         TestWindow w = makeTestWindow();
-        QCOMPARE(w.controller->tabView()->tabText(0), QStringLiteral("Original"));
-        QCOMPARE(w.controller->buttonImport()->text(), QStringLiteral("Import an Image"));
-        QCOMPARE(w.controller->labelColorNumber()->text(), QStringLiteral("Color Number:"));
-        QVERIFY(w.controller->processStateLabel()->text().isEmpty());
+        QCOMPARE(w.controller->widgets().m_tabView->tabText(0), QStringLiteral("Original"));
+        QCOMPARE(w.controller->widgets().m_buttonImport->text(), QStringLiteral("Import an Image"));
+        QCOMPARE(w.controller->widgets().m_labelColorNumber->text(), QStringLiteral("Color Number:"));
+        QVERIFY(w.controller->widgets().m_processStateLabel->text().isEmpty());
     }
 
     void settingsAreRememberedBetweenRuns()
@@ -596,21 +598,21 @@ private slots:
         {
             TestWindow w = makeTestWindow();
             RootViewController* c = w.controller;
-            c->checkBoxGray()->click();
-            c->checkBoxStackScan()->click();
-            c->sliderThreshold()->setValue(33);
+            c->widgets().m_buttonCheckBoxGray->click();
+            c->widgets().m_buttonCheckBoxStackScan->click();
+            c->widgets().m_sliderEdgeModeLowThreshold->setValue(33);
             c->matrixAction(1);
-            QCOMPARE(c->traceType(), 5);
+            QCOMPARE(c->settings().traceType, 5);
         }
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        QCOMPARE(c->traceType(), 5);
+        QCOMPARE(c->settings().traceType, 5);
         QVERIFY(c->bGray());
-        QVERIFY(!c->bScanStack());
-        QCOMPARE(c->nEdgeModeLowThreshold(), 33);
-        QCOMPARE(c->spinThreshold()->value(), 33);
-        QVERIFY(c->checkBoxGray()->isChecked());
-        QVERIFY(!c->checkBoxStackScan()->isChecked());
+        QVERIFY(!c->settings().scanStack);
+        QCOMPARE(c->settings().edgeModeLowThreshold, 33);
+        QCOMPARE(c->widgets().m_spinEdgeModeLowThreshold->value(), 33);
+        QVERIFY(c->widgets().m_buttonCheckBoxGray->isChecked());
+        QVERIFY(!c->widgets().m_buttonCheckBoxStackScan->isChecked());
     }
 
     // The settings are written once, a moment after the last of a slider's steps, not at each step.
@@ -619,8 +621,8 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         for (int value : {20, 21, 22})
-            c->sliderThreshold()->setValue(value);
-        QVERIFY(c->storeSettingsTimer().isActive());
+            c->widgets().m_sliderEdgeModeLowThreshold->setValue(value);
+        QVERIFY(storeSettingsTimer(c).isActive());
         QVERIFY(!QSettings().contains(QStringLiteral("EdgeModeLowThreshold")));
         QTRY_COMPARE(QSettings().value(QStringLiteral("EdgeModeLowThreshold")).toInt(), 22);
     }
@@ -633,9 +635,9 @@ private slots:
         settings.setValue(QStringLiteral("ColorModeColorNumber"), QStringLiteral("many"));
         settings.sync();
         TestWindow w = makeTestWindow();
-        QCOMPARE(w.controller->traceType(), 2);
-        QCOMPARE(w.controller->nEdgeModeLowThreshold(), 255);
-        QCOMPARE(w.controller->nColorModeColorNumber(), 8);
+        QCOMPARE(w.controller->settings().traceType, 2);
+        QCOMPARE(w.controller->settings().edgeModeLowThreshold, 255);
+        QCOMPARE(w.controller->settings().colorModeColorNumber, 8);
     }
 
     void resetReturnsEverySettingToItsDefault()
@@ -643,25 +645,25 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
-        c->checkBoxGray()->click();
-        c->checkBoxStackScan()->click();
-        c->sliderThreshold()->setValue(12);
+        startVectorTimer(c).stop();
+        c->widgets().m_buttonCheckBoxGray->click();
+        c->widgets().m_buttonCheckBoxStackScan->click();
+        c->widgets().m_sliderEdgeModeLowThreshold->setValue(12);
         c->matrixAction(1);
         auto states = recordStates(c);
-        c->buttonReset()->click();
-        QCOMPARE(c->traceType(), kTraceTypeDefault);
-        QCOMPARE(c->nEdgeModeLowThreshold(), kEdgeModeLowThreshold.defaultValue);
-        QCOMPARE(c->nColorModeColorNumber(), kColorModeColorNumber.defaultValue);
-        QCOMPARE(c->nColorModeSmoothPara(), kColorModeSmoothPara.defaultValue);
+        c->widgets().m_buttonReset->click();
+        QCOMPARE(c->settings().traceType, kTraceTypeDefault);
+        QCOMPARE(c->settings().edgeModeLowThreshold, kEdgeModeLowThreshold.defaultValue);
+        QCOMPARE(c->settings().colorModeColorNumber, kColorModeColorNumber.defaultValue);
+        QCOMPARE(c->settings().colorModeSmoothPara, kColorModeSmoothPara.defaultValue);
         QVERIFY(!c->bGray());
-        QCOMPARE(c->bScanStack(), kScanStackDefault);
-        QCOMPARE(c->spinThreshold()->value(), kEdgeModeLowThreshold.defaultValue);
-        QVERIFY(!c->checkBoxGray()->isChecked());
+        QCOMPARE(c->settings().scanStack, kScanStackDefault);
+        QCOMPARE(c->widgets().m_spinEdgeModeLowThreshold->value(), kEdgeModeLowThreshold.defaultValue);
+        QVERIFY(!c->widgets().m_buttonCheckBoxGray->isChecked());
         QCOMPARE(QSettings().value(QStringLiteral("EdgeModeLowThreshold")).toInt(), kEdgeModeLowThreshold.defaultValue);
         QCOMPARE(QSettings().value(QStringLiteral("Mode")).toInt(), kTraceTypeDefault);
         // The engine runs the preview and trace sequence with the defaults.
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 20000));
         QVERIFY(countCode(*states, 1) >= 1);
     }
 
@@ -684,21 +686,23 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        QCOMPARE(c->spinThreshold()->value(), 60);
-        QCOMPARE(c->spinThreshold()->minimum(), c->sliderThreshold()->minimum());
-        QCOMPARE(c->spinThreshold()->maximum(), c->sliderThreshold()->maximum());
-        c->spinThreshold()->setValue(1);
-        QCOMPARE(c->sliderThreshold()->value(), 1);
-        QCOMPARE(c->nEdgeModeLowThreshold(), 1);
-        c->sliderThreshold()->setValue(255);
-        QCOMPARE(c->spinThreshold()->value(), 255);
-        QCOMPARE(c->nEdgeModeLowThreshold(), 255);
+        QCOMPARE(c->widgets().m_spinEdgeModeLowThreshold->value(), 60);
+        QCOMPARE(c->widgets().m_spinEdgeModeLowThreshold->minimum(),
+                 c->widgets().m_sliderEdgeModeLowThreshold->minimum());
+        QCOMPARE(c->widgets().m_spinEdgeModeLowThreshold->maximum(),
+                 c->widgets().m_sliderEdgeModeLowThreshold->maximum());
+        c->widgets().m_spinEdgeModeLowThreshold->setValue(1);
+        QCOMPARE(c->widgets().m_sliderEdgeModeLowThreshold->value(), 1);
+        QCOMPARE(c->settings().edgeModeLowThreshold, 1);
+        c->widgets().m_sliderEdgeModeLowThreshold->setValue(255);
+        QCOMPARE(c->widgets().m_spinEdgeModeLowThreshold->value(), 255);
+        QCOMPARE(c->settings().edgeModeLowThreshold, 255);
     }
 
     void everyControlHasATooltipAndOneFont()
     {
         TestWindow w = makeTestWindow();
-        const QFont font = w.controller->labelColorNumber()->font();
+        const QFont font = w.controller->widgets().m_labelColorNumber->font();
         for (QWidget* control : w.window->centralWidget()->findChildren<QWidget*>()) {
             if (qobject_cast<QTabBar*>(control->parentWidget()))
                 continue; // the tab bar's own scroll buttons
@@ -711,7 +715,7 @@ private slots:
             if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control))
                 QCOMPARE(control->font(), font);
         }
-        QCOMPARE(w.controller->checkBoxStackScan()->font(), QApplication::font());
+        QCOMPARE(w.controller->widgets().m_buttonCheckBoxStackScan->font(), QApplication::font());
     }
 
     void teardownWhileWorkersRunReachesNoController()

@@ -90,10 +90,12 @@ class ExportTest : public QObject {
         TestWindow w = makeTestWindow();
         if (!importAndWaitForPreview(w.controller, m_shapes))
             return w;
-        w.controller->startVectorTimer().stop();
+        startVectorTimer(w.controller).stop();
         std::thread([] { PostVectorizationNotification({square()}); }).join();
         (void)QTest::qWaitFor(
-            [&] { return !w.controller->traceResults().empty() && w.controller->tabView()->currentIndex() == 2; },
+            [&] {
+                return !w.controller->traceResults().empty() && w.controller->widgets().m_tabView->currentIndex() == 2;
+            },
             10000);
         return w;
     }
@@ -103,8 +105,8 @@ class ExportTest : public QObject {
     {
         QFile::remove(path); // the dialog would ask before replacing it
         c->exportVector();
-        QFileDialog* panel = c->savePanel();
-        c->encodingPopUp()->setCurrentText(format);
+        QFileDialog* panel = c->exportPanel()->savePanel();
+        c->exportPanel()->encodingPopUp()->setCurrentText(format);
         c->pressPopUpButton();
         panel->selectFile(path);
         static_cast<QDialog*>(panel)->accept();
@@ -114,7 +116,7 @@ class ExportTest : public QObject {
     static void exportTo(RootViewController* c, const QString& format, const QString& path)
     {
         confirmExport(c, format, path);
-        QVERIFY(QTest::qWaitFor([c] { return !c->resultExporter()->isBusy(); }, 20000));
+        QVERIFY(QTest::qWaitFor([c] { return !resultExporter(c)->isBusy(); }, 20000));
     }
 
 private slots:
@@ -136,17 +138,17 @@ private slots:
         RootViewController* c = w.controller;
         for (int round = 0; round < 2; ++round) {
             c->exportVector();
-            QFileDialog* panel = c->savePanel();
+            QFileDialog* panel = c->exportPanel()->savePanel();
             QVERIFY(panel && panel->isVisible());
             QCOMPARE(panel->windowModality(), Qt::WindowModal);
-            QCOMPARE(c->encodingPopUp()->count(), 4);
-            QCOMPARE(c->encodingPopUp()->currentText(), QStringLiteral("pdf"));
+            QCOMPARE(c->exportPanel()->encodingPopUp()->count(), 4);
+            QCOMPARE(c->exportPanel()->encodingPopUp()->currentText(), QStringLiteral("pdf"));
             QCOMPARE(panel->defaultSuffix(), QStringLiteral("pdf"));
             nameEdit(panel)->setText(QStringLiteral("drawing.pdf"));
             const QList<QPair<QString, QString>> steps
                 = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"}, {"ai", "drawing.ai"}};
             for (const auto& [format, name] : steps) {
-                c->encodingPopUp()->setCurrentText(format);
+                c->exportPanel()->encodingPopUp()->setCurrentText(format);
                 c->pressPopUpButton();
                 QCOMPARE(panel->defaultSuffix(), format);
                 QCOMPARE(nameEdit(panel)->text(), name);
@@ -178,12 +180,12 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         c->exportVector();
-        QCOMPARE(c->encodingPopUp()->itemText(index), format);
-        c->encodingPopUp()->setCurrentIndex(index);
+        QCOMPARE(c->exportPanel()->encodingPopUp()->itemText(index), format);
+        c->exportPanel()->encodingPopUp()->setCurrentIndex(index);
         c->pressPopUpButton();
-        QCOMPARE(c->savePanel()->nameFilters(), QStringList{nameFilter});
-        QCOMPARE(c->savePanel()->defaultSuffix(), format);
-        c->savePanel()->reject();
+        QCOMPARE(c->exportPanel()->savePanel()->nameFilters(), QStringList{nameFilter});
+        QCOMPARE(c->exportPanel()->savePanel()->defaultSuffix(), format);
+        c->exportPanel()->savePanel()->reject();
     }
 
     void typedExtensionChoosesTheFormat_data()
@@ -208,14 +210,14 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         c->exportVector();
-        c->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
+        c->exportPanel()->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
         c->pressPopUpButton();
-        nameEdit(c->savePanel())->setText(typed);
-        QCOMPARE(c->encodingPopUp()->currentText(), format);
-        QCOMPARE(c->savePanel()->defaultSuffix(), format);
-        const QWidget* typeBox = c->savePanel()->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
+        nameEdit(c->exportPanel()->savePanel())->setText(typed);
+        QCOMPARE(c->exportPanel()->encodingPopUp()->currentText(), format);
+        QCOMPARE(c->exportPanel()->savePanel()->defaultSuffix(), format);
+        const QWidget* typeBox = c->exportPanel()->savePanel()->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(!typeBox || !typeBox->isVisible());
-        c->savePanel()->reject();
+        c->exportPanel()->savePanel()->reject();
     }
 
     void dialogSuggestsTheImageNameInTheLastFolder()
@@ -227,10 +229,10 @@ private slots:
         exportTo(c, QStringLiteral("svg"), folder + QStringLiteral("/first.svg"));
         QVERIFY(QFile::exists(folder + QStringLiteral("/first.svg")));
         c->exportVector();
-        QCOMPARE(QFileInfo(c->savePanel()->directory().absolutePath()).canonicalFilePath(),
+        QCOMPARE(QFileInfo(c->exportPanel()->savePanel()->directory().absolutePath()).canonicalFilePath(),
                  QFileInfo(folder).canonicalFilePath());
-        QCOMPARE(nameEdit(c->savePanel())->text(), QStringLiteral("shapes.pdf"));
-        c->savePanel()->reject();
+        QCOMPARE(nameEdit(c->exportPanel()->savePanel())->text(), QStringLiteral("shapes.pdf"));
+        c->exportPanel()->savePanel()->reject();
     }
 
     void cancellingWritesAndSchedulesNothing()
@@ -239,10 +241,10 @@ private slots:
         RootViewController* c = w.controller;
         c->exportVector();
         const QString path = m_dir.filePath(QStringLiteral("cancelled.pdf"));
-        c->savePanel()->selectFile(path);
-        c->savePanel()->reject();
+        c->exportPanel()->savePanel()->selectFile(path);
+        c->exportPanel()->savePanel()->reject();
         QVERIFY(!QFile::exists(path));
-        QVERIFY(!c->alertRateTimer().isActive());
+        QVERIFY(!alertRateTimer(c).isActive());
     }
 
     void eachFormatWritesItsOwnContent_data()
@@ -274,8 +276,8 @@ private slots:
         const QString written = name == QLatin1String("bare") ? path + QStringLiteral(".dxf") : path;
         QVERIFY2(QFile::exists(written), qPrintable(written));
         QCOMPARE(head(written, start.size()), start);
-        QVERIFY(w.controller->alertRateTimer().isActive());
-        QCOMPARE(w.controller->alertRateTimer().interval(), 1000);
+        QVERIFY(alertRateTimer(w.controller).isActive());
+        QCOMPARE(alertRateTimer(w.controller).interval(), 1000);
     }
 
     void ratingPromptFollowsOnlyWhileRateIsFalse_data()
@@ -296,12 +298,12 @@ private slots:
         }
         TestWindow w = windowWithResult();
         exportTo(w.controller, QStringLiteral("pdf"), m_dir.filePath(QStringLiteral("rated.pdf")));
-        QCOMPARE(w.controller->alertRateTimer().isActive(), prompted);
+        QCOMPARE(alertRateTimer(w.controller).isActive(), prompted);
         if (prompted) {
-            w.controller->alertRateTimer().stop();
-            QMetaObject::invokeMethod(&w.controller->alertRateTimer(), "timeout");
-            QVERIFY(w.controller->alertRateBox() && w.controller->alertRateBox()->isVisible());
-            QCOMPARE(w.controller->alertRateBox()->text(), QStringLiteral("Rate the app please"));
+            alertRateTimer(w.controller).stop();
+            QMetaObject::invokeMethod(&alertRateTimer(w.controller), "timeout");
+            QVERIFY(alertRateBox(w.controller) && alertRateBox(w.controller)->isVisible());
+            QCOMPARE(alertRateBox(w.controller)->text(), QStringLiteral("Rate the app please"));
         }
     }
 
@@ -321,13 +323,13 @@ private slots:
         QFETCH(int, pagesOpened);
         TestWindow w = makeTestWindow();
         w.controller->alertRate();
-        QMessageBox* box = w.controller->alertRateBox();
+        QMessageBox* box = alertRateBox(w.controller);
         QVERIFY(box);
         QCOMPARE(box->buttons().size(), 3);
         QVERIFY(!box->iconPixmap().isNull());
         QVERIFY(buttonNamed(box, button));
         buttonNamed(box, button)->click();
-        QTRY_VERIFY(!w.controller->alertRateBox());
+        QTRY_VERIFY(!alertRateBox(w.controller));
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmark"),
                            QStringLiteral("Quillmark"));
         QVERIFY(settings.contains(QStringLiteral("Rate")));
@@ -340,10 +342,10 @@ private slots:
         TestWindow w = windowWithResult();
         RootViewController* c = w.controller;
         c->alertRate();
-        buttonNamed(c->alertRateBox(), QStringLiteral("Remind me later"))->click();
-        QTRY_VERIFY(!c->alertRateBox());
+        buttonNamed(alertRateBox(c), QStringLiteral("Remind me later"))->click();
+        QTRY_VERIFY(!alertRateBox(c));
         exportTo(c, QStringLiteral("pdf"), m_dir.filePath(QStringLiteral("again.pdf")));
-        QVERIFY(c->alertRateTimer().isActive());
+        QVERIFY(alertRateTimer(c).isActive());
     }
 
     void howToUseAnswers_data()
@@ -359,17 +361,17 @@ private slots:
         QFETCH(bool, stored);
         resetSettings(true);
         TestWindow w = makeTestWindow();
-        QMessageBox* box = w.controller->alertHowToUseBox();
+        QMessageBox* box = alertHowToUseBox(w.controller);
         QVERIFY2(box && box->isVisible(), "the guide opens at the first start");
         QCOMPARE(box->text(), QStringLiteral("Alert"));
         QCOMPARE(box->buttons().size(), 2);
         buttonNamed(box, button)->click();
-        QTRY_VERIFY(!w.controller->alertHowToUseBox());
+        QTRY_VERIFY(!alertHowToUseBox(w.controller));
         QCOMPARE(QSettings().contains(QStringLiteral("HowToUse")), stored);
         QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
 
         TestWindow next = makeTestWindow();
-        QCOMPARE(next.controller->alertHowToUseBox() != nullptr, !stored);
+        QCOMPARE(alertHowToUseBox(next.controller) != nullptr, !stored);
     }
 
     void rateCommandOpensTheStorePageAndKeepsRate_data()
@@ -414,22 +416,22 @@ private slots:
         QSignalSpy ended(c, &RootViewController::exportEnded);
         const QString path = m_dir.filePath(QStringLiteral("worker.") + format);
         confirmExport(c, format, path);
-        QVERIFY(c->resultExporter()->isBusy());
-        QVERIFY(!c->buttonExport()->isEnabled());
-        QVERIFY(!c->menuItemExport()->isEnabled());
-        QVERIFY(c->progressIndicator()->isVisibleTo(c));
-        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Exporting..."));
+        QVERIFY(resultExporter(c)->isBusy());
+        QVERIFY(!c->widgets().m_buttonExport->isEnabled());
+        QVERIFY(!c->widgets().m_menuItemExport->isEnabled());
+        QVERIFY(c->widgets().m_progressIndicator->isVisibleTo(c));
+        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Exporting..."));
         c->exportVector();
-        QVERIFY(c->errorBox() && c->errorBox()->isVisible());
-        QCOMPARE(c->errorBox()->text(), QStringLiteral("An export is under way."));
-        QVERIFY(!c->savePanel() || !c->savePanel()->isVisible());
+        QVERIFY(errorBox(c) && errorBox(c)->isVisible());
+        QCOMPARE(errorBox(c)->text(), QStringLiteral("An export is under way."));
+        QVERIFY(!c->exportPanel()->savePanel() || !c->exportPanel()->savePanel()->isVisible());
 
         QVERIFY(ended.wait(20000));
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toBool(), true);
-        QVERIFY(c->buttonExport()->isEnabled());
-        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
-        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Export completed."));
+        QVERIFY(c->widgets().m_buttonExport->isEnabled());
+        QVERIFY(!c->widgets().m_progressIndicator->isVisibleTo(c));
+        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Export completed."));
         const QString reference = m_dir.filePath(QStringLiteral("reference.") + format);
         const StoreResult stored = writeOutputFile(*outputFormatFromName(format.toStdString()), c->traceResults(),
                                                    c->traceImageRecord().nWidth, c->traceImageRecord().nHeight,
@@ -445,13 +447,13 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         QVERIFY(importAndWaitForPreview(w.controller, m_shapes));
-        w.controller->startVectorTimer().stop();
+        startVectorTimer(w.controller).stop();
         const QString path = m_dir.filePath(QStringLiteral("early.svg"));
         exportTo(w.controller, QStringLiteral("svg"), path);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(w.controller->errorBox() && w.controller->errorBox()->isVisible());
-        QCOMPARE(w.controller->errorBox()->text(), QStringLiteral("There is nothing to export yet."));
-        QVERIFY(!w.controller->alertRateTimer().isActive());
+        QVERIFY(errorBox(w.controller) && errorBox(w.controller)->isVisible());
+        QCOMPARE(errorBox(w.controller)->text(), QStringLiteral("There is nothing to export yet."));
+        QVERIFY(!alertRateTimer(w.controller).isActive());
     }
 
     void failedExportNamesFileAndReason()
@@ -463,12 +465,12 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toBool(), false);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(w.controller->buttonExport()->isEnabled());
-        QMessageBox* box = w.controller->errorBox();
+        QVERIFY(w.controller->widgets().m_buttonExport->isEnabled());
+        QMessageBox* box = errorBox(w.controller);
         QVERIFY(box && box->isVisible());
         QVERIFY(box->text().contains(QStringLiteral("out.pdf")));
         QVERIFY(!box->informativeText().isEmpty());
-        QVERIFY(!w.controller->alertRateTimer().isActive());
+        QVERIFY(!alertRateTimer(w.controller).isActive());
     }
 
     void exportAfterANewImportWaitsForItsResult()
@@ -480,10 +482,10 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("stale.svg"));
         exportTo(c, QStringLiteral("svg"), path);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(c->errorBox() && c->errorBox()->isVisible());
-        QCOMPARE(c->errorBox()->text(), QStringLiteral("There is nothing to export yet."));
-        QVERIFY(!c->resultPDFView()->hasPDFDocument());
-        QVERIFY(c->tabView()->currentIndex() != 2);
+        QVERIFY(errorBox(c) && errorBox(c)->isVisible());
+        QCOMPARE(errorBox(c)->text(), QStringLiteral("There is nothing to export yet."));
+        QVERIFY(!c->widgets().m_resultPDFView->hasPDFDocument());
+        QVERIFY(c->widgets().m_tabView->currentIndex() != 2);
     }
 
     void emptyResultExportsNothing()
@@ -495,7 +497,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("empty.svg"));
         exportTo(c, QStringLiteral("svg"), path);
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(c->errorBox()->text(), QStringLiteral("There is nothing to export yet."));
+        QCOMPARE(errorBox(c)->text(), QStringLiteral("There is nothing to export yet."));
     }
 };
 

@@ -122,19 +122,19 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        QVERIFY(!c->buttonExport()->isEnabled());
-        QVERIFY(!c->menuItemExport()->isEnabled());
-        c->tabView()->setCurrentIndex(2);
+        QVERIFY(!c->widgets().m_buttonExport->isEnabled());
+        QVERIFY(!c->widgets().m_menuItemExport->isEnabled());
+        c->widgets().m_tabView->setCurrentIndex(2);
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        QCOMPARE(c->imageInfoLabel()->text(), QStringLiteral("Width:64 Height:48"));
-        QVERIFY(c->buttonExport()->isEnabled());
-        QVERIFY(c->menuItemExport()->isEnabled());
-        QVERIFY(c->respondMouseView()->haveImage());
-        QCOMPARE(c->zoomRatioLabel()->text(), QStringLiteral("100%"));
-        const QRectF rect = c->originalImageView()->getImageDrawRect();
+        QCOMPARE(c->widgets().m_imageInfoLabel->text(), QStringLiteral("Width:64 Height:48"));
+        QVERIFY(c->widgets().m_buttonExport->isEnabled());
+        QVERIFY(c->widgets().m_menuItemExport->isEnabled());
+        QVERIFY(c->widgets().m_respondMouseView->haveImage());
+        QCOMPARE(c->widgets().m_zoomRatioLabel->text(), QStringLiteral("100%"));
+        const QRectF rect = c->widgets().m_originalImageView->getImageDrawRect();
         QCOMPARE(rect.size(), QSizeF(64, 48));
-        QCOMPARE(rect.center(), QRectF(c->respondMouseView()->rect()).center());
-        QCOMPARE(c->originalImageView()->image().size(), QSize(64, 48));
+        QCOMPARE(rect.center(), QRectF(c->widgets().m_respondMouseView->rect()).center());
+        QCOMPARE(c->widgets().m_originalImageView->image().size(), QSize(64, 48));
 
         const TraceImage& record = c->traceImageRecord();
         QCOMPARE(record.nWidth, 64);
@@ -148,15 +148,15 @@ private slots:
     void originalTabIsSelectedRightAfterTheImport()
     {
         TestWindow w = makeTestWindow();
-        w.controller->tabView()->setCurrentIndex(2);
+        w.controller->widgets().m_tabView->setCurrentIndex(2);
         int tabAtAdoption = -1;
         connect(w.controller, &RootViewController::importFinished, this,
-                [&] { tabAtAdoption = w.controller->tabView()->currentIndex(); });
+                [&] { tabAtAdoption = w.controller->widgets().m_tabView->currentIndex(); });
         w.controller->importBitmap(m_shapes);
         QVERIFY(QTest::qWaitFor([&] { return tabAtAdoption >= 0; }, 10000));
         QCOMPARE(tabAtAdoption, 0);
-        QVERIFY(QTest::qWaitFor([&] { return w.controller->startVectorTimer().isActive(); }, 10000));
-        QCOMPARE(w.controller->tabView()->currentIndex(), 1); // the preview follows
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(w.controller).isActive(); }, 10000));
+        QCOMPARE(w.controller->widgets().m_tabView->currentIndex(), 1); // the preview follows
     }
 
     void refusedFileChangesNothing_data()
@@ -188,41 +188,41 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
-        c->tabView()->setCurrentIndex(1);
+        startVectorTimer(c).stop();
+        c->widgets().m_tabView->setCurrentIndex(1);
         const TraceImage before = c->traceImageRecord();
-        const QString label = c->imageInfoLabel()->text();
-        const QImage original = c->originalImageView()->image();
-        const QRectF rect = c->originalImageView()->getImageDrawRect();
+        const QString label = c->widgets().m_imageInfoLabel->text();
+        const QImage original = c->widgets().m_originalImageView->image();
+        const QRectF rect = c->widgets().m_originalImageView->getImageDrawRect();
         QSignalSpy states(c, &RootViewController::processStateShown);
 
         const QString path = m_dir.filePath(name);
         QVERIFY(!importAndWait(c, path));
         QCOMPARE(states.count(), 0); // the engine was not touched
         QCOMPARE(c->traceImageRecord().pImage, before.pImage);
-        QCOMPARE(c->imageInfoLabel()->text(), label);
-        QCOMPARE(c->originalImageView()->image(), original);
-        QCOMPARE(c->originalImageView()->getImageDrawRect(), rect);
-        QCOMPARE(c->tabView()->currentIndex(), 1);
-        QVERIFY(c->buttonExport()->isEnabled());
-        QVERIFY(c->menuItemExport()->isEnabled());
-        QVERIFY(!c->startVectorTimer().isActive());
-        QVERIFY(c->errorBox() && c->errorBox()->isVisible());
-        QVERIFY(c->errorBox()->text().contains(name));
-        QVERIFY(c->errorBox()->informativeText().contains(path));
-        QVERIFY(c->errorBox()->informativeText().size() > path.size() + 4);
-        QVERIFY(c->errorBox()->informativeText().contains(reasonPart));
-        QCOMPARE(c->errorBox()->windowModality(), Qt::WindowModal);
+        QCOMPARE(c->widgets().m_imageInfoLabel->text(), label);
+        QCOMPARE(c->widgets().m_originalImageView->image(), original);
+        QCOMPARE(c->widgets().m_originalImageView->getImageDrawRect(), rect);
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 1);
+        QVERIFY(c->widgets().m_buttonExport->isEnabled());
+        QVERIFY(c->widgets().m_menuItemExport->isEnabled());
+        QVERIFY(!startVectorTimer(c).isActive());
+        QVERIFY(errorBox(c) && errorBox(c)->isVisible());
+        QVERIFY(errorBox(c)->text().contains(name));
+        QVERIFY(errorBox(c)->informativeText().contains(path));
+        QVERIFY(errorBox(c)->informativeText().size() > path.size() + 4);
+        QVERIFY(errorBox(c)->informativeText().contains(reasonPart));
+        QCOMPARE(errorBox(c)->windowModality(), Qt::WindowModal);
     }
 
     void refusedFirstImportKeepsExportDisabled()
     {
         TestWindow w = makeTestWindow();
         QVERIFY(!importAndWait(w.controller, m_dir.filePath(QStringLiteral("absent.png"))));
-        QVERIFY(!w.controller->buttonExport()->isEnabled());
-        QVERIFY(!w.controller->respondMouseView()->haveImage());
+        QVERIFY(!w.controller->widgets().m_buttonExport->isEnabled());
+        QVERIFY(!w.controller->widgets().m_respondMouseView->haveImage());
         QCOMPARE(w.controller->traceImageRecord().pImage, nullptr);
-        QCOMPARE(w.controller->imageInfoLabel()->text(), QString());
+        QCOMPARE(w.controller->widgets().m_imageInfoLabel->text(), QString());
     }
 
     void droppedFileIsImported_data()
@@ -244,13 +244,14 @@ private slots:
         QMimeData mime;
         mime.setUrls(urls);
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.controller->respondMouseView(), &enter);
+        QApplication::sendEvent(w.controller->widgets().m_respondMouseView, &enter);
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.controller->respondMouseView(), &drop);
+        QApplication::sendEvent(w.controller->widgets().m_respondMouseView, &drop);
         if (imported)
             QVERIFY(finished.wait(10000));
         QCOMPARE(w.controller->traceImageRecord().pImage != nullptr, imported);
-        QCOMPARE(w.controller->imageInfoLabel()->text(), imported ? QStringLiteral("Width:64 Height:48") : QString());
+        QCOMPARE(w.controller->widgets().m_imageInfoLabel->text(),
+                 imported ? QStringLiteral("Width:64 Height:48") : QString());
     }
 
     void importBeforeStartUpWaitsForTheEngine()
@@ -260,12 +261,12 @@ private slots:
         QSignalSpy finished(c, &RootViewController::importFinished);
         c->importBitmap(m_shapes);
         QCOMPARE(c->traceImageRecord().pImage, nullptr);
-        QVERIFY(c->initDataTimer().isActive());
-        QCOMPARE(c->initDataTimer().interval(), 500);
+        QVERIFY(initDataTimer(c).isActive());
+        QCOMPARE(initDataTimer(c).interval(), 500);
         c->initData();
         QVERIFY(finished.wait(10000));
         QCOMPARE(c->traceImageRecord().nWidth, 64);
-        QVERIFY(c->buttonExport()->isEnabled());
+        QVERIFY(c->widgets().m_buttonExport->isEnabled());
     }
 
     void previewOfThePreviousImageIsNeverShown()
@@ -274,7 +275,7 @@ private slots:
         RootViewController* c = w.controller;
         c->matrixAction(1); // the colour preview of a large picture takes a while to arrive
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         // A final preview of the old image, made just before the next image was adopted, reaches the
         // main thread after it.
         const QVariantMap stale{{"data", QByteArray(10 * 10 * 4, '\x80')},
@@ -285,10 +286,10 @@ private slots:
         const QString second = writeFixture(m_dir, QStringLiteral("second.png"), shapesImage(1600, 1200));
         QVERIFY(importAndWait(c, second));
         c->updatePreviewOnMainThread(stale);
-        QVERIFY(c->previewImageView()->image().size() != QSize(10, 10));
-        QVERIFY(!c->startVectorTimer().isActive());
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
-        QCOMPARE(c->previewImageView()->image().size(), QSize(1600, 1200));
+        QVERIFY(c->widgets().m_previewImageView->image().size() != QSize(10, 10));
+        QVERIFY(!startVectorTimer(c).isActive());
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 20000));
+        QCOMPARE(c->widgets().m_previewImageView->image().size(), QSize(1600, 1200));
     }
 
     void sameFileTwiceRepeatsTheImport()
@@ -296,7 +297,7 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         const unsigned char* first = c->traceImageRecord().pImage;
         QSignalSpy states(c, &RootViewController::processStateShown);
         QVERIFY(importAndWaitForPreview(c, m_shapes));
@@ -326,42 +327,42 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         if (previous) {
             QVERIFY(importAndWaitForPreview(c, m_shapes));
-            c->startVectorTimer().stop();
+            startVectorTimer(c).stop();
         }
-        QTRY_VERIFY(!c->buttonStop()->isEnabled()); // the engine is idle: what follows is the reading's
+        QTRY_VERIFY(!c->widgets().m_buttonStop->isEnabled()); // the engine is idle: what follows is the reading's
         const TraceImage before = c->traceImageRecord();
-        const QImage original = c->originalImageView()->image();
-        const QString label = c->imageInfoLabel()->text();
-        const QString title = c->window()->windowTitle();
+        const QImage original = c->widgets().m_originalImageView->image();
+        const QString label = c->widgets().m_imageInfoLabel->text();
+        const QString title = c->widgets().m_window->windowTitle();
         QSignalSpy finished(c, &RootViewController::importFinished);
 
-        auto hold = holdNextDecode(c->imageDecoder());
+        auto hold = holdNextDecode(imageDecoder(c));
         c->importBitmap(m_svg);
         QVERIFY(hold->waitUntilReached());
         QCoreApplication::processEvents();
-        QVERIFY(c->progressIndicator()->isVisibleTo(c));
-        QVERIFY(c->buttonStop()->isEnabled());
-        QCOMPARE(c->processStateLabel()->text(), QStringLiteral("Reading the image..."));
+        QVERIFY(c->widgets().m_progressIndicator->isVisibleTo(c));
+        QVERIFY(c->widgets().m_buttonStop->isEnabled());
+        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Reading the image..."));
 
         if (escape)
             QTest::keyClick(w.window.get(), Qt::Key_Escape);
         else
-            c->buttonStop()->click();
-        QVERIFY(c->progressIndicator()->isVisibleTo(c)); // until the reading answers
+            c->widgets().m_buttonStop->click();
+        QVERIFY(c->widgets().m_progressIndicator->isVisibleTo(c)); // until the reading answers
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(sawStop(*hold));
-        QTRY_COMPARE(c->processStateLabel()->text(), QStringLiteral("Stopped."));
-        QVERIFY(!c->progressIndicator()->isVisibleTo(c));
-        QVERIFY(!c->buttonStop()->isEnabled());
-        QVERIFY(!c->errorBox());
+        QTRY_COMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Stopped."));
+        QVERIFY(!c->widgets().m_progressIndicator->isVisibleTo(c));
+        QVERIFY(!c->widgets().m_buttonStop->isEnabled());
+        QVERIFY(!errorBox(c));
         QCOMPARE(c->traceImageRecord().pImage, before.pImage);
-        QCOMPARE(c->originalImageView()->image(), original);
-        QCOMPARE(c->imageInfoLabel()->text(), label);
-        QCOMPARE(c->window()->windowTitle(), title);
-        QCOMPARE(c->respondMouseView()->haveImage(), previous);
-        QCOMPARE(c->buttonExport()->isEnabled(), previous);
+        QCOMPARE(c->widgets().m_originalImageView->image(), original);
+        QCOMPARE(c->widgets().m_imageInfoLabel->text(), label);
+        QCOMPARE(c->widgets().m_window->windowTitle(), title);
+        QCOMPARE(c->widgets().m_respondMouseView->haveImage(), previous);
+        QCOMPARE(c->widgets().m_buttonExport->isEnabled(), previous);
     }
 
     // A file chosen while another is read stops that reading and is the one adopted.
@@ -370,25 +371,25 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QSignalSpy finished(c, &RootViewController::importFinished);
-        auto hold = holdNextDecode(c->imageDecoder());
+        auto hold = holdNextDecode(imageDecoder(c));
         c->importBitmap(m_svg);
         QVERIFY(hold->waitUntilReached());
         c->importBitmap(m_shapes);
-        QVERIFY(c->buttonStop()->isEnabled());
+        QVERIFY(c->widgets().m_buttonStop->isEnabled());
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(sawStop(*hold));
         QCOMPARE(c->traceImageRecord().nWidth, 64);
         QCOMPARE(c->traceImageRecord().nHeight, 48);
-        QVERIFY(!c->errorBox());
+        QVERIFY(!errorBox(c));
     }
 
     // Closing the window stops the reading rather than waiting for it: this one would never end.
     void closingDuringAReadingEndsIt()
     {
         TestWindow w = makeTestWindow();
-        auto hold = holdNextDecode(w.controller->imageDecoder());
+        auto hold = holdNextDecode(imageDecoder(w.controller));
         w.controller->importBitmap(m_svg);
         QVERIFY(hold->waitUntilReached());
         w.window->close();
@@ -427,7 +428,7 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        auto hold = holdNextDecode(c->imageDecoder());
+        auto hold = holdNextDecode(imageDecoder(c));
         QSignalSpy finished(c, &RootViewController::importFinished);
         c->importBitmap(m_svg);
         QVERIFY(hold->waitUntilReached());
@@ -435,7 +436,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         QVERIFY(importAndWait(c, m_svg));
         QCOMPARE(c->traceImageRecord().nWidth, 30);
-        QVERIFY(!c->errorBox());
+        QVERIFY(!errorBox(c));
     }
 };
 

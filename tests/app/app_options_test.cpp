@@ -65,17 +65,17 @@ void deliverFromWorker(const std::vector<TraceResult>& results)
 // Every option away from its default, through the controls.
 void changeEveryOption(RootViewController* c)
 {
-    c->modeButton(kRowColor)->click();
-    c->checkBoxTransparency()->click();
-    c->checkBoxBackground()->click();
-    c->checkBoxAuto()->click();
-    c->sliderCutoff()->setValue(90);
-    c->sliderSpeckle()->setValue(40);
-    c->spinCorners()->setValue(0.5);
-    c->spinTolerance()->setValue(1.25);
-    c->sliderDetail()->setValue(2);
-    c->spinPrecision()->setValue(3);
-    c->modeButton(kRowBlackWhite)->click();
+    modeButton(c, kRowColor)->click();
+    c->widgets().m_buttonCheckBoxKeepTransparency->click();
+    c->widgets().m_buttonCheckBoxRemoveBackground->click();
+    c->widgets().m_buttonCheckBoxCutoffAuto->click();
+    c->widgets().m_sliderBlackWhiteCutoff->setValue(90);
+    c->widgets().m_sliderSpeckleLimit->setValue(40);
+    c->widgets().m_spinCornerThreshold->setValue(0.5);
+    c->widgets().m_spinCurveTolerance->setValue(1.25);
+    c->widgets().m_sliderDetail->setValue(2);
+    c->widgets().m_spinPrecision->setValue(3);
+    modeButton(c, kRowBlackWhite)->click();
 }
 
 // The engine holds the options of changeEveryOption.
@@ -115,61 +115,62 @@ private slots:
         QTest::addColumn<ControllerStep>("change");
         QTest::addColumn<EngineCheck>("reached");
         QTest::newRow("Black and White mode")
-            << ControllerStep([](RootViewController* c) { c->modeButton(kRowBlackWhite)->click(); })
+            << ControllerStep([](RootViewController* c) { modeButton(c, kRowBlackWhite)->click(); })
             << EngineCheck([](const TraceImageEngine* e) { return e->m_traceType == kModeBlackWhite; });
         QTest::newRow("Line art mode") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowLineArt)->click();
+            modeButton(c, kRowLineArt)->click();
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_traceType == kModeCenterline; });
         QTest::newRow("Auto off gives the slider's cutoff") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowBlackWhite)->click();
-            c->checkBoxAuto()->click();
+            modeButton(c, kRowBlackWhite)->click();
+            c->widgets().m_buttonCheckBoxCutoffAuto->click();
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nBlackWhiteCutoff == 128; });
         QTest::newRow("cutoff typed in the spin box") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowLineArt)->click();
-            c->checkBoxAuto()->click();
-            c->spinCutoff()->setValue(200);
+            modeButton(c, kRowLineArt)->click();
+            c->widgets().m_buttonCheckBoxCutoffAuto->click();
+            c->widgets().m_spinBlackWhiteCutoff->setValue(200);
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nBlackWhiteCutoff == 200; });
         QTest::newRow("Auto on again gives 0") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowBlackWhite)->click();
-            c->checkBoxAuto()->click();
-            c->sliderCutoff()->setValue(30);
-            c->checkBoxAuto()->click();
+            modeButton(c, kRowBlackWhite)->click();
+            c->widgets().m_buttonCheckBoxCutoffAuto->click();
+            c->widgets().m_sliderBlackWhiteCutoff->setValue(30);
+            c->widgets().m_buttonCheckBoxCutoffAuto->click();
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nBlackWhiteCutoff == kBlackWhiteCutoffAuto; });
         QTest::newRow("Keep transparency") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowBlackWhite)->click();
-            c->checkBoxTransparency()->click();
+            modeButton(c, kRowBlackWhite)->click();
+            c->widgets().m_buttonCheckBoxKeepTransparency->click();
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_bKeepTransparency; });
         QTest::newRow("Remove background") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowColor)->click();
-            c->checkBoxBackground()->click();
+            modeButton(c, kRowColor)->click();
+            c->widgets().m_buttonCheckBoxRemoveBackground->click();
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_bRemoveBackground; });
         QTest::newRow("speckle slider") << ControllerStep([](RootViewController* c) {
-            c->sliderSpeckle()->setValue(1000);
+            c->widgets().m_sliderSpeckleLimit->setValue(1000);
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nSpeckleLimit == 1000; });
         QTest::newRow("speckle spin box")
-            << ControllerStep([](RootViewController* c) { c->spinSpeckle()->setValue(0); })
+            << ControllerStep([](RootViewController* c) { c->widgets().m_spinSpeckleLimit->setValue(0); })
             << EngineCheck([](const TraceImageEngine* e) { return e->m_nSpeckleLimit == 0; });
-        QTest::newRow("corners") << ControllerStep([](RootViewController* c) { c->spinCorners()->setValue(0.0); })
-                                 << EngineCheck([](const TraceImageEngine* e) { return e->m_dCornerThreshold == 0.0; });
+        QTest::newRow("corners") << ControllerStep([](RootViewController* c) {
+            c->widgets().m_spinCornerThreshold->setValue(0.0);
+        }) << EngineCheck([](const TraceImageEngine* e) { return e->m_dCornerThreshold == 0.0; });
         QTest::newRow("tolerance") << ControllerStep([](RootViewController* c) {
-            c->spinTolerance()->setValue(2.0);
+            c->widgets().m_spinCurveTolerance->setValue(2.0);
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_dCurveTolerance == 2.0; });
         QTest::newRow("precision slider")
-            << ControllerStep([](RootViewController* c) { c->sliderPrecision()->setValue(3); })
+            << ControllerStep([](RootViewController* c) { c->widgets().m_sliderPrecision->setValue(3); })
             << EngineCheck([](const TraceImageEngine* e) { return e->m_nPrecision == 3 && e->m_nDetail == 1; });
         QTest::newRow("precision spin box")
-            << ControllerStep([](RootViewController* c) { c->spinPrecision()->setValue(1); })
+            << ControllerStep([](RootViewController* c) { c->widgets().m_spinPrecision->setValue(1); })
             << EngineCheck([](const TraceImageEngine* e) { return e->m_nPrecision == 1; });
         QTest::newRow("detail brings its precision") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowBlackWhite)->click();
-            c->spinDetail()->setValue(2);
+            modeButton(c, kRowBlackWhite)->click();
+            c->widgets().m_spinDetail->setValue(2);
         }) << EngineCheck([](const TraceImageEngine* e) {
             return e->m_nDetail == 2 && e->m_nPrecision == kDetailImpliedPrecision;
         });
         QTest::newRow("detail keeps a chosen precision") << ControllerStep([](RootViewController* c) {
-            c->modeButton(kRowColor)->click();
-            c->sliderPrecision()->setValue(1);
-            c->sliderDetail()->setValue(4);
+            modeButton(c, kRowColor)->click();
+            c->widgets().m_sliderPrecision->setValue(1);
+            c->widgets().m_sliderDetail->setValue(4);
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nDetail == 4 && e->m_nPrecision == 1; });
     }
     void controlReachesTheEngineAndRetraces()
@@ -178,16 +179,16 @@ private slots:
         QFETCH(EngineCheck, reached);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        c->buttonAdvanced()->click();
+        c->widgets().m_buttonAdvanced->click();
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         QVERIFY(traceAndWaitForResult(c));
         QList<int> codes;
         connect(c, &RootViewController::processStateShown, this, [&codes](int code) { codes << code; });
         change(c);
-        QVERIFY(!c->startVectorTimer().isActive()); // the pending trace start is withdrawn at once
+        QVERIFY(!startVectorTimer(c).isActive()); // the pending trace start is withdrawn at once
         QVERIFY(reached(c->engine()));
         // As after the existing controls: a new preview, then the trace of it.
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 10000));
         QVERIFY(codes.contains(kStatePreviewBegins));
         QVERIFY(traceAndWaitForResult(c));
         QTRY_VERIFY(codes.contains(kStateTraceEnds));
@@ -217,45 +218,45 @@ private slots:
         QFETCH(bool, detail);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        c->modeButton(row)->click();
-        QVERIFY(c->modeButton(row)->isChecked());
-        QCOMPARE(c->sliderCutoff()->isVisibleTo(c), cutoffShown);
-        QCOMPARE(c->sliderThreshold()->isVisibleTo(c), row == kRowEdge);
-        QCOMPARE(c->checkBoxTransparency()->isEnabled(), transparency);
-        QCOMPARE(c->checkBoxBackground()->isEnabled(), background);
-        QCOMPARE(c->spinCorners()->isEnabled(), corners);
-        QVERIFY(c->spinSpeckle()->isEnabled());
-        QVERIFY(c->spinTolerance()->isEnabled());
-        QCOMPARE(c->spinDetail()->isEnabled(), detail);
-        QCOMPARE(c->sliderDetail()->isEnabled(), detail);
-        QVERIFY(c->spinPrecision()->isEnabled());
+        modeButton(c, row)->click();
+        QVERIFY(modeButton(c, row)->isChecked());
+        QCOMPARE(c->widgets().m_sliderBlackWhiteCutoff->isVisibleTo(c), cutoffShown);
+        QCOMPARE(c->widgets().m_sliderEdgeModeLowThreshold->isVisibleTo(c), row == kRowEdge);
+        QCOMPARE(c->widgets().m_buttonCheckBoxKeepTransparency->isEnabled(), transparency);
+        QCOMPARE(c->widgets().m_buttonCheckBoxRemoveBackground->isEnabled(), background);
+        QCOMPARE(c->widgets().m_spinCornerThreshold->isEnabled(), corners);
+        QVERIFY(c->widgets().m_spinSpeckleLimit->isEnabled());
+        QVERIFY(c->widgets().m_spinCurveTolerance->isEnabled());
+        QCOMPARE(c->widgets().m_spinDetail->isEnabled(), detail);
+        QCOMPARE(c->widgets().m_sliderDetail->isEnabled(), detail);
+        QVERIFY(c->widgets().m_spinPrecision->isEnabled());
     }
 
     void autoDisablesTheCutoffAndAdvancedOpens()
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        QVERIFY(c->checkBoxAuto()->isChecked());
-        QVERIFY(!c->sliderCutoff()->isEnabled());
-        QVERIFY(!c->spinCutoff()->isEnabled());
-        QCOMPARE(c->sliderCutoff()->minimum(), 1);
-        QCOMPARE(c->sliderCutoff()->maximum(), 255);
-        c->checkBoxAuto()->click();
-        QVERIFY(c->sliderCutoff()->isEnabled());
-        QCOMPARE(c->blackWhiteCutoff(), c->sliderCutoff()->value());
+        QVERIFY(c->widgets().m_buttonCheckBoxCutoffAuto->isChecked());
+        QVERIFY(!c->widgets().m_sliderBlackWhiteCutoff->isEnabled());
+        QVERIFY(!c->widgets().m_spinBlackWhiteCutoff->isEnabled());
+        QCOMPARE(c->widgets().m_sliderBlackWhiteCutoff->minimum(), 1);
+        QCOMPARE(c->widgets().m_sliderBlackWhiteCutoff->maximum(), 255);
+        c->widgets().m_buttonCheckBoxCutoffAuto->click();
+        QVERIFY(c->widgets().m_sliderBlackWhiteCutoff->isEnabled());
+        QCOMPARE(c->settings().blackWhiteCutoff, c->widgets().m_sliderBlackWhiteCutoff->value());
 
-        QVERIFY(!c->advancedPanel()->isVisibleTo(c));
-        c->buttonAdvanced()->click();
-        QVERIFY(c->advancedPanel()->isVisibleTo(c));
-        QCOMPARE(c->spinCorners()->decimals(), 2);
-        QCOMPARE(c->spinCorners()->maximum(), kCornerThreshold.maximum);
-        QCOMPARE(c->spinTolerance()->maximum(), kCurveTolerance.maximum);
-        QCOMPARE(c->spinSpeckle()->maximum(), kSpeckleLimit.maximum);
-        QVERIFY(c->spinSpeckle()->toolTip().contains(QStringLiteral("0-1000, default 2")));
-        QVERIFY(c->spinCorners()->toolTip().contains(QStringLiteral("0-1.34, default 1")));
-        QVERIFY(c->spinTolerance()->toolTip().contains(QStringLiteral("0-2, default 0.2")));
-        c->buttonAdvanced()->click();
-        QVERIFY(!c->advancedPanel()->isVisibleTo(c));
+        QVERIFY(!c->widgets().m_advancedSetView->isVisibleTo(c));
+        c->widgets().m_buttonAdvanced->click();
+        QVERIFY(c->widgets().m_advancedSetView->isVisibleTo(c));
+        QCOMPARE(c->widgets().m_spinCornerThreshold->decimals(), 2);
+        QCOMPARE(c->widgets().m_spinCornerThreshold->maximum(), kCornerThreshold.maximum);
+        QCOMPARE(c->widgets().m_spinCurveTolerance->maximum(), kCurveTolerance.maximum);
+        QCOMPARE(c->widgets().m_spinSpeckleLimit->maximum(), kSpeckleLimit.maximum);
+        QVERIFY(c->widgets().m_spinSpeckleLimit->toolTip().contains(QStringLiteral("0-1000, default 2")));
+        QVERIFY(c->widgets().m_spinCornerThreshold->toolTip().contains(QStringLiteral("0-1.34, default 1")));
+        QVERIFY(c->widgets().m_spinCurveTolerance->toolTip().contains(QStringLiteral("0-2, default 0.2")));
+        c->widgets().m_buttonAdvanced->click();
+        QVERIFY(!c->widgets().m_advancedSetView->isVisibleTo(c));
     }
 
     void resetReturnsEveryOptionToItsDefault()
@@ -265,25 +266,25 @@ private slots:
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         changeEveryOption(c);
         QVERIFY(engineHoldsChangedOptions(c->engine()));
-        c->buttonReset()->click();
+        c->widgets().m_buttonReset->click();
         QVERIFY(engineHoldsDefaults(c->engine()));
-        QVERIFY(c->checkBoxAuto()->isChecked());
-        QVERIFY(!c->sliderCutoff()->isEnabled());
-        QVERIFY(!c->checkBoxTransparency()->isChecked());
-        QVERIFY(!c->checkBoxBackground()->isChecked());
-        QCOMPARE(c->spinSpeckle()->value(), kSpeckleLimit.defaultValue);
-        QCOMPARE(c->spinCorners()->value(), kCornerThreshold.defaultValue);
-        QCOMPARE(c->spinTolerance()->value(), kCurveTolerance.defaultValue);
-        QCOMPARE(c->spinPrecision()->value(), kPrecision.defaultValue);
-        QCOMPARE(c->spinDetail()->value(), kDetail.defaultValue);
-        QVERIFY(c->modeButton(kRowEdge)->isChecked());
+        QVERIFY(c->widgets().m_buttonCheckBoxCutoffAuto->isChecked());
+        QVERIFY(!c->widgets().m_sliderBlackWhiteCutoff->isEnabled());
+        QVERIFY(!c->widgets().m_buttonCheckBoxKeepTransparency->isChecked());
+        QVERIFY(!c->widgets().m_buttonCheckBoxRemoveBackground->isChecked());
+        QCOMPARE(c->widgets().m_spinSpeckleLimit->value(), kSpeckleLimit.defaultValue);
+        QCOMPARE(c->widgets().m_spinCornerThreshold->value(), kCornerThreshold.defaultValue);
+        QCOMPARE(c->widgets().m_spinCurveTolerance->value(), kCurveTolerance.defaultValue);
+        QCOMPARE(c->widgets().m_spinPrecision->value(), kPrecision.defaultValue);
+        QCOMPARE(c->widgets().m_spinDetail->value(), kDetail.defaultValue);
+        QVERIFY(modeButton(c, kRowEdge)->isChecked());
         QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("SpeckleLimit")).toInt(), kSpeckleLimit.defaultValue);
         QCOMPARE(settings.value(QStringLiteral("CurveTolerance")).toDouble(), kCurveTolerance.defaultValue);
         QVERIFY(settings.value(QStringLiteral("BlackWhiteCutoffAuto")).toBool());
         QCOMPARE(settings.value(QStringLiteral("Precision")).toInt(), kPrecision.defaultValue);
         QCOMPARE(settings.value(QStringLiteral("Detail")).toInt(), kDetail.defaultValue);
-        QVERIFY(QTest::qWaitFor([&] { return c->startVectorTimer().isActive(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 20000));
     }
 
     void optionsAreRememberedBetweenRuns()
@@ -295,28 +296,28 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(engineHoldsChangedOptions(c->engine()));
-        QVERIFY(c->modeButton(kRowBlackWhite)->isChecked());
-        QVERIFY(!c->checkBoxAuto()->isChecked());
-        QVERIFY(c->sliderCutoff()->isEnabled());
-        QCOMPARE(c->spinCutoff()->value(), 90);
-        QVERIFY(c->checkBoxTransparency()->isChecked());
-        QVERIFY(c->checkBoxBackground()->isChecked());
-        QCOMPARE(c->spinSpeckle()->value(), 40);
-        QCOMPARE(c->spinCorners()->value(), 0.5);
-        QCOMPARE(c->spinTolerance()->value(), 1.25);
-        QCOMPARE(c->spinPrecision()->value(), 3);
-        QCOMPARE(c->spinDetail()->value(), 2);
+        QVERIFY(modeButton(c, kRowBlackWhite)->isChecked());
+        QVERIFY(!c->widgets().m_buttonCheckBoxCutoffAuto->isChecked());
+        QVERIFY(c->widgets().m_sliderBlackWhiteCutoff->isEnabled());
+        QCOMPARE(c->widgets().m_spinBlackWhiteCutoff->value(), 90);
+        QVERIFY(c->widgets().m_buttonCheckBoxKeepTransparency->isChecked());
+        QVERIFY(c->widgets().m_buttonCheckBoxRemoveBackground->isChecked());
+        QCOMPARE(c->widgets().m_spinSpeckleLimit->value(), 40);
+        QCOMPARE(c->widgets().m_spinCornerThreshold->value(), 0.5);
+        QCOMPARE(c->widgets().m_spinCurveTolerance->value(), 1.25);
+        QCOMPARE(c->widgets().m_spinPrecision->value(), 3);
+        QCOMPARE(c->widgets().m_spinDetail->value(), 2);
     }
 
     void lineArtIsRemembered()
     {
         {
             TestWindow w = makeTestWindow();
-            w.controller->modeButton(kRowLineArt)->click();
+            modeButton(w.controller, kRowLineArt)->click();
         }
         TestWindow w = makeTestWindow();
-        QCOMPARE(w.controller->traceType(), int(kModeCenterline));
-        QVERIFY(w.controller->modeButton(kRowLineArt)->isChecked());
+        QCOMPARE(w.controller->settings().traceType, int(kModeCenterline));
+        QVERIFY(modeButton(w.controller, kRowLineArt)->isChecked());
         QCOMPARE(w.controller->engine()->m_traceType, int(kModeCenterline));
     }
 
@@ -336,7 +337,7 @@ private slots:
         QCOMPARE(w.controller->settings().cornerThreshold, kCornerThreshold.defaultValue);
         QCOMPARE(w.controller->settings().curveTolerance, kCurveTolerance.minimum);
         QCOMPARE(w.controller->engine()->m_dCurveTolerance, kCurveTolerance.minimum);
-        QCOMPARE(w.controller->spinPrecision()->value(), kPrecision.maximum);
+        QCOMPARE(w.controller->widgets().m_spinPrecision->value(), kPrecision.maximum);
         QCOMPARE(w.controller->engine()->m_nPrecision, kPrecision.maximum);
         QCOMPARE(w.controller->engine()->m_nDetail, kDetail.minimum);
     }
@@ -361,18 +362,18 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        c->startVectorTimer().stop();
+        startVectorTimer(c).stop();
         deliverFromWorker(results);
-        QTRY_COMPARE(c->resultCountsLabel()->text(), text);
+        QTRY_COMPARE(c->widgets().m_resultCountsLabel->text(), text);
         // An empty result has no counts, and neither has a new image.
         deliverFromWorker(results);
-        QTRY_COMPARE(c->resultCountsLabel()->text(), text);
+        QTRY_COMPARE(c->widgets().m_resultCountsLabel->text(), text);
         deliverFromWorker({});
-        QTRY_VERIFY(c->resultCountsLabel()->text().isEmpty());
+        QTRY_VERIFY(c->widgets().m_resultCountsLabel->text().isEmpty());
         deliverFromWorker(results);
-        QTRY_COMPARE(c->resultCountsLabel()->text(), text);
+        QTRY_COMPARE(c->widgets().m_resultCountsLabel->text(), text);
         QVERIFY(importAndWait(c, writeFixture(m_dir, QStringLiteral("next.png"), shapesImage(30, 20))));
-        QVERIFY(c->resultCountsLabel()->text().isEmpty());
+        QVERIFY(c->widgets().m_resultCountsLabel->text().isEmpty());
     }
 
     void countsOfRealTraces_data()
@@ -389,11 +390,11 @@ private slots:
         QFETCH(QString, pattern);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        c->modeButton(row)->click();
+        modeButton(c, row)->click();
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         QVERIFY(traceAndWaitForResult(c));
-        QVERIFY2(QRegularExpression(pattern).match(c->resultCountsLabel()->text()).hasMatch(),
-                 qPrintable(c->resultCountsLabel()->text()));
+        QVERIFY2(QRegularExpression(pattern).match(c->widgets().m_resultCountsLabel->text()).hasMatch(),
+                 qPrintable(c->widgets().m_resultCountsLabel->text()));
     }
 };
 

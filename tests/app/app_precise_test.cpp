@@ -77,11 +77,11 @@ bool exportSvg(RootViewController* c, const QString& path)
 {
     QFile::remove(path); // the dialog would ask before replacing it
     c->exportVector();
-    c->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
+    c->exportPanel()->encodingPopUp()->setCurrentText(QStringLiteral("svg"));
     c->pressPopUpButton();
-    c->savePanel()->selectFile(path);
-    static_cast<QDialog*>(c->savePanel())->accept();
-    return QTest::qWaitFor([c] { return !c->resultExporter()->isBusy(); }, 20000);
+    c->exportPanel()->savePanel()->selectFile(path);
+    static_cast<QDialog*>(c->exportPanel()->savePanel())->accept();
+    return QTest::qWaitFor([c] { return !resultExporter(c)->isBusy(); }, 20000);
 }
 
 // What the SVG writer makes of results at precision, stored at path.
@@ -104,8 +104,8 @@ class PreciseTest : public QObject {
     TestWindow tracedAt(int precision)
     {
         TestWindow w = makeTestWindow();
-        w.controller->modeButton(kRowBlackWhite)->click();
-        w.controller->sliderPrecision()->setValue(precision);
+        modeButton(w.controller, kRowBlackWhite)->click();
+        w.controller->widgets().m_sliderPrecision->setValue(precision);
         if (importAndWaitForPreview(w.controller, m_shapes))
             (void)traceAndWaitForResult(w.controller);
         return w;
@@ -123,26 +123,28 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        for (QWidget* control : {static_cast<QWidget*>(c->sliderPrecision()), static_cast<QWidget*>(c->spinPrecision()),
-                                 static_cast<QWidget*>(c->sliderDetail()), static_cast<QWidget*>(c->spinDetail())})
-            QVERIFY(c->advancedPanel()->isAncestorOf(control));
-        QCOMPARE(c->sliderPrecision()->minimum(), kPrecision.minimum);
-        QCOMPARE(c->spinPrecision()->maximum(), kPrecision.maximum);
-        QCOMPARE(c->spinPrecision()->value(), kPrecision.defaultValue);
-        QCOMPARE(c->sliderDetail()->minimum(), kDetail.minimum);
-        QCOMPARE(c->spinDetail()->maximum(), kDetail.maximum);
-        QCOMPARE(c->spinDetail()->value(), kDetail.defaultValue);
-        const QString precision = c->spinPrecision()->toolTip();
+        for (QWidget* control :
+             {static_cast<QWidget*>(c->widgets().m_sliderPrecision),
+              static_cast<QWidget*>(c->widgets().m_spinPrecision), static_cast<QWidget*>(c->widgets().m_sliderDetail),
+              static_cast<QWidget*>(c->widgets().m_spinDetail)})
+            QVERIFY(c->widgets().m_advancedSetView->isAncestorOf(control));
+        QCOMPARE(c->widgets().m_sliderPrecision->minimum(), kPrecision.minimum);
+        QCOMPARE(c->widgets().m_spinPrecision->maximum(), kPrecision.maximum);
+        QCOMPARE(c->widgets().m_spinPrecision->value(), kPrecision.defaultValue);
+        QCOMPARE(c->widgets().m_sliderDetail->minimum(), kDetail.minimum);
+        QCOMPARE(c->widgets().m_spinDetail->maximum(), kDetail.maximum);
+        QCOMPARE(c->widgets().m_spinDetail->value(), kDetail.defaultValue);
+        const QString precision = c->widgets().m_spinPrecision->toolTip();
         QVERIFY2(precision.contains(QStringLiteral("0-3, default 0")) && precision.contains(QStringLiteral("files")),
                  qPrintable(precision));
-        QCOMPARE(c->sliderPrecision()->toolTip(), precision);
-        const QString detail = c->spinDetail()->toolTip();
+        QCOMPARE(c->widgets().m_sliderPrecision->toolTip(), precision);
+        const QString detail = c->widgets().m_spinDetail->toolTip();
         QVERIFY2(detail.contains(QStringLiteral("1-4, default 1"))
                      && detail.contains(QStringLiteral("time and memory grow with the square of the detail"))
                      && detail.contains(QStringLiteral("precision 2")),
                  qPrintable(detail));
-        QCOMPARE(c->sliderDetail()->toolTip(), detail);
-        QVERIFY(c->buttonAdvanced()->toolTip().contains(QStringLiteral("precision and detail")));
+        QCOMPARE(c->widgets().m_sliderDetail->toolTip(), detail);
+        QVERIFY(c->widgets().m_buttonAdvanced->toolTip().contains(QStringLiteral("precision and detail")));
     }
 
     void detailAboveOneRaisesAWholeNumberPrecision_data()
@@ -163,16 +165,16 @@ private slots:
         QFETCH(int, expected);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        c->modeButton(kRowColor)->click();
-        c->spinPrecision()->setValue(precision);
-        c->spinDetail()->setValue(detail);
-        QCOMPARE(c->spinPrecision()->value(), expected);
+        modeButton(c, kRowColor)->click();
+        c->widgets().m_spinPrecision->setValue(precision);
+        c->widgets().m_spinDetail->setValue(detail);
+        QCOMPARE(c->widgets().m_spinPrecision->value(), expected);
         QCOMPARE(c->settings().precision, expected);
         QCOMPARE(c->engine()->m_nPrecision, expected);
         QCOMPARE(c->engine()->m_nDetail, detail);
         // Back to detail 1 the precision stays as it was made.
-        c->spinDetail()->setValue(kDetail.minimum);
-        QCOMPARE(c->spinPrecision()->value(), expected);
+        c->widgets().m_spinDetail->setValue(kDetail.minimum);
+        QCOMPARE(c->widgets().m_spinPrecision->value(), expected);
     }
 
     void storedDetailBringsItsPrecision()
@@ -182,8 +184,8 @@ private slots:
         settings.setValue(QStringLiteral("Precision"), 0);
         settings.sync();
         TestWindow w = makeTestWindow();
-        QCOMPARE(w.controller->spinDetail()->value(), 3);
-        QCOMPARE(w.controller->spinPrecision()->value(), kDetailImpliedPrecision);
+        QCOMPARE(w.controller->widgets().m_spinDetail->value(), 3);
+        QCOMPARE(w.controller->widgets().m_spinPrecision->value(), kDetailImpliedPrecision);
         QCOMPARE(w.controller->engine()->m_nPrecision, kDetailImpliedPrecision);
         QCOMPARE(w.controller->engine()->m_nDetail, 3);
     }
@@ -199,10 +201,10 @@ private slots:
         large = QImage();
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
-        QLabel* notice = c->detailFitLabel();
-        QVERIFY(notice->isVisibleTo(c->window()));
-        c->modeButton(kRowBlackWhite)->click();
-        c->sliderDetail()->setValue(4);
+        QLabel* notice = c->widgets().m_detailFitLabel;
+        QVERIFY(notice->isVisibleTo(c->widgets().m_window));
+        modeButton(c, kRowBlackWhite)->click();
+        c->widgets().m_sliderDetail->setValue(4);
         QVERIFY(notice->text().isEmpty()); // no image yet
 
         QVERIFY(importAndWait(c, path, 60000));
@@ -210,16 +212,16 @@ private slots:
         QCOMPARE(
             notice->text(),
             QStringLiteral("This image is too large for detail 4: it is traced at detail 3, the largest that fits."));
-        c->sliderDetail()->setValue(3);
+        c->widgets().m_sliderDetail->setValue(3);
         QVERIFY(notice->text().isEmpty());
-        c->sliderDetail()->setValue(4);
+        c->widgets().m_sliderDetail->setValue(4);
         QVERIFY(!notice->text().isEmpty());
         // Line art traces at detail 1 whatever the image; Edge mode enlarges its edges.
-        c->modeButton(kRowLineArt)->click();
+        modeButton(c, kRowLineArt)->click();
         QVERIFY(notice->text().isEmpty());
-        c->modeButton(kRowEdge)->click();
+        modeButton(c, kRowEdge)->click();
         QVERIFY(!notice->text().isEmpty());
-        c->modeButton(kRowColor)->click();
+        modeButton(c, kRowColor)->click();
         QVERIFY(!notice->text().isEmpty());
         c->stopProcessing();
         QVERIFY(importAndWait(c, m_shapes));
@@ -241,7 +243,7 @@ private slots:
         TestWindow w = tracedAt(precision);
         RootViewController* c = w.controller;
         QVERIFY(!c->traceResults().empty());
-        QTRY_VERIFY(c->resultPDFView()->hasPDFDocument());
+        QTRY_VERIFY(c->widgets().m_resultPDFView->hasPDFDocument());
         QCOMPARE(c->resultPrecision(), precision);
         const std::vector<TraceResult> shown = c->traceResults();
         const TraceImage& image = c->traceImageRecord();
@@ -273,7 +275,7 @@ private slots:
         QVERIFY(!c->traceResults().empty());
         const std::vector<TraceResult> shown = c->traceResults();
         // The export starts before the window sees anything of the new preview or trace.
-        c->sliderPrecision()->setValue(0);
+        c->widgets().m_sliderPrecision->setValue(0);
         QCOMPARE(c->resultPrecision(), 2);
         const QString svg = m_dir.filePath(QStringLiteral("earlier.svg"));
         QVERIFY(exportSvg(c, svg));

@@ -85,7 +85,7 @@ class SessionTest : public QObject {
     {
         QCoreApplication::processEvents();
         QTest::qWait(300);
-        QWidget* overlay = c->respondMouseView();
+        QWidget* overlay = c->widgets().m_respondMouseView;
         const QPoint origin = overlay->mapToGlobal(QPoint(0, 0));
         QScreen* screen = overlay->screen();
         const QPoint local = origin - screen->geometry().topLeft();
@@ -148,7 +148,7 @@ private slots:
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 auto* window = qobject_cast<QMainWindow*>(top);
                 auto* c = window ? qobject_cast<RootViewController*>(window->centralWidget()) : nullptr;
-                if (c && c->traceImageRecord().nWidth == 300 && c->tabView()->currentIndex() == 1) {
+                if (c && c->traceImageRecord().nWidth == 300 && c->widgets().m_tabView->currentIndex() == 1) {
                     imported = true;
                     poll.stop();
                     window->close();
@@ -196,8 +196,8 @@ private slots:
                     window->activateWindow();
                     continue;
                 }
-                const QString state = c->processStateLabel()->text();
-                const bool previewDone = c->startVectorTimer().isActive() || state == QLatin1String("Vectorizing...")
+                const QString state = c->widgets().m_processStateLabel->text();
+                const bool previewDone = startVectorTimer(c).isActive() || state == QLatin1String("Vectorizing...")
                     || state == QLatin1String("Image vectorization completed.");
                 if (!previewDone)
                     continue;
@@ -209,7 +209,7 @@ private slots:
                         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
                     }
                 });
-                c->startVectorTimer().stop();
+                startVectorTimer(c).stop();
                 c->startVector();
             }
         });
@@ -233,13 +233,13 @@ private slots:
         QVERIFY(importAndWaitForPreview(c, picture));
         QVERIFY(traceAndWaitForResult(c));
 
-        const QRectF rect = c->originalImageView()->getImageDrawRect();
+        const QRectF rect = c->widgets().m_originalImageView->getImageDrawRect();
         QCOMPARE(rect.size(), QSizeF(300, 200));
-        QCOMPARE(rect.center(), QRectF(c->respondMouseView()->rect()).center());
+        QCOMPARE(rect.center(), QRectF(c->widgets().m_respondMouseView->rect()).center());
 
-        c->tabView()->setCurrentIndex(0);
+        c->widgets().m_tabView->setCurrentIndex(0);
         checkPictureAt(screenshotOfContent(c), rect);
-        c->tabView()->setCurrentIndex(2);
+        c->widgets().m_tabView->setCurrentIndex(2);
         checkOutlinesAt(screenshotOfContent(c), rect, QStringLiteral("Result tab"));
         if (QTest::currentTestFailed())
             return;
@@ -248,12 +248,12 @@ private slots:
         for (const QString& format :
              {QStringLiteral("pdf"), QStringLiteral("svg"), QStringLiteral("ai"), QStringLiteral("dxf")}) {
             c->exportVector();
-            c->encodingPopUp()->setCurrentText(format);
+            c->exportPanel()->encodingPopUp()->setCurrentText(format);
             c->pressPopUpButton();
-            c->savePanel()->selectFile(base);
-            static_cast<QDialog*>(c->savePanel())->accept();
+            c->exportPanel()->savePanel()->selectFile(base);
+            static_cast<QDialog*>(c->exportPanel()->savePanel())->accept();
             // The file is written on the export worker.
-            QVERIFY(QTest::qWaitFor([c] { return !c->resultExporter()->isBusy(); }, 20000));
+            QVERIFY(QTest::qWaitFor([c] { return !resultExporter(c)->isBusy(); }, 20000));
             QVERIFY2(QFile::exists(base + QLatin1Char('.') + format), qPrintable(format));
         }
 
