@@ -718,19 +718,37 @@ private slots:
         QCOMPARE(w.controller->widgets().m_buttonCheckBoxStackScan->font(), QApplication::font());
     }
 
+    // Closing the window while the import's and the engine's workers run, at three moments of their
+    // work: from the start of the teardown on, no code of the controller shows a state, an import or a
+    // result, and a state a worker posts afterwards reaches only the observers still registered.
     void teardownWhileWorkersRunReachesNoController()
     {
         const QString big = writeFixture(m_dir, QStringLiteral("big.png"), shapesImage(1600, 1200));
+        bool tornDown = false;
+        int reachedAfterTeardown = 0;
+        const auto reached = [&] { reachedAfterTeardown += tornDown ? 1 : 0; };
         for (int round = 0; round < 3; ++round) {
+            tornDown = false;
             TestWindow w = makeTestWindow();
-            w.controller->matrixAction(1);
-            w.controller->importBitmap(big);
+            RootViewController* c = w.controller;
+            connect(c, &RootViewController::processStateShown, this, reached);
+            connect(c, &RootViewController::importFinished, this, reached);
+            connect(c, &RootViewController::resultShown, this, reached);
+            c->matrixAction(1);
+            c->importBitmap(big);
             QTest::qWait(20 * round);
+            tornDown = true;
             w.window.reset();
             QTest::qWait(20);
         }
+        int posted = 0;
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("updateProcessState"),
+                                                        [&posted](const QVariant&) { ++posted; });
         std::thread([] { PostProcessStateNotification(1); }).join();
         QCoreApplication::processEvents();
+        NotificationCenter::defaultCenter().removeObserver(this);
+        QCOMPARE(posted, 1);
+        QCOMPARE(reachedAfterTeardown, 0);
     }
 };
 
