@@ -1,4 +1,5 @@
-// The desktop application's start: creates the application object and the main window.
+// The desktop application's start: creates the application object and the main window. Main thread
+// only: the thread that runs main.
 #pragma once
 
 #include <QStringList>

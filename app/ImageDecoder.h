@@ -1,7 +1,8 @@
 // The import's worker: reads an image file into a new RGBA buffer off the main thread, so that a large
 // picture never stops the window. Only the newest request counts: one handed over while another waits
 // or runs replaces it and stops the older one, and the answer of an older request is tagged so that the
-// receiver can drop it.
+// receiver can drop it. Requests and answers are on the main thread; the file is read on the decoder's
+// one worker thread.
 #pragma once
 
 #include "CGContextAPI.h"

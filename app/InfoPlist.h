@@ -1,4 +1,5 @@
-// Looks up a user-visible text in the "InfoPlist" table; the English text is key and fallback.
+// Looks up a user-visible text in the "InfoPlist" table; the English text is key and fallback. Main
+// thread, like every window text.
 #pragma once
 
 #include <QCoreApplication>

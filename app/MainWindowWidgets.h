@@ -1,8 +1,8 @@
 // The main window's controls and views: the top row (import, export, mode, Advanced, Reset), the mode's
 // settings panel with the transparency and background options, the Advanced panel, the status row
 // (tabs, zoom, image size, process state, version), the three content views under the mouse overlay,
-// the result's counts in the status bar, and the menus. Plain pointers: the widgets belong to their Qt parents. Main
-// thread only.
+// the result's counts in the status bar, and the menus. Plain pointers: the widgets belong to their Qt
+// parents. Main thread only.
 #pragma once
 
 #include <cstdint>

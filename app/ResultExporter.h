@@ -1,5 +1,6 @@
 // The export's worker: writes the result file off the main thread, so that a large SVG or PDF never
-// stops the window. One export at a time; a second one asked for while one runs is refused.
+// stops the window. One export at a time; a second one asked for while one runs is refused. Started and
+// answered on the main thread; the writer runs on the exporter's own worker thread.
 #pragma once
 
 #include "TraceResult.h"

@@ -1,7 +1,8 @@
 // The main window's controller: owns the trace engine, the imported image and the last result; turns
 // every control change into engine calls, engine callbacks into view updates, and runs import, result
 // display, export and the prompts. The controls are MainWindowWidgets, the save dialog with its format
-// pop-up is the ExportPanel. Main thread only, except where a member says so.
+// pop-up is the ExportPanel. Main thread only: the observers it registers for the engine's
+// notifications run on the engine's workers and only queue their work to the main thread.
 #pragma once
 
 #include "ExportPanel.h"
