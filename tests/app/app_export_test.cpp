@@ -285,8 +285,8 @@ private slots:
         QTest::addColumn<QVariant>("rate");
         QTest::addColumn<bool>("prompted");
         QTest::newRow("never set") << QVariant() << true;
-        QTest::newRow("false") << QVariant(false) << true;
-        QTest::newRow("true") << QVariant(true) << false;
+        QTest::newRow("stored false") << QVariant(false) << true;
+        QTest::newRow("stored true") << QVariant(true) << false;
     }
     void ratingPromptFollowsOnlyWhileRateIsFalse()
     {

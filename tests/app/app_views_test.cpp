@@ -254,10 +254,10 @@ private slots:
         QTest::addColumn<float>("zoom");
         QTest::addColumn<QString>("text");
         QTest::newRow("0.999 truncates") << 0.999f << "99%";
-        QTest::newRow("1.1") << wheelZoomFactor(5) << "110%";
-        QTest::newRow("0.9") << wheelZoomFactor(-5) << "90%";
-        QTest::newRow("0.5") << 0.5f << "50%";
-        QTest::newRow("20") << 20.0f << "2000%";
+        QTest::newRow("one notch in shows 110 %") << wheelZoomFactor(5) << "110%";
+        QTest::newRow("one notch out shows 90 %") << wheelZoomFactor(-5) << "90%";
+        QTest::newRow("half size") << 0.5f << "50%";
+        QTest::newRow("twenty times") << 20.0f << "2000%";
     }
     void percentageText()
     {
