@@ -1,5 +1,6 @@
-// A cancel that arrives while the centreline tracer is in any of its stages ends the trace with
-// nothing delivered. The stage is held on a latch the test releases, so no verdict rests on timing.
+// A cancel set before the centreline tracer begins, or arriving while it is in any of its stages,
+// ends the trace with nothing delivered. The stage is held on a latch the test releases, so no
+// verdict rests on timing.
 #include "centerline/Centerline.h"
 
 #include <opencv2/imgproc.hpp>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,30 +42,45 @@ TEST(CenterlineStagesTest, UncancelledTraceTellsEveryStageInOrder)
     EXPECT_FALSE(strokes.empty());
 }
 
-class CancelDuringStage : public ::testing::TestWithParam<CenterlineStage> {};
-
-TEST_P(CancelDuringStage, TraceEndsDeliveringNothing)
+// Traces `mask` with the cancel flag set before the trace begins (no `stage`) or once `stage` has
+// begun, and expects false with no stroke delivered.
+void expectCancelDeliversNothing(const cv::Mat& mask, std::optional<CenterlineStage> stage)
 {
-    const cv::Mat mask = inkWithEveryKind();
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> cancel{!stage};
     std::latch reached(1);
     std::latch released(1);
     std::vector<CenterlineStroke> strokes(1);
     bool traced = true;
     std::thread tracer([&] {
-        traced = traceCenterlines(mask, {}, strokes, &cancel, [&](CenterlineStage stage) {
-            if (stage == GetParam()) {
+        traced = traceCenterlines(mask, {}, strokes, &cancel, [&](CenterlineStage begun) {
+            if (begun == stage) {
                 reached.count_down();
                 released.wait();
             }
         });
     });
-    reached.wait();
-    cancel = true;
-    released.count_down();
+    if (stage) {
+        reached.wait();
+        cancel = true;
+        released.count_down();
+    }
     tracer.join();
     EXPECT_FALSE(traced);
     EXPECT_TRUE(strokes.empty());
+}
+
+TEST(CenterlineCancel, SetBeforeTheTraceDeliversNothing)
+{
+    cv::Mat mask(60, 60, CV_8U, cv::Scalar(0));
+    cv::line(mask, {5, 5}, {55, 55}, 255, 5);
+    expectCancelDeliversNothing(mask, std::nullopt);
+}
+
+class CancelDuringStage : public ::testing::TestWithParam<CenterlineStage> {};
+
+TEST_P(CancelDuringStage, TraceEndsDeliveringNothing)
+{
+    expectCancelDeliversNothing(inkWithEveryKind(), GetParam());
 }
 
 std::string stageName(const ::testing::TestParamInfo<CenterlineStage>& info)

@@ -1,5 +1,5 @@
 // Line art drawn with known strokes comes back as those strokes: their number, ends, widths, and no
-// doubled lines; cancellation and the length filter.
+// doubled lines; the length filter.
 #include "centerline/Centerline.h"
 
 #include <opencv2/imgproc.hpp>
@@ -197,22 +197,23 @@ std::vector<LineArtCase> lineArtCases()
                          {{{20, 30}, {120, 30}}, {{70, 30}, {70, 120}}},
                          1,
                          {{70, 30}}});
-        cases.push_back({"Grid",
-                         t,
-                         [](cv::Mat& m, int th) {
-                             for (int i = 30; i <= 110; i += 40) {
-                                 cv::line(m, {i, 20}, {i, 120}, 255, th);
-                                 cv::line(m, {20, i}, {120, i}, 255, th);
-                             }
-                         },
-                         {{{30, 20}, {30, 120}},
-                          {{70, 20}, {70, 120}},
-                          {{110, 20}, {110, 120}},
-                          {{20, 30}, {120, 30}},
-                          {{20, 70}, {120, 70}},
-                          {{20, 110}, {120, 110}}},
-                         9,
-                         {{30, 30}, {70, 30}, {110, 30}, {30, 70}, {70, 70}, {110, 70}, {30, 110}, {70, 110}, {110, 110}}});
+        cases.push_back(
+            {"Grid",
+             t,
+             [](cv::Mat& m, int th) {
+                 for (int i = 30; i <= 110; i += 40) {
+                     cv::line(m, {i, 20}, {i, 120}, 255, th);
+                     cv::line(m, {20, i}, {120, i}, 255, th);
+                 }
+             },
+             {{{30, 20}, {30, 120}},
+              {{70, 20}, {70, 120}},
+              {{110, 20}, {110, 120}},
+              {{20, 30}, {120, 30}},
+              {{20, 70}, {120, 70}},
+              {{20, 110}, {120, 110}}},
+             9,
+             {{30, 30}, {70, 30}, {110, 30}, {30, 70}, {70, 70}, {110, 70}, {30, 110}, {70, 110}, {110, 110}}});
     }
     return cases;
 }
@@ -245,8 +246,8 @@ TEST(CenterlineTest, CirclesAndArcsKeepTheirRadius)
 TEST(CenterlineTest, RandomInkOfEveryDensityTracesCleanly)
 {
     cv::RNG random(11);
-    for (const cv::Size size : {cv::Size(1, 1), cv::Size(1, 40), cv::Size(40, 1), cv::Size(3, 3), cv::Size(64, 48),
-                                cv::Size(180, 140)}) {
+    for (const cv::Size size :
+         {cv::Size(1, 1), cv::Size(1, 40), cv::Size(40, 1), cv::Size(3, 3), cv::Size(64, 48), cv::Size(180, 140)}) {
         for (const double density : {0.05, 0.3, 0.5, 0.8, 0.97, 1.0}) {
             cv::Mat mask(size, CV_8U, cv::Scalar(0));
             for (int y = 0; y < size.height; ++y)
@@ -268,7 +269,8 @@ TEST(CenterlineTest, RandomInkOfEveryDensityTracesCleanly)
                 for (const cv::Point2f& p : sampled(stroke)) {
                     ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
                     ASSERT_GE(p.x, -1.0f);
-                    ASSERT_GE(p.y, -1.0f) << size << " at " << density << " width " << stroke.width << " curves " << stroke.curves.size();
+                    ASSERT_GE(p.y, -1.0f)
+                        << size << " at " << density << " width " << stroke.width << " curves " << stroke.curves.size();
                     ASSERT_LE(p.x, size.width + 1.0f);
                     ASSERT_LE(p.y, size.height + 1.0f);
                 }
@@ -281,16 +283,6 @@ TEST(CenterlineTest, EmptyMaskGivesNoStroke)
 {
     std::vector<CenterlineStroke> strokes;
     EXPECT_TRUE(traceCenterlines(cv::Mat(20, 20, CV_8U, cv::Scalar(0)), {}, strokes));
-    EXPECT_TRUE(strokes.empty());
-}
-
-TEST(CenterlineTest, CancelledTraceGivesFalseAndNothing)
-{
-    cv::Mat mask(60, 60, CV_8U, cv::Scalar(0));
-    cv::line(mask, {5, 5}, {55, 55}, 255, 5);
-    const std::atomic<bool> cancel{true};
-    std::vector<CenterlineStroke> strokes(1);
-    EXPECT_FALSE(traceCenterlines(mask, {}, strokes, &cancel));
     EXPECT_TRUE(strokes.empty());
 }
 
