@@ -1,8 +1,10 @@
 // Centreline tracing: a black-and-white mask becomes single open strokes down the middle of its ink,
 // each with its width, for plotters, cutters and engravers.
 //
-// Every function here is a pure function of its arguments, runs on the caller's thread and keeps no
-// state between calls.
+// The engine's trace worker calls traceCenterlines (Centreline mode's trace stage); it is a pure
+// function of its arguments that keeps no state between calls, so any thread may call it, several at
+// once. It works on the calling thread, but for the distance map, which it measures on a second
+// thread it starts and joins while the calling thread thins the skeleton.
 #pragma once
 
 #include "TraceResult.h"
@@ -38,14 +40,14 @@ struct CenterlineStroke {
 // The tracer's stages, in the order they run.
 enum class CenterlineStage { Thinning, Graph, Areas, Simplify, Join, Clip, Widths, Fit, Hatching };
 
-// Told each stage as it begins, on the thread that called traceCenterlines; the cancel flag is read
-// as soon as it returns.
+// Told each stage as it begins, on the thread that called traceCenterlines (the engine's trace
+// worker); the cancel flag is read as soon as it returns.
 using CenterlineStageHook = std::function<void(CenterlineStage)>;
 
 // The strokes of the ink of `mask` (CV_8U, ink where nonzero), in the order of their first pixel in
 // rows top to bottom. A stroke whose width changes a lot (a filled area, a tapering stroke) comes as
-// pieces of their own widths that share their end points. Returns false, with `strokes` left empty, when `cancel` (may
-// be null) is set while it works or memory runs out; an empty mask gives true and no stroke. `onStage`
-// (may be empty) hears of each stage as it begins.
+// pieces of their own widths that share their end points. Returns false, with `strokes` left empty,
+// when `cancel` (may be null; read on the calling thread) is set while it works or memory runs out;
+// an empty mask gives true and no stroke. `onStage` (may be empty) hears of each stage as it begins.
 bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, std::vector<CenterlineStroke>& strokes,
                       const std::atomic<bool>* cancel = nullptr, const CenterlineStageHook& onStage = {});
