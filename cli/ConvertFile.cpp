@@ -3,9 +3,9 @@
 #include "CGContextAPI.h"
 #include "FileStore.h"
 #include "PrintableName.h"
+#include "SpareCore.h"
 #include "StreamTarget.h"
 #include "TraceImageEngine.h"
-#include "support/TwoThreads.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -98,17 +98,22 @@ private:
     int m_descriptor = -1;
 };
 
-// While the image is decoded on this thread, the spare core has the memory of the preview's first
-// steps prepared (prepareTraceImageMemory), from the size in the file's header. When `job` ends, the
+// Reads the file on this thread while the spare core has the memory of the preview's first steps
+// prepared (prepareTraceImageMemory), from the size in the file's header. When the reading ends, the
 // preparation stops after the part under way, so a decoded image never waits long for it.
-void prepareTraceMemory(SideJob& job, const QString& path, int32_t traceType)
+bool readWhilePreparingTraceMemory(const QString& path, int32_t traceType, DecodedImage& decoded,
+                                   std::unique_ptr<unsigned char[]>& buffer, DecodeError& error)
 {
     const QSize size = announcedPixelSize(path);
     if (!size.isValid())
-        return;
-    job.start([traceType, size](const std::atomic<bool>& stop) {
-        prepareTraceImageMemory(traceType, size.width(), size.height(), &stop);
-    });
+        return readImageFileIntoBuffer(path, decoded, buffer, error);
+    bool read = false;
+    runWithSideJob(
+        [traceType, size](const std::atomic<bool>& stop) {
+            prepareTraceImageMemory(traceType, size.width(), size.height(), &stop);
+        },
+        [&] { read = readImageFileIntoBuffer(path, decoded, buffer, error); });
+    return read;
 }
 
 // Reads the file into a new premultiplied RGBA buffer, as the window's import does.
@@ -121,10 +126,7 @@ std::unique_ptr<unsigned char[]> decodeToBuffer(const std::string& input, int32_
     bool read = false;
     {
         const InputFile file(input);
-        const QString& path = file.path();
-        SideJob prepared;
-        prepareTraceMemory(prepared, path, traceType);
-        read = readImageFileIntoBuffer(path, decoded, buffer, error);
+        read = readWhilePreparingTraceMemory(file.path(), traceType, decoded, buffer, error);
     }
     if (!read) {
         reason = error.reason.toStdString();
