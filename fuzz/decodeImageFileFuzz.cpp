@@ -35,6 +35,10 @@ void checkPremultiplied(const unsigned char* pixels, const DecodedImage& decoded
 
 QString* g_path = nullptr;
 
+// A few bytes may rightly claim the largest picture (a blank BMP in run-length code, an SVG); at 4 MP
+// every input decodes in moments, and claims above that are refused as the larger ones are.
+constexpr int64_t kFuzzMaxImagePixels = 4194304;
+
 // The SVG reader says so when it tries to load a picture named by a document; with references to other
 // files taken out, only pictures carried in the document itself (data: URLs) may be tried.
 void watchForFilesRead(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -51,6 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
     qInstallMessageHandler(watchForFilesRead);
+    DecodeLimits limits;
+    limits.maxImagePixels = kFuzzMaxImagePixels;
+    setDecodeLimits(limits);
     static QTemporaryDir folder;
     static QString path = folder.filePath(QStringLiteral("input"));
     g_path = &path;
@@ -75,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (!buffer || decoded.nWidth < 1 || decoded.nHeight < 1
-        || int64_t(decoded.nWidth) * decoded.nHeight > kMaxImagePixels)
+        || int64_t(decoded.nWidth) * decoded.nHeight > decodeLimits().maxImagePixels)
         broken("a decoded file has a buffer and a size within the limits");
     checkPremultiplied(buffer.get(), decoded);
     return 0;

@@ -3,8 +3,8 @@
 // Qt's reader and the direct JPEG path alike.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
+#include "JpegFile.h"
 #include "JpegScanData.h"
-#include "JpegStructure.h"
 #include "PlainJpeg.h"
 
 #include <QBuffer>
@@ -109,37 +109,34 @@ QByteArray withThumbnail(const QByteArray& bytes)
 struct CompletenessCase {
     const char* name;
     std::function<QByteArray()> bytes;
-    JpegCompleteness expected;
+    Completeness expected;
 };
 
 std::vector<CompletenessCase> completenessCases()
 {
     const auto whole = [] { return jpeg(noise(64, 48)); };
     return {
-        {"Whole", whole, JpegCompleteness::Complete},
-        {"WholeProgressive", [] { return jpeg(noise(64, 48), true); }, JpegCompleteness::Complete},
-        {"BytesAfterTheEnd", [=] { return whole() + "trailing words"; }, JpegCompleteness::Complete},
-        {"CutInTheScan", [=] { return whole().left(whole().size() / 2); }, JpegCompleteness::EndsEarly},
-        {"CutInTheProgressiveScans", [] { return jpeg(noise(64, 48), true).chopped(200); },
-         JpegCompleteness::EndsEarly},
-        {"OnlyTheEndMarkerMissing", [=] { return whole().chopped(2); }, JpegCompleteness::EndsEarly},
-        {"CutInAHeaderSegment", [=] { return whole().left(30); }, JpegCompleteness::EndsEarly},
+        {"Whole", whole, Completeness::Complete},
+        {"WholeProgressive", [] { return jpeg(noise(64, 48), true); }, Completeness::Complete},
+        {"BytesAfterTheEnd", [=] { return whole() + "trailing words"; }, Completeness::Complete},
+        {"CutInTheScan", [=] { return whole().left(whole().size() / 2); }, Completeness::EndsEarly},
+        {"CutInTheProgressiveScans", [] { return jpeg(noise(64, 48), true).chopped(200); }, Completeness::EndsEarly},
+        {"OnlyTheEndMarkerMissing", [=] { return whole().chopped(2); }, Completeness::EndsEarly},
+        {"CutInAHeaderSegment", [=] { return whole().left(30); }, Completeness::EndsEarly},
         {"ThumbnailsEndIsNotTheImagesEnd",
          [=] {
              const QByteArray full = withThumbnail(whole());
              return full.left(full.indexOf("\xFF\xDA", 200) + 40);
          },
-         JpegCompleteness::EndsEarly},
-        {"WholeWithThumbnail", [=] { return withThumbnail(whole()); }, JpegCompleteness::Complete},
-        {"HugeClaimInASmallFile", [] { return claimingSize(jpeg(noise(8, 8)), 23170, 23170); },
-         JpegCompleteness::TooShort},
-        {"NotAJpeg", [] { return QByteArray("GIF89a...."); }, JpegCompleteness::NotAJpeg},
+         Completeness::EndsEarly},
+        {"WholeWithThumbnail", [=] { return withThumbnail(whole()); }, Completeness::Complete},
+        {"HugeClaimInASmallFile", [] { return claimingSize(jpeg(noise(8, 8)), 23170, 23170); }, Completeness::TooShort},
+        {"NotAJpeg", [] { return QByteArray("GIF89a...."); }, Completeness::NotChecked},
         {"ProgressiveUpToItsSecondScan", [] { return firstScanOnly(jpeg(noise(64, 48), true)); },
-         JpegCompleteness::ScansMissing},
-        {"ScanHeaderShorterThanItsComponents", [=] { return scanHeaderLength(whole(), 8); },
-         JpegCompleteness::EndsEarly},
+         Completeness::ScansMissing},
+        {"ScanHeaderShorterThanItsComponents", [=] { return scanHeaderLength(whole(), 8); }, Completeness::EndsEarly},
         // Entropy-coded data cut short is the decoder's to find: the walk sees its end marker.
-        {"CutInTheScanWithTheEndPutBack", [=] { return cutWithEnd(whole(), 30); }, JpegCompleteness::Complete},
+        {"CutInTheScanWithTheEndPutBack", [=] { return cutWithEnd(whole(), 30); }, Completeness::Complete},
     };
 }
 

@@ -2,7 +2,7 @@
 // library walks such a tree without end.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
-#include "PdfStreams.h"
+#include "PdfFile.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,9 @@
 // BMP, GIF and XBM files cut short are refused: Qt's readers leave the missing rows blank and succeed.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
-#include "RasterCompleteness.h"
+#include "BmpFile.h"
+#include "GifFile.h"
+#include "XbmFile.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -13,12 +15,12 @@
 
 namespace {
 
-RasterCompleteness bmpOf(const QByteArray& bytes)
+Completeness bmpOf(const QByteArray& bytes)
 {
     return bmpCompleteness(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
 }
 
-RasterCompleteness gifOf(const QByteArray& bytes)
+Completeness gifOf(const QByteArray& bytes)
 {
     return gifCompleteness(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
 }
@@ -90,10 +92,10 @@ TEST_P(BmpCut, EndsEarlyUnlessOnlyTheLastRowsPaddingIsMissing)
         const int pixelsAt = int(field(whole, 10, 4));
         const uint32_t rowBits = uint32_t(c.width) * field(whole, 28, 2);
         const int padding = int((rowBits + 31) / 32 * 4 - (rowBits + 7) / 8);
-        ASSERT_EQ(bmpOf(whole), RasterCompleteness::Complete) << c.name;
+        ASSERT_EQ(bmpOf(whole), Completeness::Complete) << c.name;
         for (int cut = pixelsAt; cut < whole.size(); ++cut) {
-            const RasterCompleteness expected
-                = cut >= whole.size() - padding ? RasterCompleteness::Complete : RasterCompleteness::EndsEarly;
+            const Completeness expected
+                = cut >= whole.size() - padding ? Completeness::Complete : Completeness::EndsEarly;
             ASSERT_EQ(bmpOf(whole.left(cut)), expected) << c.name << " cut at " << cut << " of " << whole.size();
         }
     }
@@ -120,10 +122,10 @@ QByteArray coreHeaderBmp()
 TEST(BmpCompleteness, OldestHeaderMeasuredByItsOwnSizes)
 {
     const QByteArray whole = coreHeaderBmp();
-    EXPECT_EQ(bmpOf(whole), RasterCompleteness::Complete);
-    EXPECT_EQ(bmpOf(whole.left(whole.size() - 3)), RasterCompleteness::Complete);
-    EXPECT_EQ(bmpOf(whole.left(whole.size() - 4)), RasterCompleteness::EndsEarly);
-    EXPECT_EQ(bmpOf(whole.left(27)), RasterCompleteness::EndsEarly);
+    EXPECT_EQ(bmpOf(whole), Completeness::Complete);
+    EXPECT_EQ(bmpOf(whole.left(whole.size() - 3)), Completeness::Complete);
+    EXPECT_EQ(bmpOf(whole.left(whole.size() - 4)), Completeness::EndsEarly);
+    EXPECT_EQ(bmpOf(whole.left(27)), Completeness::EndsEarly);
 }
 
 // A size claim the data cannot back: 131 bytes for a picture of 12336 × 19458 at 24 bits, which Qt's
@@ -133,7 +135,7 @@ TEST(BmpCompleteness, HeaderClaimingAHugePictureEndsEarly)
     QByteArray bytes = bmpBytes(pattern(2, 2, QImage::Format_RGB32));
     setField(bytes, 18, 12336);
     setField(bytes, 22, 19458);
-    EXPECT_EQ(bmpOf(bytes), RasterCompleteness::EndsEarly);
+    EXPECT_EQ(bmpOf(bytes), Completeness::EndsEarly);
 }
 
 TEST(BmpCompleteness, WhatTheWalkDoesNotMeasureIsLeftToTheReader)
@@ -154,7 +156,7 @@ TEST(BmpCompleteness, WhatTheWalkDoesNotMeasureIsLeftToTheReader)
         {"a GIF", QByteArray("GIF89a")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(bmpOf(c.bytes), RasterCompleteness::NotChecked) << c.name;
+        EXPECT_EQ(bmpOf(c.bytes), Completeness::NotChecked) << c.name;
 }
 
 // Two pictures of 12 × 9 with looping, comment and frame-timing extensions before the first and a local
@@ -171,8 +173,7 @@ TEST(GifCompleteness, EndsEarlyUntilTheFirstPicturesDataIsWhole)
 {
     ASSERT_EQ(kTwoPictureGif.size(), 240);
     for (int cut = 6; cut <= kTwoPictureGif.size(); ++cut) {
-        const RasterCompleteness expected
-            = cut >= kFirstPictureEnd ? RasterCompleteness::Complete : RasterCompleteness::EndsEarly;
+        const Completeness expected = cut >= kFirstPictureEnd ? Completeness::Complete : Completeness::EndsEarly;
         ASSERT_EQ(gifOf(kTwoPictureGif.left(cut)), expected) << "cut at " << cut;
     }
 }
@@ -191,7 +192,7 @@ TEST(GifCompleteness, WhatTheWalkDoesNotMeasureIsLeftToTheReader)
         {"a BMP", coreHeaderBmp()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gifOf(c.bytes), RasterCompleteness::NotChecked) << c.name;
+        EXPECT_EQ(gifOf(c.bytes), Completeness::NotChecked) << c.name;
 }
 
 TEST(XbmCompleteness, EndsEarlyUntilTheListOfBytesIsClosed)
@@ -200,14 +201,14 @@ TEST(XbmCompleteness, EndsEarlyUntilTheListOfBytesIsClosed)
     const qsizetype close = whole.lastIndexOf('}');
     ASSERT_GT(close, 0);
     EXPECT_EQ(xbmCompleteness(reinterpret_cast<const unsigned char*>(whole.constData()), size_t(whole.size())),
-              RasterCompleteness::Complete);
+              Completeness::Complete);
     for (const qsizetype cut : {close, close - 1, whole.indexOf('{') + 1, whole.indexOf('{')})
         EXPECT_EQ(xbmCompleteness(reinterpret_cast<const unsigned char*>(whole.constData()), size_t(cut)),
-                  RasterCompleteness::EndsEarly)
+                  Completeness::EndsEarly)
             << "cut at " << cut;
     for (const QByteArray& other : {kTwoPictureGif, coreHeaderBmp(), QByteArray("just some words\n")})
         EXPECT_EQ(xbmCompleteness(reinterpret_cast<const unsigned char*>(other.constData()), size_t(other.size())),
-                  RasterCompleteness::NotChecked);
+                  Completeness::NotChecked);
 }
 
 // Through the decoder: the whole files read, and the same files cut short are refused with the reason.

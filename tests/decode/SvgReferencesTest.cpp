@@ -2,7 +2,7 @@
 // reader sees the document, and each is reported.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
-#include "SvgDocument.h"
+#include "SvgFile.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // allocates the canvas; animations whose frames fill their canvas, and still pictures, are read.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
-#include "WebpCanvas.h"
+#include "WebpFile.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -15,11 +15,12 @@
 
 namespace {
 
+// bytes may pass the value's four: the bytes beyond them are zero.
 QByteArray littleEndian(uint32_t value, int bytes)
 {
     QByteArray out;
     for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
+        out += char((uint64_t(value) >> (8 * i)) & 0xFF);
     return out;
 }
 

@@ -1,4 +1,9 @@
-#include "PdfStreams.h"
+#include "PdfFile.h"
+
+#include "DecodeLimits.h"
+#include "SourceFile.h"
+
+#include <QPdfDocument>
 
 #include <zlib.h>
 
@@ -374,5 +379,61 @@ bool pdfStreamsInflateWithin(const unsigned char* data, size_t size, int64_t lim
         if (total > limit)
             return false;
     }
+    return true;
+}
+
+namespace {
+
+// The library keeps what a page's streams inflate to in memory while drawing it, and it walks a page
+// tree that leads back into itself without end: such files are refused before the library opens them.
+bool pdfIsSafeToOpen(QFile& file, const QString& path, DecodeError& error)
+{
+    const int64_t limit = decodeLimits().maxPdfInflatedBytes;
+    bool within = false;
+    bool loops = false;
+    if (!readMapped(file, path, error, [&](const uchar* data, size_t size) {
+            within = pdfStreamsInflateWithin(data, size, limit);
+            loops = within && pdfKidsLoop(data, size);
+        }))
+        return false;
+    if (!within)
+        setError(error, path, QStringLiteral("too large (its contents inflate to over %1)").arg(byteSizeText(limit)),
+                 QString());
+    if (loops)
+        setNotAnImage(error, path, "damaged or incomplete", QStringLiteral("its page tree leads back into itself"));
+    return within && !loops;
+}
+
+} // namespace
+
+bool readPdf(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+{
+    if (!pdfIsSafeToOpen(file, path, error))
+        return false;
+    file.close();
+    QPdfDocument document;
+    const QPdfDocument::Error status = document.load(path);
+    if (status != QPdfDocument::Error::None || document.pageCount() < 1) {
+        const QString detail
+            = QStringLiteral("QPdfDocument error %1, %2 pages").arg(int(status)).arg(document.pageCount());
+        if (status == QPdfDocument::Error::IncorrectPassword)
+            setNotAnImage(error, path, "the PDF is protected by a password", detail);
+        else
+            setError(error, path, QLatin1String(kNotAnImage), detail);
+        return false;
+    }
+    const QSizeF size = document.pagePointSize(0);
+    if (!size.isValid()) {
+        setNotAnImage(error, path, "not a readable PDF", QStringLiteral("first page has no size"));
+        return false;
+    }
+    if (!acceptSize(size.width(), size.height(), path, out, error))
+        return false;
+    QImage image = document.render(0, QSize(out.nWidth, out.nHeight));
+    if (image.isNull()) {
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("PDF page rendering"));
+        return false;
+    }
+    out.image = std::move(image);
     return true;
 }

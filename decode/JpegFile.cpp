@@ -1,4 +1,7 @@
-#include "JpegStructure.h"
+#include "JpegFile.h"
+
+#include "JpegScanData.h"
+#include "SourceFile.h"
 
 #include <array>
 
@@ -125,19 +128,19 @@ bool everyComponentScanned(const Coverage& coverage)
     return true;
 }
 
-JpegCompleteness atEndOfImage(const Walk& walk)
+Completeness atEndOfImage(const Walk& walk)
 {
     if (tooShortForSize(walk))
-        return JpegCompleteness::TooShort;
-    return everyComponentScanned(walk.coverage) ? JpegCompleteness::Complete : JpegCompleteness::ScansMissing;
+        return Completeness::TooShort;
+    return everyComponentScanned(walk.coverage) ? Completeness::Complete : Completeness::ScansMissing;
 }
 
 } // namespace
 
-JpegCompleteness jpegCompleteness(const unsigned char* data, size_t size)
+Completeness jpegCompleteness(const unsigned char* data, size_t size)
 {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return JpegCompleteness::NotAJpeg;
+        return Completeness::NotChecked;
     Walk walk{data, size};
     while (walk.at + 1 < walk.size) {
         if (walk.data[walk.at] != 0xFF) {
@@ -154,7 +157,85 @@ JpegCompleteness jpegCompleteness(const unsigned char* data, size_t size)
         if (!readSegment(walk, marker))
             break;
         if (tooShortForSize(walk))
-            return JpegCompleteness::TooShort;
+            return Completeness::TooShort;
     }
-    return tooShortForSize(walk) ? JpegCompleteness::TooShort : JpegCompleteness::EndsEarly;
+    return tooShortForSize(walk) ? Completeness::TooShort : Completeness::EndsEarly;
+}
+
+namespace {
+
+QString jpegStructureDetail(Completeness completeness)
+{
+    switch (completeness) {
+    case Completeness::TooShort:
+        return QStringLiteral("far too short for the size it claims");
+    case Completeness::ScansMissing:
+        return QStringLiteral("no scan carries some of the picture's components or coefficients");
+    default:
+        return QStringLiteral("no end-of-image marker, or a scan header cut short");
+    }
+}
+
+} // namespace
+
+bool jpegDataIsComplete(QFile& file, const QString& path, DecodeError& error, const DecodeCancel* cancel)
+{
+    Completeness completeness = Completeness::Complete;
+    JpegScanOutcome scans = JpegScanOutcome::Complete;
+    if (!readMapped(file, path, error, [&](const uchar* data, size_t size) {
+            completeness = jpegCompleteness(data, size);
+            if (completeness == Completeness::Complete)
+                scans = jpegScanData(data, size, cancel);
+        }))
+        return false;
+    if (completeness != Completeness::Complete && completeness != Completeness::NotChecked) {
+        setEndsEarly(error, path, jpegStructureDetail(completeness));
+        return false;
+    }
+    switch (scans) {
+    case JpegScanOutcome::EndsEarly:
+        setEndsEarly(error, path, QStringLiteral("a scan's data ends before its last block"));
+        return false;
+    case JpegScanOutcome::NoMemory:
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("reading the JPEG's scans"));
+        return false;
+    case JpegScanOutcome::Stopped:
+        setStopped(error, path);
+        return false;
+    case JpegScanOutcome::Complete:
+    case JpegScanOutcome::Unreadable:
+        break;
+    }
+    return true;
+}
+
+PlainJpegOutcome readPlainJpegIntoBuffer(const QString& path, DecodedImage& out,
+                                         std::unique_ptr<unsigned char[]>& buffer, DecodeError& error,
+                                         const DecodeCancel* cancel)
+{
+    QFile file;
+    DecodeError openError;
+    if (!openSource(path, file, openError) || sniffKind(file) != SourceKind::Jpeg || !file.seek(0))
+        return PlainJpegOutcome::NotPlain;
+    const QByteArray bytes = file.readAll();
+    // Qt's reader, which the caller falls back to, refuses a file whose data ends early.
+    if (jpegCompleteness(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()))
+        != Completeness::Complete)
+        return PlainJpegOutcome::NotPlain;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!plainJpegSize(bytes, width, height))
+        return PlainJpegOutcome::NotPlain;
+    DecodedImage sized;
+    DecodeError sizeError;
+    if (!acceptSize(width, height, path, sized, sizeError))
+        return PlainJpegOutcome::NotPlain;
+    const PlainJpegOutcome outcome = decodePlainJpeg(bytes, width, height, buffer, cancel);
+    if (outcome == PlainJpegOutcome::Decoded)
+        out = std::move(sized);
+    else if (outcome == PlainJpegOutcome::NoMemory)
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("decoding buffer"));
+    else if (outcome == PlainJpegOutcome::Stopped)
+        setStopped(error, path);
+    return outcome;
 }

@@ -2,7 +2,7 @@
 // marker may follow data cut anywhere; the library then paints the blocks it lacks a flat grey and
 // only warns. This runs the library's decoder over every scan and listens for that warning.
 //
-// Runs on the calling thread and keeps no state between calls.
+// Runs on the thread that decodes (CGContextAPI.h) and keeps no state between calls.
 #pragma once
 
 #include "DecodeCancel.h"

@@ -5,7 +5,7 @@
 // YCbCr, no colour profile, no rotation in its Exif data) the same library, with the same settings,
 // gives the same pixels straight in R, G, B, A order; every other file still goes through Qt.
 //
-// Both functions run on the calling thread, whichever it is, and keep no state between calls.
+// Both functions run on the thread that decodes (CGContextAPI.h) and keep no state between calls.
 #pragma once
 
 #include "DecodeCancel.h"
@@ -28,6 +28,6 @@ bool plainJpegSize(const QByteArray& bytes, int32_t& width, int32_t& height);
 // Decodes bytes, a whole JPEG file, into a new buffer of width × height × 4 bytes (R, G, B, 255 per
 // pixel, top row first), exactly as Qt's reader decodes it. width and height are the size
 // plainJpegSize reported. While the library decodes, a second thread has the system hand out the
-// buffer's pages ahead of it. Any thread; another thread may stop it through cancel (null: never).
+// buffer's pages ahead of it. The thread that decodes; another thread may stop it through cancel (null: never).
 PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t height,
                                  std::unique_ptr<unsigned char[]>& buffer, const DecodeCancel* cancel = nullptr);

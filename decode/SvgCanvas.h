@@ -6,7 +6,7 @@
 // result is wrong as well. Tiles of a bounded size keep every shape the engine sees within a
 // tile's reach, so that the time grows with the pixels and a stop is seen between tiles.
 //
-// Both functions run on the calling thread and keep no state between calls.
+// Both functions run on the thread that decodes (CGContextAPI.h) and keep no state between calls.
 #pragma once
 
 #include "DecodeCancel.h"

@@ -1,4 +1,4 @@
-#include "PngColourSpace.h"
+#include "PngFile.h"
 
 #include <initializer_list>
 

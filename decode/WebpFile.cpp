@@ -1,4 +1,7 @@
-#include "WebpCanvas.h"
+#include "WebpFile.h"
+
+#include "DecodeLimits.h"
+#include "SourceFile.h"
 
 #include <cstring>
 
@@ -49,5 +52,17 @@ WebpCanvas webpAnimationCanvas(const unsigned char* data, size_t size)
 
 bool webpCanvasIsUnbacked(const WebpCanvas& canvas)
 {
-    return canvas.width * canvas.height - canvas.framePixels > kMaxEmptyWebpCanvasPixels;
+    return canvas.width * canvas.height - canvas.framePixels > decodeLimits().maxEmptyWebpCanvasPixels;
+}
+
+bool webpCanvasIsBacked(const WebpCanvas& canvas, const QString& path, DecodeError& error)
+{
+    if (!webpCanvasIsUnbacked(canvas))
+        return true;
+    setError(error, path,
+             QStringLiteral("too large (a canvas of %1 × %2 that its first frame leaves mostly empty)")
+                 .arg(canvas.width)
+                 .arg(canvas.height),
+             QStringLiteral("first frame of %1 pixels").arg(canvas.framePixels));
+    return false;
 }

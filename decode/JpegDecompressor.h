@@ -2,7 +2,7 @@
 // warnings turned into a long jump back to the caller: shared by the direct decoding (PlainJpeg.h)
 // and the check of the scans' data (JpegScanData.h).
 //
-// Runs on the calling thread; one decompressor serves one thread.
+// Runs on the thread that decodes (CGContextAPI.h); one decompressor serves one thread.
 #pragma once
 
 #include "DecodeCancel.h"

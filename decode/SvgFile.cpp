@@ -1,4 +1,10 @@
-#include "SvgDocument.h"
+#include "SvgFile.h"
+
+#include "DecodeLimits.h"
+#include "SourceFile.h"
+#include "SvgCanvas.h"
+
+#include <QSvgRenderer>
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -26,8 +32,8 @@ struct InflateStream {
 };
 
 // Inflates a gzip stream (several members one after another, as gzip allows) into out, stopping
-// as soon as the output would pass kMaxSvgDocumentBytes.
-SvgBytesOutcome inflateBounded(const QByteArray& compressed, QByteArray& out)
+// as soon as the output would pass limit bytes.
+SvgBytesOutcome inflateBounded(const QByteArray& compressed, QByteArray& out, int64_t limit)
 {
     InflateStream z;
     if (inflateInit2(&z.stream, 16 + MAX_WBITS) != Z_OK)
@@ -39,9 +45,9 @@ SvgBytesOutcome inflateBounded(const QByteArray& compressed, QByteArray& out)
     qsizetype used = 0;
     for (;;) {
         if (out.size() - used < kChunk) {
-            if (out.size() >= kMaxSvgDocumentBytes)
+            if (out.size() >= limit)
                 return SvgBytesOutcome::TooLarge;
-            out.resize(std::min<qsizetype>(out.size() + std::max(kChunk, out.size()), kMaxSvgDocumentBytes));
+            out.resize(std::min<qsizetype>(out.size() + std::max(kChunk, out.size()), limit));
         }
         z.stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
         z.stream.avail_out = static_cast<uInt>(out.size() - used);
@@ -162,10 +168,10 @@ QByteArray rewritten(const QByteArray& document)
 
 } // namespace
 
-SvgBytesOutcome readSvgDocumentBytes(QIODevice& file, QByteArray& bytes)
+SvgBytesOutcome readSvgDocumentBytes(QIODevice& file, QByteArray& bytes, int64_t limit)
 {
     bytes.clear();
-    if (file.size() > kMaxSvgDocumentBytes)
+    if (file.size() > limit)
         return SvgBytesOutcome::TooLarge;
     try {
         const QByteArray raw = file.readAll();
@@ -173,7 +179,7 @@ SvgBytesOutcome readSvgDocumentBytes(QIODevice& file, QByteArray& bytes)
             bytes = raw;
             return SvgBytesOutcome::Read;
         }
-        const SvgBytesOutcome outcome = inflateBounded(raw, bytes);
+        const SvgBytesOutcome outcome = inflateBounded(raw, bytes, limit);
         if (outcome != SvgBytesOutcome::Read)
             bytes.clear();
         return outcome;
@@ -189,4 +195,61 @@ bool svgWithoutExternalReferences(const QByteArray& document, QByteArray& safe, 
     skipped = externalReferences(document, parsed);
     safe = !parsed ? QByteArray() : skipped.isEmpty() ? document : rewritten(document);
     return parsed;
+}
+
+namespace {
+
+// The document's bytes, inflated within bounds and without references to anything outside it.
+bool readSafeSvgBytes(QFile& file, const QString& path, QByteArray& bytes, DecodedImage& out, DecodeError& error)
+{
+    QByteArray document;
+    const int64_t limit = decodeLimits().maxSvgDocumentBytes;
+    switch (readSvgDocumentBytes(file, document, limit)) {
+    case SvgBytesOutcome::Read:
+        break;
+    case SvgBytesOutcome::TooLarge:
+        setError(error, path, QStringLiteral("too large (the SVG document is over %1)").arg(byteSizeText(limit)),
+                 QString());
+        return false;
+    case SvgBytesOutcome::Damaged:
+        setNotAnImage(error, path, "damaged or incomplete", QStringLiteral("compressed SVG data does not inflate"));
+        return false;
+    case SvgBytesOutcome::NoMemory:
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("SVG document"));
+        return false;
+    }
+    if (!svgWithoutExternalReferences(document, bytes, out.skippedReferences)) {
+        setError(error, path, QLatin1String(kNotAnImage), QStringLiteral("SVG document is not well-formed XML"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& error, const DecodeCancel* cancel)
+{
+    QByteArray bytes;
+    if (!readSafeSvgBytes(file, path, bytes, out, error))
+        return false;
+    QSvgRenderer renderer;
+    if (!renderer.load(bytes) || !renderer.isValid()) {
+        setError(error, path, QLatin1String(kNotAnImage), QStringLiteral("SVG document cannot be parsed"));
+        return false;
+    }
+    const QSizeF size = svgNominalSize(bytes, renderer);
+    if (!acceptSize(size.width(), size.height(), path, out, error))
+        return false;
+    QImage image(out.nWidth, out.nHeight, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        setError(error, path, QLatin1String(kNoMemory), QStringLiteral("QImage allocation"));
+        return false;
+    }
+    image.fill(Qt::transparent);
+    if (!renderSvgInTiles(renderer, image, cancel)) {
+        setStopped(error, path);
+        return false;
+    }
+    out.image = std::move(image);
+    return true;
 }
