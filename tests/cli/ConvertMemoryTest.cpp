@@ -1,5 +1,6 @@
-// Inputs that take more memory than the process may have: with its address space capped, the
-// converter refuses each with one line and exit status 1, never by aborting.
+// Inputs that take more memory than the process may have, and compressed files that inflate past the
+// decoder's bounds (set to 1 MiB here, so that the files stay small): with its address space capped,
+// the converter refuses each with one line and exit status 1, never by aborting.
 #include "DecodeTestFiles.h"
 #include "ProcessRun.h"
 
@@ -27,7 +28,11 @@ struct MemoryCase {
     std::vector<std::string> options;
     std::string messageStart; // the one line on standard error begins so
     std::string addressSpace = kAddressSpace;
+    std::vector<std::string> driverOptions = {}; // before the command word
 };
+
+// SVG documents and PDF streams bounded to 1 MiB.
+const std::vector<std::string> kSmallDecodeLimits{"--decode-limit-mib=1"};
 
 std::vector<MemoryCase> memoryCases()
 {
@@ -40,14 +45,18 @@ std::vector<MemoryCase> memoryCases()
          kSmallerAddressSpace},
         {"SvgzInflatingPastTheBound",
          "bomb.svgz",
-         [] { return gzipSvgInflatingTo(qint64(1) << 30); },
+         [] { return gzipSvgInflatingTo(qint64(4) << 20); },
          {},
-         "quillmark: bomb.svgz: too large (the SVG document is over 256 MiB)"},
+         "quillmark: bomb.svgz: too large (the SVG document is over 1 MiB)",
+         kAddressSpace,
+         kSmallDecodeLimits},
         {"PdfContentInflatingPastTheBound",
          "bomb.pdf",
-         [] { return pdfContentInflatingTo(qint64(600) << 20); },
+         [] { return pdfContentInflatingTo(qint64(4) << 20); },
          {},
-         "quillmark: bomb.pdf: too large (its contents inflate to over 512 MiB)"},
+         "quillmark: bomb.pdf: too large (its contents inflate to over 1 MiB)",
+         kAddressSpace,
+         kSmallDecodeLimits},
     };
 }
 
@@ -58,7 +67,9 @@ TEST_P(ConvertWithCappedMemory, RefusedWithOneLine)
     const MemoryCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(writeBytes(dir.filePath(QString::fromUtf8(c.fileName)), c.bytes()));
-    std::vector<std::string> args{c.addressSpace, QM_CONVERT_DRIVER, "convert"};
+    std::vector<std::string> args{c.addressSpace, QM_CONVERT_DRIVER};
+    args.insert(args.end(), c.driverOptions.begin(), c.driverOptions.end());
+    args.push_back("convert");
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {c.fileName, "-o", "out.svg"});
 
