@@ -1,8 +1,7 @@
 #include "PlainJpeg.h"
 
 #include "JpegDecompressor.h"
-
-#include "support/MemoryWarmer.h"
+#include "SpareCore.h"
 
 #include <cstring>
 #include <new>
@@ -136,12 +135,9 @@ PlainJpegOutcome decodePlainJpeg(const QByteArray& bytes, int32_t width, int32_t
     if (!pixels)
         return PlainJpegOutcome::NoMemory;
     int decoded = 0;
-    {
-        // The pages of the buffer are handed out on a second thread ahead of the decoder.
-        MemoryWarmer pages = MemoryWarmer::ahead(pixels.get(), bytesNeeded);
-        pages.warmAhead(bytesNeeded);
-        decoded = decodeRows(reader.info, reader.errors, pixels.get());
-    }
+    // The pages of the buffer are handed out on a second thread ahead of the decoder.
+    runWithPagesWarmedAhead(pixels.get(), bytesNeeded,
+                            [&] { decoded = decodeRows(reader.info, reader.errors, pixels.get()); });
     if (decoded != 1)
         return reader.errors.stopped ? PlainJpegOutcome::Stopped : PlainJpegOutcome::NotPlain;
     buffer = std::move(pixels);
