@@ -207,7 +207,9 @@ TEST_P(RelativeSteps, AddUpToEveryRoundedPointWithoutDrift)
         ASSERT_EQ(read[i], expected[i]) << "command " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Digits, RelativeSteps, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Digits, RelativeSteps, testing::Values(1, 2, 3), [](const testing::TestParamInfo<int>& info) {
+    return std::to_string(info.param) + (info.param == 1 ? "Digit" : "Digits");
+});
 
 TEST(CompactPathData, HasNoBlankLinesAndIsSmallerThanWholeNumbers)
 {

@@ -149,7 +149,10 @@ TEST_P(ReleaseWhereverReadsFall, DocumentOpens)
     EXPECT_TRUE(close(raster.at(101, 101), rgb(1, 0, 0), 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shifts, ReleaseWhereverReadsFall, testing::Values(0, 8, 45, 83));
+INSTANTIATE_TEST_SUITE_P(Shifts, ReleaseWhereverReadsFall, testing::Values(0, 8, 45, 83),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "After" + std::to_string(info.param) + "Squares";
+                         });
 
 struct OpenRow {
     const char* name;
