@@ -121,7 +121,9 @@ TEST_P(SeveralJobs, SameFilesAndLinesAsOneJob)
 INSTANTIATE_TEST_SUITE_P(Batches, SeveralJobs,
                          ::testing::Values(JobsCase{"EdgeTwoJobs", "edge", "2"},
                                            JobsCase{"ColourThreeJobs", "color", "3"},
-                                           JobsCase{"GreyMoreJobsThanInputs", "gray", "16"}),
+                                           JobsCase{"GreyMoreJobsThanInputs", "gray", "16"},
+                                           JobsCase{"BlackAndWhiteTwoJobs", "bw", "2"},
+                                           JobsCase{"LineArtFourJobs", "centerline", "4"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SeveralJobs, DefaultIsOneJobPerCoreWithTheSameResult)
