@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Converts every sample image in Edge and Colour mode (defaults otherwise) and compares each SVG's
-# SHA-256 with the recorded one. Exit 77 (skipped) when the sample images are not there.
+# Converts every sample image in each mode the list names (Edge, Colour, Black and White, Line art;
+# defaults otherwise) and compares each SVG's SHA-256 with the recorded one. Exit 77 (skipped) when the
+# sample images are not there.
 set -uo pipefail
 quillmark=$1
 images=$2
