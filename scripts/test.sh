@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test suite four ways:
 #   1. a normal build: every suite (core, writers, command line, window);
 #   2. the plain kernels only (QM_SIMD off): every suite again;
-#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core and the writers,
+#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core, the writers, the decoders and the window,
 #      then the tracer's and the decoders' fuzz targets on a fixed number of inputs each (clang, libFuzzer);
 #   4. ThreadSanitizer: the engine's threading suites.
 # Ends with one summary line over all runs; exits non-zero when any test failed.
@@ -63,8 +63,10 @@ else
   echo "plain-kernel build failed"; status=1; failed=$((failed + 1))
 fi
 
-if build build-asan all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=address -DQM_BUILD_APP=OFF; then
-  run_ctest build-asan -LE "^(gui|cli|packaging|fuzz)$"
+# The window's Qt Tests run here too (offscreen, and the session under Xvfb); what D-Bus and Qt's PDF
+# library keep at exit is suppressed (tests/app/lsan.supp), our own leaks are still reported.
+if build build-asan all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=address; then
+  LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/app/lsan.supp} run_ctest build-asan -LE "^(cli|packaging|fuzz)$"
 else
   echo "AddressSanitizer build failed"; status=1; failed=$((failed + 1))
 fi
