@@ -115,9 +115,9 @@ public:
     void setBGray(bool v) { m_bGray = v; }
     void setBScanStack(bool v) { m_settings.scanStack = v; }
 
-    // What the window holds, read by its tests. The controls themselves are reached through
-    // widgets() and exportPanel(); the delayed messages and prompts by their object names.
-    // Every setting the engine is handed, as the controls show them.
+    // What the window holds, read by its tests; its timers and prompts are found by their object names
+    // ("startVectorTimer", "errorBox", ...). Every setting the engine is handed, as the controls show
+    // them.
     const TraceSettings& settings() const { return m_settings; }
     // The Color row's Gray choice, kept in the other modes.
     bool bGray() const { return m_bGray; }
@@ -129,6 +129,7 @@ public:
     const TraceImage& traceImageRecord() const { return m_traceImage; }
     const std::vector<TraceResult>& traceResults() const;
     TraceImageEngineHandle engine() const { return m_traceImageEngineHandle; }
+    // The controls and views a person uses, and the save dialog with its format pop-up.
     const MainWindowWidgets& widgets() const { return m_ui; }
     ExportPanel* exportPanel() const { return m_exportPanel; }
 
@@ -219,6 +220,8 @@ private:
     bool m_bImportStopped = false;
     ImageDecoder* m_imageDecoder = nullptr;
     QPointer<QFileDialog> m_openPanel;
+    // The open prompts and message, children of the window named "alertRate", "alertHowToUse" and
+    // "errorBox".
     QPointer<QMessageBox> m_alertRate;
     QPointer<QMessageBox> m_alertHowToUse;
     QPointer<QMessageBox> m_alertError;
