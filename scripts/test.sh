@@ -83,8 +83,8 @@ fi
 
 if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests tracer_tests \
      quantize_threading_tests block_cache_tests bilateral_smooth_tests memory_warmer_tests preview_buffer_tests \
-     engine_keep_transparency_tests engine_black_white_tests engine_centerline_tests edge_detector_tests \
-     distance_map_tests engine_detail_tests enlarge_cubic_tests -- \
+     spare_core_tests engine_keep_transparency_tests engine_black_white_tests engine_centerline_tests \
+     edge_detector_tests distance_map_tests engine_detail_tests enlarge_cubic_tests -- \
      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer;quantize"; then
   run_ctest build-tsan -L threading
 else
