@@ -10,15 +10,19 @@
 #include <QButtonGroup>
 #include <QDataStream>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 void setUpDesktopTest(QApplication& app, QTranslator& translator, const QTemporaryDir& dir)
 {
@@ -196,4 +200,20 @@ QMessageBox* alertHowToUseBox(const RootViewController* controller)
 QAbstractButton* modeButton(const RootViewController* controller, int row)
 {
     return controller->widgets().m_radioGroup->button(row);
+}
+
+std::shared_ptr<QList<Shown>> recordStates(RootViewController* controller)
+{
+    auto list = std::make_shared<QList<Shown>>();
+    const MainWindowWidgets& ui = controller->widgets();
+    QObject::connect(controller, &RootViewController::processStateShown, controller, [controller, &ui, list](int code) {
+        list->append({code, ui.m_processStateLabel->text(), ui.m_tabView->currentIndex(),
+                      ui.m_progressIndicator->isVisibleTo(controller)});
+    });
+    return list;
+}
+
+int countCode(const QList<Shown>& list, int code)
+{
+    return int(std::count_if(list.begin(), list.end(), [code](const Shown& s) { return s.code == code; }));
 }

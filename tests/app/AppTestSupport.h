@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -62,3 +63,15 @@ QMessageBox* alertRateBox(const RootViewController* controller);
 QMessageBox* alertHowToUseBox(const RootViewController* controller);
 // The mode button of a ModeRow.
 QAbstractButton* modeButton(const RootViewController* controller, int row);
+
+// A state the controller showed, with its state text, the tab shown and whether the busy bar showed.
+struct Shown {
+    int code;
+    QString text;
+    int tab;
+    bool busy;
+};
+// Records every state the controller shows from now on, as it showed it.
+std::shared_ptr<QList<Shown>> recordStates(RootViewController* controller);
+// How many of the states recorded have code.
+int countCode(const QList<Shown>& list, int code);
