@@ -147,12 +147,15 @@ def jobs_for(prepared, quillmark, known_options, tolerances):
     for mode in prepared.sample.modes:
         series = settings.SERIES + (settings.COLOUR_SERIES if mode == "color" else [])
         series += settings.TRANSPARENT_SERIES if alpha and mode == "color" else []
+        series += settings.preset_series(prepared.sample.kind)
         for name, options, needs in series:
             if not set(needs) <= known_options:
                 continue
             for setting, point_options in settings.quillmark_points(mode, prepared.cutoff, tolerances):
                 svg = prepared.scratch / ("%s-q-%s-%s.svg" % (mode, name, setting)).replace(" ", "_")
-                command = [quillmark, "convert", "-q", *point_options, *options, str(prepared.image), "-o", str(svg)]
+                # A preset comes first, so that the point's own options change it.
+                ordered = [*options, *point_options] if options[:1] == ["--preset"] else [*point_options, *options]
+                command = [quillmark, "convert", "-q", *ordered, str(prepared.image), "-o", str(svg)]
                 jobs.append(Job(prepared, mode, "quillmark", name, setting, command, svg))
         for tool, setting, colours, options in settings.peer_points(mode):
             svg = prepared.scratch / ("%s-%s-%s.svg" % (mode, tool, setting)).replace(" ", "_")
@@ -195,7 +198,7 @@ def run_job(job, timeout):
 def known_quillmark_options(quillmark):
     """Which of the options that the series need this quillmark's convert --help lists."""
     text = subprocess.run([quillmark, "convert", "--help"], capture_output=True).stdout.decode(errors="replace")
-    return {option for option in ("--precision", "--detail", "--palette") if option in text}
+    return {option for option in ("--precision", "--detail", "--palette", "--preset") if option in text}
 
 
 def frozen_copy(quillmark):

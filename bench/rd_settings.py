@@ -18,6 +18,16 @@ COLOUR_SERIES = [
     ("clean", ["--palette", "clean"], ("--palette",)),
     ("p1 clean", ["--precision", "1", "--palette", "clean"], ("--precision", "--palette")),
 ]
+# The preset of each kind of sample, run as a series: the preset first, each point's options after it.
+PRESET_OF_KIND = {"logo": "logo", "clipart": "clipart", "photo": "photo", "lineart": "lineart"}
+
+
+def preset_series(kind):
+    """The series of the preset for a kind of sample, if it has one."""
+    preset = PRESET_OF_KIND.get(kind)
+    return [("preset " + preset, ["--preset", preset], ("--preset",))] if preset else []
+
+
 # Over grey, a transparent picture is only fair to a trace that keeps its transparency.
 TRANSPARENT_SERIES = [
     ("today kt", ["--keep-transparency"], ()),
