@@ -14,13 +14,22 @@ namespace {
 // The comments cairo writes before the drawing end with this line; nothing after it is changed.
 constexpr std::string_view kEndOfPageSetup = "%%EndPageSetup\n";
 
+// Below the last digit of the exact box: a side of 48.000000000000004 points is 48 whole points.
+constexpr double kWholeBoxSlack = 1e-7;
+
+// The whole points that hold a side.
+int64_t wholePoints(double points)
+{
+    return static_cast<int64_t>(std::ceil(points - kWholeBoxSlack));
+}
+
 // "%%BoundingBox: 0 0 W H" in whole points that hold the page.
 std::string wholeBox(std::string_view comment, double widthPoints, double heightPoints)
 {
     NumberText w;
     NumberText h;
-    return std::string(comment) + ": 0 0 " + std::string(formatInteger(static_cast<int64_t>(std::ceil(widthPoints)), w))
-        + " " + std::string(formatInteger(static_cast<int64_t>(std::ceil(heightPoints)), h)) + "\n";
+    return std::string(comment) + ": 0 0 " + std::string(formatInteger(wholePoints(widthPoints), w)) + " "
+        + std::string(formatInteger(wholePoints(heightPoints), h)) + "\n";
 }
 
 std::string hiResBox(double widthPoints, double heightPoints)
