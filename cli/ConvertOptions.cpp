@@ -59,11 +59,12 @@ bool parseNumber(const std::string& option, const std::string& text, const Trace
     return true;
 }
 
-// "1.34": the shortest text that reads back as the same number, in the C locale.
+// "1.34", "100000": the shortest text without an exponent that reads back as the same number, in the
+// C locale.
 std::string realText(double value)
 {
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
@@ -244,7 +245,12 @@ bool applySize(const OptionName& option, const std::string& shown, const std::st
         return parseReal(shown, value, kOutputResolution, output.sizeValue, problem);
     }
     output.size = option.kind == OptionKind::Width ? SizeRequest::Width : SizeRequest::Height;
-    return parseOutputLength(shown, value, output.sizeValue, problem);
+    if (parseOutputLength(value, output.sizeValue))
+        return true;
+    problem = shown + " takes a length from " + realText(kOutputLengthMillimetres.minimum) + "mm to "
+        + realText(kOutputLengthMillimetres.maximum) + "mm with mm, cm, in or pt (as 100mm or 4in), not '"
+        + printableName(value) + "'";
+    return false;
 }
 
 bool applyOption(const OptionName& option, const std::string& shown, const std::string& value, ConvertOptions& options,

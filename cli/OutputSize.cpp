@@ -1,7 +1,5 @@
 #include "OutputSize.h"
 
-#include "PrintableName.h"
-
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -22,14 +20,6 @@ constexpr LengthUnit kLengthUnits[] = {
     {"pt", 1.0},
 };
 
-// "0.01" from 0.01: the shortest text that reads back as the number.
-std::string shortText(double value)
-{
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 // The points of "<number><unit>"; NaN when the text is not one.
 double lengthPoints(std::string_view text)
 {
@@ -48,17 +38,13 @@ double lengthPoints(std::string_view text)
 
 } // namespace
 
-bool parseOutputLength(const std::string& option, const std::string& text, double& points, std::string& problem)
+bool parseOutputLength(const std::string& text, double& points)
 {
     const double read = lengthPoints(text);
     const double millimetres = read * kMillimetresPerPoint;
     if (std::isnan(read) || millimetres < kOutputLengthMillimetres.minimum
-        || millimetres > kOutputLengthMillimetres.maximum) {
-        problem = option + " takes a length from " + shortText(kOutputLengthMillimetres.minimum) + "mm to "
-            + shortText(kOutputLengthMillimetres.maximum) + "mm with mm, cm, in or pt (as 100mm or 4in), not '"
-            + printableName(text) + "'";
+        || millimetres > kOutputLengthMillimetres.maximum)
         return false;
-    }
     points = read;
     return true;
 }

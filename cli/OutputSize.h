@@ -23,9 +23,9 @@ constexpr TraceParameterRealRange kOutputResolution{1.0, 100000.0, 72.0};
 // finest step, to 100 m, longer than any roll a cutter or plotter takes.
 constexpr TraceParameterRealRange kOutputLengthMillimetres{0.01, 100000.0, 0.0};
 
-// Reads a length with its unit, "100mm", "10.5cm", "4in" or "288pt", into points. Refuses another
-// unit, a missing one and a length out of kOutputLengthMillimetres with one line naming `option`.
-bool parseOutputLength(const std::string& option, const std::string& text, double& points, std::string& problem);
+// Reads a length with its unit, "100mm", "10.5cm", "4in" or "288pt", into points. Returns false for
+// another unit, a missing one and a length out of kOutputLengthMillimetres.
+bool parseOutputLength(const std::string& text, double& points);
 
 // The writers' settings for a picture of width × height pixels (both at least 1): the precision, the
 // points per pixel the size asks for, and cut lines.
