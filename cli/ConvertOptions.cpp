@@ -65,11 +65,12 @@ bool parseNumber(const std::string& option, const std::string& text, const Trace
     return true;
 }
 
-// "1.34": the shortest text that reads back as the same number, in the C locale.
+// "1.34", "100000": the shortest text without an exponent that reads back as the same number, in the
+// C locale.
 std::string realText(double value)
 {
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
@@ -150,7 +151,11 @@ enum class OptionKind {
     Precision,
     Detail,
     Palette,
-    Preset
+    Preset,
+    Dpi,
+    Width,
+    Height,
+    CutLines
 };
 
 struct OptionName {
@@ -185,6 +190,10 @@ constexpr OptionName kOptions[] = {
     {0, "detail", OptionKind::Detail, true},
     {0, "palette", OptionKind::Palette, true},
     {0, "preset", OptionKind::Preset, true},
+    {0, "dpi", OptionKind::Dpi, true},
+    {0, "width", OptionKind::Width, true},
+    {0, "height", OptionKind::Height, true},
+    {0, "cut-lines", OptionKind::CutLines, false},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -269,6 +278,7 @@ struct ParseState {
     bool version = false;
     bool formatGiven = false;
     bool precisionGiven = false;
+    std::string sizeOption; // the first of --dpi, --width and --height given
 };
 
 // --preset NAME: every trace setting takes the preset's value; options after it change them again.
@@ -286,6 +296,37 @@ bool applyPreset(const std::string& value, TraceSettings& trace, ParseState& sta
     // The preset's precision stands unless --precision follows.
     state.precisionGiven = true;
     return true;
+}
+
+// One size a run: a second, different size option is refused.
+bool claimSize(const std::string& shown, ParseState& state, std::string& problem)
+{
+    if (!state.sizeOption.empty() && state.sizeOption != shown) {
+        problem = state.sizeOption + " and " + shown
+            + " cannot be used together: give one of --dpi, --width and --height; the other side follows in "
+              "proportion";
+        return false;
+    }
+    state.sizeOption = shown;
+    return true;
+}
+
+bool applySize(const OptionName& option, const std::string& shown, const std::string& value, OutputChoices& output,
+               ParseState& state, std::string& problem)
+{
+    if (!claimSize(shown, state, problem))
+        return false;
+    if (option.kind == OptionKind::Dpi) {
+        output.size = SizeRequest::Resolution;
+        return parseReal(shown, value, kOutputResolution, output.sizeValue, problem);
+    }
+    output.size = option.kind == OptionKind::Width ? SizeRequest::Width : SizeRequest::Height;
+    if (parseOutputLength(value, output.sizeValue))
+        return true;
+    problem = shown + " takes a length from " + realText(kOutputLengthMillimetres.minimum) + "mm to "
+        + realText(kOutputLengthMillimetres.maximum) + "mm with mm, cm, in or pt (as 100mm or 4in), not '"
+        + printableName(value) + "'";
+    return false;
 }
 
 bool applyOption(const OptionName& option, const std::string& shown, const std::string& value, ConvertOptions& options,
@@ -307,8 +348,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         }
         const auto format = outputFormatFromPath(value);
         if (!format) {
-            problem
-                = "cannot tell the format of '" + printableName(value) + "': use the extension .pdf, .ai, .svg or .dxf";
+            problem = "cannot tell the format of '" + printableName(value) + "': use the extension "
+                + outputFormatList(".");
             return false;
         }
         options.outputs.push_back({value, *format});
@@ -324,7 +365,7 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Format: {
         const auto format = outputFormatFromName(value);
         if (!format) {
-            problem = "--format takes pdf, ai, svg or dxf, not '" + printableName(value) + "'";
+            problem = "--format takes " + outputFormatList() + ", not '" + printableName(value) + "'";
             return false;
         }
         options.directoryFormat = *format;
@@ -372,6 +413,13 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         return parsePalette(value, options.trace.palette, problem);
     case OptionKind::Preset:
         return applyPreset(value, options.trace, state, problem);
+    case OptionKind::Dpi:
+    case OptionKind::Width:
+    case OptionKind::Height:
+        return applySize(option, shown, value, options.output, state, problem);
+    case OptionKind::CutLines:
+        options.output.cutLines = true;
+        return true;
     }
     return false;
 }
@@ -417,11 +465,11 @@ bool checkCombination(const ConvertOptions& options, const ParseState& state, st
     else if (!options.outputs.empty() && (toDirectory || (state.formatGiven && !writesToStandardOutput(options))))
         problem = "-o cannot be combined with -d or -f: the extension of each -o file gives its format";
     else if (writesToStandardOutput(options) && !state.formatGiven)
-        problem = "-o - (standard output) needs -f FORMAT (pdf, ai, svg or dxf)";
+        problem = "-o - (standard output) needs -f FORMAT (" + outputFormatList() + ")";
     else if (options.outputs.empty() && !toDirectory)
         problem = "no output: give -o FILE, or -d DIR with -f FORMAT";
     else if (toDirectory && !state.formatGiven)
-        problem = "-d needs -f FORMAT (pdf, ai, svg or dxf)";
+        problem = "-d needs -f FORMAT (" + outputFormatList() + ")";
     else if (!options.outputs.empty() && options.inputs.size() > 1)
         problem = "-o takes a single input; for several inputs use -d DIR -f FORMAT";
     return problem.empty();
@@ -534,7 +582,7 @@ std::string convertUsageText()
            "       quillmark convert [options] INPUT... -d DIR -f FORMAT\n"
            "       quillmark convert [options] INPUT -o - -f FORMAT\n"
            "\n"
-           "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
+           "Traces raster images into filled outlines and writes them as PDF, AI, EPS, SVG or DXF.\n"
            "\n"
            "  -m, --mode edge|color|gray|bw|centerline|pixel\n"
            "                               edge (default): black edge lines; color: one layer per colour;\n"
@@ -616,13 +664,30 @@ std::string convertUsageText()
           "                               these, as #rrggbb values separated by commas, or a GIMP\n"
           "                               palette file; each pixel takes the nearest. Default: the\n"
           "                               octree's -c colours of the smoothed picture\n"
-        + presetUsageText()
-        + "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
-          "                               may be given several times, with a single INPUT; all are\n"
-          "                               written or none is. -o - with -f FORMAT writes to standard\n"
-          "                               output; a device or a FIFO is written into, never replaced\n"
+        + presetUsageText() + "      --dpi N                  the picture's resolution: a pixel is 1/N inch; "
+        + realText(kOutputResolution.minimum) + " to " + realText(kOutputResolution.maximum)
+        + "\n"
+          "      --width LENGTH           the drawing's width, as 100mm, 10cm, 4in or 288pt; the height\n"
+          "                               follows in proportion\n"
+          "      --height LENGTH          the drawing's height; the width follows in proportion.\n"
+          "                               One of --dpi, --width and --height: SVG then gives its size\n"
+          "                               in mm, PDF, AI and EPS pages have it, DXF draws in\n"
+          "                               millimetres. Without them a pixel is a point (1/72 inch)\n"
+          "      --cut-lines              SVG, PDF, AI and EPS: every outline a hairline stroke of its\n"
+          "                               layer's colour without fill, for cutting and laser software;\n"
+          "                               centerline strokes stay strokes of their width\n"
+          "  -o, --output FILE            format from the extension, in any letter case:\n"
+          "                               "
+        + outputFormatList(".")
+        + "; may be given several times,\n"
+          "                               with a single INPUT; all are written or none is. -o - with\n"
+          "                               -f FORMAT writes to standard output; a device or a FIFO is\n"
+          "                               written into, never replaced\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
-          "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR, or to -o -\n"
+          "  -f, --format FORMAT          the format of the files written to DIR, or to -o -:\n"
+          "                               "
+        + outputFormatList()
+        + "\n"
           "  -q, --quiet                  print nothing but errors\n"
           "  -j, --jobs N                 inputs converted at once, "
         + std::to_string(kConvertJobs.minimum) + " to " + std::to_string(kConvertJobs.maximum)
@@ -632,6 +697,9 @@ std::string convertUsageText()
           "  -v, --verbose                also say when memory lets fewer inputs run at once\n"
           "  -h, --help                   show this text\n"
           "      --version                show the version\n"
+          "\n"
+          "Example, a logo 100 mm wide as cut lines for a vinyl cutter:\n"
+          "  quillmark convert logo.png --width 100mm --cut-lines -o logo.eps\n"
           "\n"
           "Exit status: 0 when every input was converted (a picture with nothing to draw gives an\n"
           "empty drawing), 1 when any failed, 2 for a usage error.\n";

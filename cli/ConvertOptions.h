@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OutputFormat.h"
+#include "OutputSize.h"
 #include "TraceParameters.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ std::string storedPath(const OutputTarget& target);
 std::string shownTarget(const OutputTarget& target);
 
 struct ConvertOptions {
-    TraceSettings trace; // the mode and the values handed to the engine
+    TraceSettings trace;  // the mode and the values handed to the engine
+    OutputChoices output; // --dpi, --width, --height and --cut-lines, handed to the writers
     bool quiet = false;
     std::vector<std::string> inputs;
     std::vector<OutputTarget> outputs; // -o, with one input; "-o -" takes the format of -f

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The header's codes for a drawing in millimetres: $INSUNITS 4 is millimetres, $MEASUREMENT 1 metric.
+constexpr int64_t kInsertUnitsMillimetres = 4;
+constexpr int64_t kMeasurementMetric = 1;
+
+// A flattened stroke keeps within this many pixels of its curve: finer than any pen or blade follows.
+constexpr double kFlatnessPixels = 0.1;
+
 // A point in drawing coordinates (y upwards).
 struct dxf_dpoint {
     double x;
@@ -23,10 +30,12 @@ struct dxf_dpoint {
 // Writes the groups of one drawing; keeps the current point between segments.
 class DxfText {
 public:
-    DxfText(LineList& lines, int32_t height, const CoordinateFormat& format)
+    DxfText(LineList& lines, int32_t height, const OutputSettings& settings)
         : m_lines(lines),
           m_height(static_cast<float>(height)),
-          m_format(format)
+          m_format(settings),
+          m_millimetres(settings.physicalSize),
+          m_unitsPerPixel(settings.physicalSize ? settings.pointsPerPixel * kMillimetresPerPoint : 1.0)
     {
     }
 
@@ -69,9 +78,13 @@ public:
     void stroke(const TracePath& path, int colorNumber, double width);
 
 private:
-    // Without digits y is turned in float arithmetic, as the drawings always were.
+    // Without digits and in pixels y is turned in float arithmetic, as the drawings always were.
     dxf_dpoint convert(const TracePoint& p) const
     {
+        if (m_millimetres) {
+            return {m_format.drawn(p.x) * m_unitsPerPixel,
+                    (static_cast<double>(m_height) - m_format.drawn(p.y)) * m_unitsPerPixel};
+        }
         if (!m_format.keepsFractions()) {
             return {static_cast<double>(p.x), static_cast<double>(m_height - p.y)};
         }
@@ -95,6 +108,8 @@ private:
     LineList& m_lines;
     float m_height;
     CoordinateFormat m_format;
+    bool m_millimetres;     // a size was asked for: the drawing is in millimetres
+    double m_unitsPerPixel; // drawing units in a pixel: 1, or millimetres
     // Groups are gathered here and reach the line list a few kilobytes at a time.
     char m_pending[8192];
     size_t m_pendingSize = 0;
@@ -114,9 +129,15 @@ void DxfText::header(int32_t width, int32_t height)
     group(20, 0.0);
     group(30, 0.0);
     group(9, "$EXTMAX");
-    group(10, static_cast<double>(width));
-    group(20, static_cast<double>(height));
+    group(10, static_cast<double>(width) * m_unitsPerPixel);
+    group(20, static_cast<double>(height) * m_unitsPerPixel);
     group(30, 0.0);
+    if (m_millimetres) {
+        group(9, "$INSUNITS");
+        integerGroup(70, kInsertUnitsMillimetres);
+        group(9, "$MEASUREMENT");
+        integerGroup(70, kMeasurementMetric);
+    }
     group(0, "ENDSEC");
 }
 
@@ -164,8 +185,8 @@ void DxfText::stroke(const TracePath& path, int colorNumber, double width)
     group(8, "0");
     integerGroup(66, 1);
     integerGroup(70, path.bClosed ? 1 : 0);
-    group(40, width);
-    group(41, width);
+    group(40, width * m_unitsPerPixel);
+    group(41, width * m_unitsPerPixel);
     integerGroup(62, colorNumber);
     for (PathWalk walk(path); !walk.isDone(); walk.next()) {
         const PathSegment& segment = walk.segment();
@@ -194,12 +215,12 @@ void DxfText::stroke(const TracePath& path, int colorNumber, double width)
 }
 
 // The cubic curve as equal steps of its parameter, as many as keep every piece within a tenth of a
-// unit of the curve (Wang's bound on the second differences); writes the points after a.
+// pixel of the curve (Wang's bound on the second differences); writes the points after a.
 void DxfText::flattenedBezier(const dxf_dpoint& a, const dxf_dpoint& p1, const dxf_dpoint& p2, const dxf_dpoint& b)
 {
     const double d1 = std::hypot(a.x - 2 * p1.x + p2.x, a.y - 2 * p1.y + p2.y);
     const double d2 = std::hypot(p1.x - 2 * p2.x + b.x, p1.y - 2 * p2.y + b.y);
-    const double tolerance = 0.1;
+    const double tolerance = kFlatnessPixels * m_unitsPerPixel;
     const int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * std::max(d1, d2) / tolerance))), 1, 256);
     for (int i = 1; i <= pieces; ++i) {
         const double t = static_cast<double>(i) / pieces;
@@ -277,7 +298,7 @@ std::string buildDxfText(const std::vector<TraceResult>& results, int32_t width,
 {
     LineList lines;
     lines.reserve(estimatedDxfSize(results));
-    DxfText text(lines, height, CoordinateFormat(settings));
+    DxfText text(lines, height, settings);
     text.header(width, height);
     text.group(0, "SECTION");
     text.group(2, "ENTITIES");

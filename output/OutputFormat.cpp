@@ -6,10 +6,11 @@
 namespace {
 
 constexpr ExportFormat kExportFormats[] = {
-    {OutputFormat::Pdf, "pdf", {"pdf", "svg", "ai", "dxf"}, exportPDF},
-    {OutputFormat::Svg, "svg", {"svg", "pdf", "ai", "dxf"}, exportSVG},
-    {OutputFormat::Ai, "ai", {"ai", "pdf", "svg", "dxf"}, exportAI},
-    {OutputFormat::Dxf, "dxf", {"dxf", "svg", "ai", "pdf"}, exportDXF},
+    {OutputFormat::Pdf, "pdf", {"pdf", "svg", "ai", "dxf", "eps"}, exportPDF},
+    {OutputFormat::Svg, "svg", {"svg", "pdf", "ai", "dxf", "eps"}, exportSVG},
+    {OutputFormat::Ai, "ai", {"ai", "pdf", "svg", "dxf", "eps"}, exportAI},
+    {OutputFormat::Dxf, "dxf", {"dxf", "svg", "ai", "pdf", "eps"}, exportDXF},
+    {OutputFormat::Eps, "eps", {"eps", "pdf", "ai", "svg", "dxf"}, exportEPS},
 };
 
 std::string lowerCase(std::string text)
@@ -48,6 +49,18 @@ std::optional<OutputFormat> outputFormatFromPath(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
         return std::nullopt;
     return outputFormatFromName(path.substr(dot + 1));
+}
+
+std::string outputFormatList(const std::string& prefix)
+{
+    std::string list;
+    const std::span<const ExportFormat> formats = exportFormats();
+    for (size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == formats.size() ? " or " : ", ";
+        list += prefix + formats[i].name;
+    }
+    return list;
 }
 
 const char* outputFormatExtension(OutputFormat format)

@@ -60,11 +60,20 @@ uint32_t layerColour(const TraceResult& layer)
         + static_cast<uint32_t>(layer.nBlue);
 }
 
-// "<path fill="#rrggbb" stroke="none" d="" and the line feed that begins the path data.
-std::string fillOpening(const TraceResult& layer)
+// A cut line's stroke-width in units of the viewBox: far below the 0.001 inch up to which cutting
+// software takes a line for a cut, whatever the size asked for.
+constexpr std::string_view kHairlineWidth = "0.001";
+
+// "<path fill="#rrggbb" stroke="none" d="" and the line feed that begins the path data; as cut lines
+// the outlines are instead hairline strokes of the layer's colour without fill.
+std::string fillOpening(const TraceResult& layer, bool cutLines)
 {
     NumberText number;
-    return "<path fill=\"#" + std::string(formatHex6(layerColour(layer), number)) + "\" stroke=\"none\" d=\"\n";
+    const std::string colour(formatHex6(layerColour(layer), number));
+    if (cutLines)
+        return "<path fill=\"none\" stroke=\"#" + colour + "\" stroke-width=\"" + std::string(kHairlineWidth)
+            + "\" d=\"\n";
+    return "<path fill=\"#" + colour + "\" stroke=\"none\" d=\"\n";
 }
 
 // The opening of a stroked layer's element: unfilled strokes of the layer's width with round ends and
@@ -100,9 +109,9 @@ struct LayerPlaces {
 // limit is cut whenever it does: the paths from the last place where a cut is allowed (before a
 // shape; before any stroke) move into a new element of the same opening. Only that tail moves, so
 // the text is built in place.
-LayerPlaces appendLayer(LineList& lines, const TraceResult& layer, const CoordinateFormat& format)
+LayerPlaces appendLayer(LineList& lines, const TraceResult& layer, const CoordinateFormat& format, bool cutLines)
 {
-    const std::string opening = layer.bStroked ? strokeOpening(layer, format) : fillOpening(layer);
+    const std::string opening = layer.bStroked ? strokeOpening(layer, format) : fillOpening(layer, cutLines);
     const std::string_view closing = layer.bStroked ? kStrokeClosing : kFillClosing;
     const std::string cut = std::string(closing) + std::string(kCutBlanks, ' ') + "\n" + opening;
     LayerPlaces places{lines.text().size(), {}};
@@ -168,6 +177,17 @@ void releaseLongStretches(LineList& lines, const std::vector<LayerPlaces>& layer
     lines.insertAll(insertions);
 }
 
+// The length of `pixels` at the size asked for, as "84.67mm": hundredths of a millimetre, finer than a
+// cutter's or a printer's step.
+std::string millimetreText(int32_t pixels, const OutputSettings& settings)
+{
+    constexpr int32_t kMillimetreDigits = 2;
+    const CoordinateFormat format = CoordinateFormat::withDigits(kMillimetreDigits);
+    NumberText number;
+    const double millimetres = pixels * settings.pointsPerPixel * kMillimetresPerPoint;
+    return std::string(formatSteps(format.steps(millimetres), kMillimetreDigits, true, number)) + "mm";
+}
+
 } // namespace
 
 std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width, int32_t height,
@@ -184,10 +204,10 @@ std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width,
     std::string_view wText = formatFixed6(static_cast<float>(width), w);
     std::string_view hText = formatFixed6(static_cast<float>(height), h);
     lines.appendPart(" width=\"");
-    lines.appendPart(wText);
-    lines.appendPart("pt\" height=\"");
-    lines.appendPart(hText);
-    lines.appendPart("pt\" viewBox=\"0 0 ");
+    lines.appendPart(settings.physicalSize ? millimetreText(width, settings) : std::string(wText) + "pt");
+    lines.appendPart("\" height=\"");
+    lines.appendPart(settings.physicalSize ? millimetreText(height, settings) : std::string(hText) + "pt");
+    lines.appendPart("\" viewBox=\"0 0 ");
     lines.appendPart(wText);
     lines.appendPart(" ");
     lines.appendPart(hText);
@@ -197,7 +217,7 @@ std::string buildSvgText(const std::vector<TraceResult>& results, int32_t width,
     const CoordinateFormat format(settings);
     std::vector<LayerPlaces> layers;
     for (size_t i = results.size(); i-- > 0;) {
-        layers.push_back(appendLayer(lines, results[i], format));
+        layers.push_back(appendLayer(lines, results[i], format, settings.cutLines));
     }
     lines.append("</svg>\n");
     releaseLongStretches(lines, layers);

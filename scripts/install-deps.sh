@@ -10,7 +10,7 @@ packages=(
   qt6-tools-dev-tools qt6-translations-l10n
   libcairo2-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin qpdf poppler-utils python3-ezdxf python3-numpy python3-pil fonts-dejavu-core
+  librsvg2-bin qpdf poppler-utils ghostscript python3-ezdxf python3-numpy python3-pil fonts-dejavu-core
   xvfb xauth x11-utils imagemagick
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file man-db locales

@@ -141,12 +141,12 @@ private slots:
             QFileDialog* panel = c->exportPanel()->savePanel();
             QVERIFY(panel && panel->isVisible());
             QCOMPARE(panel->windowModality(), Qt::WindowModal);
-            QCOMPARE(c->exportPanel()->encodingPopUp()->count(), 4);
+            QCOMPARE(c->exportPanel()->encodingPopUp()->count(), 5);
             QCOMPARE(c->exportPanel()->encodingPopUp()->currentText(), QStringLiteral("pdf"));
             QCOMPARE(panel->defaultSuffix(), QStringLiteral("pdf"));
             nameEdit(panel)->setText(QStringLiteral("drawing.pdf"));
             const QList<QPair<QString, QString>> steps
-                = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"}, {"ai", "drawing.ai"}};
+                = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"}, {"ai", "drawing.ai"}, {"eps", "drawing.eps"}};
             for (const auto& [format, name] : steps) {
                 c->exportPanel()->encodingPopUp()->setCurrentText(format);
                 c->pressPopUpButton();
@@ -164,13 +164,15 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("nameFilter");
         QTest::newRow("pdf") << 0 << "pdf"
-                             << "pdf, svg, ai, dxf (*.pdf *.svg *.ai *.dxf)";
+                             << "pdf, svg, ai, dxf, eps (*.pdf *.svg *.ai *.dxf *.eps)";
         QTest::newRow("svg") << 1 << "svg"
-                             << "svg, pdf, ai, dxf (*.svg *.pdf *.ai *.dxf)";
+                             << "svg, pdf, ai, dxf, eps (*.svg *.pdf *.ai *.dxf *.eps)";
         QTest::newRow("ai") << 2 << "ai"
-                            << "ai, pdf, svg, dxf (*.ai *.pdf *.svg *.dxf)";
+                            << "ai, pdf, svg, dxf, eps (*.ai *.pdf *.svg *.dxf *.eps)";
         QTest::newRow("dxf") << 3 << "dxf"
-                             << "dxf, svg, ai, pdf (*.dxf *.svg *.ai *.pdf)";
+                             << "dxf, svg, ai, pdf, eps (*.dxf *.svg *.ai *.pdf *.eps)";
+        QTest::newRow("eps") << 4 << "eps"
+                             << "eps, pdf, ai, svg, dxf (*.eps *.pdf *.ai *.svg *.dxf)";
     }
     void dialogShowsTheTypesOfTheChosenFormat()
     {
@@ -198,6 +200,8 @@ private slots:
                                         << "dxf";
         QTest::newRow("ai") << "drawing.ai"
                             << "ai";
+        QTest::newRow("eps") << "cut.eps"
+                             << "eps";
         QTest::newRow("unknown extension keeps the choice") << "notes.txt"
                                                             << "svg";
         QTest::newRow("no extension keeps the choice") << "plain"
@@ -260,6 +264,8 @@ private slots:
                              << "out.svg" << QByteArray("<?xml");
         QTest::newRow("dxf") << "dxf"
                              << "out.dxf" << QByteArray("999");
+        QTest::newRow("eps") << "eps"
+                             << "out.eps" << QByteArray("%!PS-Adobe-3.0 EPSF-3.0");
         QTest::newRow("a typed extension chooses its format") << "svg"
                                                               << "named.pdf" << QByteArray("%PDF");
         QTest::newRow("bare name gets the extension") << "dxf"
@@ -407,6 +413,7 @@ private slots:
         QTest::newRow("svg") << "svg";
         QTest::newRow("dxf") << "dxf";
         QTest::newRow("pdf") << "pdf";
+        QTest::newRow("eps") << "eps";
     }
     void exportRunsOnTheWorkerAndWritesTheWritersBytes()
     {

@@ -199,7 +199,7 @@ std::vector<BadInputCase> badInputCases()
          withLogo(),
          {"logo.png", "-o", "out.png"},
          2,
-         "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf" + kHelp,
+         "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf or .eps" + kHelp,
          "out.png"},
         {"UnknownOption",
          withLogo(),

@@ -74,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
          "unknown option '--keep-transparency=yes'"},
         {"UnknownExtension",
          {"in.png", "-o", "out.png"},
-         "cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf"},
+         "cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf or .eps"},
         {"NoExtension",
          {"in.png", "-o", "out.d/file"},
-         "cannot tell the format of 'out.d/file': use the extension .pdf, .ai, .svg or .dxf"},
-        {"UnknownFormat", {"in.png", "-d", "out", "-f", "eps"}, "--format takes pdf, ai, svg or dxf, not 'eps'"},
-        {"FolderWithoutFormat", {"in.png", "-d", "out"}, "-d needs -f FORMAT (pdf, ai, svg or dxf)"},
+         "cannot tell the format of 'out.d/file': use the extension .pdf, .svg, .ai, .dxf or .eps"},
+        {"UnknownFormat", {"in.png", "-d", "out", "-f", "png"}, "--format takes pdf, svg, ai, dxf or eps, not 'png'"},
+        {"FolderWithoutFormat", {"in.png", "-d", "out"}, "-d needs -f FORMAT (pdf, svg, ai, dxf or eps)"},
         {"OutputAndFolder",
          {"in.png", "-o", "a.svg", "-d", "out", "-f", "svg"},
          "-o cannot be combined with -d or -f: the extension of each -o file gives its format"},
@@ -235,7 +235,7 @@ TEST(ExportFormats, NamesExtensionsAndDialogTypesAgree)
     std::set<std::string> names;
     for (const ExportFormat& entry : exportFormats())
         names.insert(entry.name);
-    ASSERT_EQ(names, (std::set<std::string>{"pdf", "ai", "svg", "dxf"}));
+    ASSERT_EQ(names, (std::set<std::string>{"pdf", "ai", "svg", "dxf", "eps"}));
     for (const ExportFormat& entry : exportFormats()) {
         SCOPED_TRACE(entry.name);
         std::string upper = entry.name;

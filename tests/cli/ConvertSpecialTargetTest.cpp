@@ -116,7 +116,10 @@ TEST(ConvertSpecialTargetOptions, StandardOutputTakesTheFormatOfF)
     } cases[] = {
         {"Alone", {"in.png", "-o", "-", "-f", "dxf"}, "", {OutputFormat::Dxf}},
         {"BesideFiles", {"in.png", "-o", "a.svg", "-o", "-", "-f", "pdf"}, "", {OutputFormat::Svg, OutputFormat::Pdf}},
-        {"WithoutFormat", {"in.png", "-o", "-"}, "-o - (standard output) needs -f FORMAT (pdf, ai, svg or dxf)", {}},
+        {"WithoutFormat",
+         {"in.png", "-o", "-"},
+         "-o - (standard output) needs -f FORMAT (pdf, svg, ai, dxf or eps)",
+         {}},
         {"FormatWithFilesOnly",
          {"in.png", "-o", "a.svg", "-f", "svg"},
          "-o cannot be combined with -d or -f: the extension of each -o file gives its format",
@@ -153,7 +156,7 @@ TEST(ConvertSpecialTargetOptions, StandardOutputTakesTheFormatOfF)
 // The drawing goes to standard output with the bytes a file gets; the summary goes to standard error.
 TEST(ConvertSpecialTarget, StandardOutputReceivesTheDrawing)
 {
-    for (const std::string format : {"pdf", "ai", "svg", "dxf"}) {
+    for (const std::string format : {"pdf", "ai", "svg", "dxf", "eps"}) {
         SCOPED_TRACE(format);
         QTemporaryDir temporary;
         const fs::path dir = temporary.path().toStdString();

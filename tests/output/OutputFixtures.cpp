@@ -152,6 +152,24 @@ std::vector<TraceResult> fractionalSceneResult()
     return scene;
 }
 
+std::vector<TraceResult> strokedSceneResult()
+{
+    TracePath line = outline({moveTo(20.5f, 30.5f), corner(20.5f, 30.5f, 180.5f, 30.5f)});
+    line.bClosed = false;
+    TracePath bend = outline({moveTo(110, 130), curveTo(130, 70, 160, 70, 180, 130)});
+    bend.bClosed = false;
+    TracePath ring = circle(60, 95, 30, true);
+    TraceResult wide = layer(0, 0, 0, {line, bend, ring});
+    wide.bStroked = true;
+    wide.fLineWidth = 6.0f;
+    TracePath thin = outline({moveTo(10, 140), corner(10, 140, 190, 140)});
+    thin.bClosed = false;
+    TraceResult narrow = layer(0, 0, 0, {thin});
+    narrow.bStroked = true;
+    narrow.fLineWidth = 2.5f;
+    return {wide, narrow};
+}
+
 std::string testDataPath(const std::string& name)
 {
     return std::string(QM_OUTPUT_TEST_DIR) + "/" + name;

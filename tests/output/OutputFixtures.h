@@ -31,6 +31,9 @@ std::vector<TraceResult> dxfGoldenResult();
 std::vector<TraceResult> stackedSceneResult();
 // The stacked scene with every point moved by (0.37, 0.61) and scaled by 0.995: fractions everywhere.
 std::vector<TraceResult> fractionalSceneResult();
+// 200 × 150: a stroked layer 6 wide (an open line, an open curve, a closed ring of four curves)
+// over a stroked layer 2.5 wide (one open line).
+std::vector<TraceResult> strokedSceneResult();
 constexpr int kSceneWidth = 200;
 constexpr int kSceneHeight = 150;
 

@@ -19,34 +19,6 @@ protected:
     ScratchFolder m_folder;
 };
 
-struct Probe {
-    const char* what;
-    int x, y;
-    uint32_t color;
-};
-
-// Pixel centres of the stacked scene and the layer that must be visible there.
-const Probe kSceneProbes[] = {
-    {"ink square at the top-left", 25, 20, rgb(40, 30, 90)},
-    {"cream through the holes of both rings", 150, 75, rgb(240, 230, 200)},
-    {"ink ring on top of the red disc", 180, 75, rgb(40, 30, 90)},
-    {"red disc beyond the ink ring", 198, 75, rgb(200, 60, 50)},
-    {"nested outlines of one direction filled", 60, 105, rgb(40, 30, 90)},
-    {"red rectangle under the ink disc", 20, 135, rgb(200, 60, 50)},
-    {"cream at the bottom-left", 5, 145, rgb(240, 230, 200)},
-    {"cream at the top-right", 195, 5, rgb(240, 230, 200)},
-};
-
-void expectSceneProbes(const Raster& raster, const char* reader)
-{
-    ASSERT_EQ(raster.width, kSceneWidth) << reader;
-    ASSERT_EQ(raster.height, kSceneHeight) << reader;
-    for (const Probe& probe : kSceneProbes) {
-        EXPECT_TRUE(close(raster.at(probe.x, probe.y), probe.color, 2))
-            << reader << ": " << probe.what << std::hex << " got " << raster.at(probe.x, probe.y);
-    }
-}
-
 TEST_F(FileReaders, SvgAndPdfRenderAlikeAndAsDrawn)
 {
     std::vector<TraceResult> scene = stackedSceneResult();
@@ -231,29 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DxfCase{"fractional_scene_to_three_digits", fractionalSceneResult, kSceneWidth, kSceneHeight, 3}),
     [](const testing::TestParamInfo<DxfCase>& info) { return std::string(info.param.name); });
 
-// 200 × 150: a stroked layer 6 wide (an open line, an open curve, a closed ring of four curves)
-// over a stroked layer 2.5 wide (one open line).
-std::vector<TraceResult> strokedScene()
-{
-    TracePath line = outline({moveTo(20.5f, 30.5f), corner(20.5f, 30.5f, 180.5f, 30.5f)});
-    line.bClosed = false;
-    TracePath bend = outline({moveTo(110, 130), curveTo(130, 70, 160, 70, 180, 130)});
-    bend.bClosed = false;
-    TracePath ring = circle(60, 95, 30, true);
-    TraceResult wide = layer(0, 0, 0, {line, bend, ring});
-    wide.bStroked = true;
-    wide.fLineWidth = 6.0f;
-    TracePath thin = outline({moveTo(10, 140), corner(10, 140, 190, 140)});
-    thin.bClosed = false;
-    TraceResult narrow = layer(0, 0, 0, {thin});
-    narrow.bStroked = true;
-    narrow.fLineWidth = 2.5f;
-    return {wide, narrow};
-}
-
 TEST_F(FileReaders, StrokedLayersAreUnfilledRoundStrokesOfTheirWidth)
 {
-    const std::string text = buildSvgText(strokedScene(), kSceneWidth, kSceneHeight);
+    const std::string text = buildSvgText(strokedSceneResult(), kSceneWidth, kSceneHeight);
     const std::string head = "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"";
     const std::string tail = "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"\n";
     EXPECT_NE(text.find(head + "6" + tail + "M20.5 30.5\nL180.5 30.5\nM110 130\nC130 70 160 70 180 130\nM"),
@@ -266,7 +218,7 @@ TEST_F(FileReaders, StrokedLayersAreUnfilledRoundStrokesOfTheirWidth)
 
 TEST_F(FileReaders, StrokedLayersRenderAlikeInSvgAndPdf)
 {
-    const std::vector<TraceResult> scene = strokedScene();
+    const std::vector<TraceResult> scene = strokedSceneResult();
     const std::string svg = m_folder.file("strokes.svg");
     const std::string pdf = m_folder.file("strokes.pdf");
     ASSERT_EQ(exportSVG(scene, kSceneWidth, kSceneHeight, svg).status, StoreStatus::Stored);
@@ -275,18 +227,9 @@ TEST_F(FileReaders, StrokedLayersRenderAlikeInSvgAndPdf)
     EXPECT_EQ(runCommand("qpdf --check '" + pdf + "' 2>&1", output), 0) << output;
     const Raster fromSvg = renderSvg(svg, m_folder);
     const Raster fromPdf = renderPdf(pdf, m_folder);
-    const Probe probes[] = {
-        {"on the line", 100, 30, rgb(0, 0, 0)},
-        {"past the line's half width", 100, 35, rgb(255, 255, 255)},
-        {"round end past the line's end point", 182, 30, rgb(0, 0, 0)},
-        {"beyond the round end", 186, 30, rgb(255, 255, 255)},
-        {"inside the unfilled ring", 60, 95, rgb(255, 255, 255)},
-        {"on the ring", 90, 95, rgb(0, 0, 0)},
-        {"under the open curve, not filled", 145, 115, rgb(255, 255, 255)},
-    };
     for (const Raster* raster : {&fromSvg, &fromPdf}) {
         ASSERT_EQ(raster->width, kSceneWidth);
-        for (const Probe& probe : probes)
+        for (const Probe& probe : kStrokedSceneProbes)
             EXPECT_TRUE(close(raster->at(probe.x, probe.y), probe.color, 16))
                 << (raster == &fromSvg ? "rsvg-convert: " : "pdftoppm: ") << probe.what;
     }
@@ -296,7 +239,7 @@ TEST_F(FileReaders, StrokedLayersRenderAlikeInSvgAndPdf)
 TEST_F(FileReaders, EzdxfReadsStrokesAsOpenPolylinesWithTheirWidth)
 {
     const std::string path = m_folder.file("strokes.dxf");
-    ASSERT_EQ(exportDXF(strokedScene(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
+    ASSERT_EQ(exportDXF(strokedSceneResult(), kSceneWidth, kSceneHeight, path).status, StoreStatus::Stored);
     std::string output;
     ASSERT_EQ(runCommand("/usr/bin/python3 '" + testDataPath("read_dxf_strokes.py") + "' '" + path + "' 2>&1", output),
               0)

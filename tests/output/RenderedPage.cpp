@@ -78,11 +78,57 @@ Raster renderSvg(const std::string& svgPath, const ScratchFolder& folder, const 
     return loadPng(png);
 }
 
-Raster renderPdf(const std::string& pdfPath, const ScratchFolder& folder)
+Raster renderPdf(const std::string& pdfPath, const ScratchFolder& folder, int dpi)
 {
     std::string output;
     std::string prefix = folder.file("pdf");
-    EXPECT_EQ(runCommand("pdftoppm -r 72 -png -singlefile '" + pdfPath + "' '" + prefix + "' 2>&1", output), 0)
+    EXPECT_EQ(
+        runCommand("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + pdfPath + "' '" + prefix + "' 2>&1",
+                   output),
+        0)
         << output;
     return loadPng(prefix + ".png");
+}
+
+Raster renderEps(const std::string& epsPath, const ScratchFolder& folder, int dpi)
+{
+    std::string output;
+    const std::string png = folder.file("eps.png");
+    EXPECT_EQ(runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -dGraphicsAlphaBits=4 -r"
+                             + std::to_string(dpi) + " -sOutputFile='" + png + "' '" + epsPath + "' 2>&1",
+                         output),
+              0)
+        << output;
+    return loadPng(png);
+}
+
+const std::vector<Probe> kSceneProbes = {
+    {"ink square at the top-left", 25, 20, rgb(40, 30, 90)},
+    {"cream through the holes of both rings", 150, 75, rgb(240, 230, 200)},
+    {"ink ring on top of the red disc", 180, 75, rgb(40, 30, 90)},
+    {"red disc beyond the ink ring", 198, 75, rgb(200, 60, 50)},
+    {"nested outlines of one direction filled", 60, 105, rgb(40, 30, 90)},
+    {"red rectangle under the ink disc", 20, 135, rgb(200, 60, 50)},
+    {"cream at the bottom-left", 5, 145, rgb(240, 230, 200)},
+    {"cream at the top-right", 195, 5, rgb(240, 230, 200)},
+};
+
+const std::vector<Probe> kStrokedSceneProbes = {
+    {"on the line", 100, 30, rgb(0, 0, 0)},
+    {"past the line's half width", 100, 35, rgb(255, 255, 255)},
+    {"round end past the line's end point", 182, 30, rgb(0, 0, 0)},
+    {"beyond the round end", 186, 30, rgb(255, 255, 255)},
+    {"inside the unfilled ring", 60, 95, rgb(255, 255, 255)},
+    {"on the ring", 90, 95, rgb(0, 0, 0)},
+    {"under the open curve, not filled", 145, 115, rgb(255, 255, 255)},
+};
+
+void expectSceneProbes(const Raster& raster, const char* reader)
+{
+    ASSERT_EQ(raster.width, kSceneWidth) << reader;
+    ASSERT_EQ(raster.height, kSceneHeight) << reader;
+    for (const Probe& probe : kSceneProbes) {
+        EXPECT_TRUE(close(raster.at(probe.x, probe.y), probe.color, 2))
+            << reader << ": " << probe.what << std::hex << " got " << raster.at(probe.x, probe.y);
+    }
 }

@@ -24,5 +24,20 @@ uint32_t rgb(int red, int green, int blue);
 int unmatchedPixels(const Raster& a, const Raster& b);
 // The SVG file drawn by rsvg-convert on white at 72 dpi (one pixel per unit).
 Raster renderSvg(const std::string& svgPath, const ScratchFolder& folder, const std::string& pngName = "svg.png");
-// The PDF file drawn by pdftoppm at 72 dpi.
-Raster renderPdf(const std::string& pdfPath, const ScratchFolder& folder);
+// The PDF file drawn by pdftoppm at `dpi` (72: one pixel per point).
+Raster renderPdf(const std::string& pdfPath, const ScratchFolder& folder, int dpi = 72);
+// The EPS file drawn by ghostscript on white at `dpi`, cropped to its bounding box, edges smoothed.
+Raster renderEps(const std::string& epsPath, const ScratchFolder& folder, int dpi = 72);
+
+// A pixel centre and the colour a reader must draw there.
+struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t color;
+};
+// Where the stacked scene (stackedSceneResult) shows each layer, at one pixel per unit.
+extern const std::vector<Probe> kSceneProbes;
+// Where the stroked scene (strokedSceneResult) is inked and where it is not, at one pixel per unit.
+extern const std::vector<Probe> kStrokedSceneProbes;
+// Expects the raster to be the stacked scene's size with every probe's colour.
+void expectSceneProbes(const Raster& raster, const char* reader);
