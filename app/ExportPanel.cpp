@@ -25,7 +25,7 @@ const ExportFormat* formatForTitle(const QString& title)
 QStringList allowedTypes(const ExportFormat& format)
 {
     QStringList types;
-    for (const char* type : format.dialogTypes)
+    for (const char* type : exportDialogTypes(format))
         types << QLatin1String(type);
     return types;
 }
@@ -82,7 +82,8 @@ void ExportPanel::open(const QString& suggestedName)
         panel->setDirectory(folder);
     if (auto* nameEdit = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         if (!suggestedName.isEmpty())
-            nameEdit->setText(suggestedName + QLatin1Char('.') + QLatin1String(exportFormats().front().name));
+            nameEdit->setText(suggestedName + QLatin1Char('.')
+                              + QLatin1String(outputFormatExtension(exportFormats().front().format)));
         connect(nameEdit, &QLineEdit::textChanged, this, &ExportPanel::followTypedExtension);
     }
     panel->open();
@@ -100,7 +101,10 @@ void ExportPanel::setAllowedFileTypes(const QStringList& types)
     if (auto* nameEdit = m_savePanel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         const QString name = nameEdit->text();
         const QString suffix = QFileInfo(name).suffix();
-        if (!suffix.isEmpty() && types.contains(suffix))
+        const ExportFormat* format = formatForTitle(m_encodingPopUp->currentText());
+        const bool ownSuffix = format && outputFormatFromPath(name.toStdString()) == format->format;
+        // A name that has one of the format's own extensions keeps it (".hpgl" stays, not ".plt").
+        if (!suffix.isEmpty() && types.contains(suffix) && !ownSuffix)
             nameEdit->setText(name.left(name.size() - suffix.size()) + types.front());
     }
 }

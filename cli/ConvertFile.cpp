@@ -191,7 +191,8 @@ bool detailFits(const TraceImage& image, int32_t detail, std::string& reason)
 } // namespace
 
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
-                      ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop)
+                      const OutputSettings& written, ConversionSummary& summary, std::string& reason,
+                      const std::atomic<bool>* stop)
 {
     for (const OutputTarget& target : targets)
         if (!targetIsWritable(target, reason))
@@ -216,5 +217,5 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     image.pImage = nullptr;
     summary.counts = countTraceResults(results);
     summary.skippedReferences = std::move(skippedReferences);
-    return storeTargets(targets, results, image, OutputSettings{settings.precision}, reason, stop);
+    return storeTargets(targets, results, image, written, reason, stop);
 }

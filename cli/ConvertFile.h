@@ -16,7 +16,7 @@ struct ConversionSummary {
 };
 
 // Decodes the input like the window's import, traces it in the window's calling order and stores
-// every target with the window's writers; an SVG input's references to other files are not followed
+// every target with the window's writers as `written` says; an SVG input's references to other files are not followed
 // but listed in the summary. Before decoding, refuses targets whose folder cannot be
 // written. Returns false with one plain reason ("cannot write out/x.svg (Permission denied)") when
 // anything fails; every target is then as it was before the call. The same when stop (may be null)
@@ -24,4 +24,5 @@ struct ConversionSummary {
 // "stopped". Runs on the calling thread (which needs the process's QGuiApplication); several threads
 // may convert at once.
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
-                      ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop = nullptr);
+                      const OutputSettings& written, ConversionSummary& summary, std::string& reason,
+                      const std::atomic<bool>* stop = nullptr);

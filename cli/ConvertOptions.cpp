@@ -2,6 +2,8 @@
 
 #include "FileIdentity.h"
 #include "FileStore.h"
+#include "MachineText.h"
+#include "PlotterPaths.h"
 #include "PrintableName.h"
 #include "TraceRun.h"
 
@@ -118,6 +120,14 @@ bool parseCutoff(const std::string& option, const std::string& text, int32_t& cu
     return false;
 }
 
+// --gcode: a built-in profile's name, else a profile file.
+bool parseGcode(const std::string& text, GcodeProfile& profile, std::string& problem)
+{
+    if (builtInGcodeProfile(text, profile))
+        return true;
+    return readGcodeProfile(text, printableName(text), profile, problem);
+}
+
 enum class OptionKind {
     Mode,
     Threshold,
@@ -140,7 +150,8 @@ enum class OptionKind {
     Jobs,
     Verbose,
     Precision,
-    Detail
+    Detail,
+    Gcode
 };
 
 struct OptionName {
@@ -173,6 +184,7 @@ constexpr OptionName kOptions[] = {
     {'v', "verbose", OptionKind::Verbose, false},
     {0, "precision", OptionKind::Precision, true},
     {0, "detail", OptionKind::Detail, true},
+    {0, "gcode", OptionKind::Gcode, true},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -231,8 +243,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         }
         const auto format = outputFormatFromPath(value);
         if (!format) {
-            problem
-                = "cannot tell the format of '" + printableName(value) + "': use the extension .pdf, .ai, .svg or .dxf";
+            problem = "cannot tell the format of '" + printableName(value) + "': use the extension "
+                + formatExtensionList();
             return false;
         }
         options.outputs.push_back({value, *format});
@@ -248,7 +260,7 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Format: {
         const auto format = outputFormatFromName(value);
         if (!format) {
-            problem = "--format takes pdf, ai, svg or dxf, not '" + printableName(value) + "'";
+            problem = "--format takes " + formatNameList() + ", not '" + printableName(value) + "'";
             return false;
         }
         options.directoryFormat = *format;
@@ -292,6 +304,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         return parseNumber(shown, value, kPrecision, options.trace.precision, problem);
     case OptionKind::Detail:
         return parseNumber(shown, value, kDetail, options.trace.detail, problem);
+    case OptionKind::Gcode:
+        return parseGcode(value, options.written.gcode, problem);
     }
     return false;
 }
@@ -337,11 +351,11 @@ bool checkCombination(const ConvertOptions& options, const ParseState& state, st
     else if (!options.outputs.empty() && (toDirectory || (state.formatGiven && !writesToStandardOutput(options))))
         problem = "-o cannot be combined with -d or -f: the extension of each -o file gives its format";
     else if (writesToStandardOutput(options) && !state.formatGiven)
-        problem = "-o - (standard output) needs -f FORMAT (pdf, ai, svg or dxf)";
+        problem = "-o - (standard output) needs -f FORMAT (" + formatNameList() + ")";
     else if (options.outputs.empty() && !toDirectory)
         problem = "no output: give -o FILE, or -d DIR with -f FORMAT";
     else if (toDirectory && !state.formatGiven)
-        problem = "-d needs -f FORMAT (pdf, ai, svg or dxf)";
+        problem = "-d needs -f FORMAT (" + formatNameList() + ")";
     else if (!options.outputs.empty() && options.inputs.size() > 1)
         problem = "-o takes a single input; for several inputs use -d DIR -f FORMAT";
     return problem.empty();
@@ -376,6 +390,7 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
     // Whole numbers would undo what an enlargement finds.
     if (options.trace.detail > 1 && !state.precisionGiven)
         options.trace.precision = kDetailImpliedPrecision;
+    options.written.precision = options.trace.precision;
     if (state.help)
         return ParseOutcome::Help;
     if (state.version)
@@ -431,6 +446,30 @@ std::string rangeText(const TraceParameterRealRange& range)
 {
     return realText(range.minimum) + " to " + realText(range.maximum) + ", default " + realText(range.defaultValue);
 }
+
+// "a; b": the lines of a profile as --help shows them.
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+// One line per built-in profile: its tool-on and tool-off commands and its feed.
+std::string gcodeProfileText()
+{
+    std::string text;
+    for (const char* name : gcodeProfileNames()) {
+        GcodeProfile profile;
+        builtInGcodeProfile(name, profile);
+        std::string label = std::string(name) + ":";
+        label.resize(7, ' ');
+        text += "                               " + label + joined(profile.toolOn) + " / " + joined(profile.toolOff)
+            + ", " + realText(profile.feed) + " mm per minute\n";
+    }
+    return text;
+}
 } // namespace
 
 std::string convertUsageText()
@@ -439,7 +478,8 @@ std::string convertUsageText()
            "       quillmark convert [options] INPUT... -d DIR -f FORMAT\n"
            "       quillmark convert [options] INPUT -o - -f FORMAT\n"
            "\n"
-           "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
+           "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF, or as\n"
+           "HPGL or G-code for pen plotters, cutters and lasers.\n"
            "\n"
            "  -m, --mode edge|color|gray|bw|centerline\n"
            "                               edge (default): black edge lines; color: one layer per colour;\n"
@@ -511,12 +551,19 @@ std::string convertUsageText()
           "                               without --precision it brings --precision "
         + std::to_string(kDetailImpliedPrecision)
         + "\n"
-          "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
+          "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf .plt .hpgl .gcode\n"
+          "                               .nc (any letter case);\n"
           "                               may be given several times, with a single INPUT; all are\n"
           "                               written or none is. -o - with -f FORMAT writes to standard\n"
           "                               output; a device or a FIFO is written into, never replaced\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
-          "  -f, --format pdf|ai|svg|dxf  the format of the files written to DIR, or to -o -\n"
+          "  -f, --format FORMAT          pdf, ai, svg, dxf, hpgl or gcode: the format of the files\n"
+          "                               written to DIR, or to -o -\n"
+          "      --gcode pen|laser|FILE   the machine commands of G-code files, default pen:\n"
+        + gcodeProfileText()
+        + "                               FILE: a text of lines 'start: LINE', 'end: LINE', 'tool-on:\n"
+          "                               LINE', 'tool-off: LINE' (each as often as needed) and\n"
+          "                               'feed: MM-PER-MINUTE'; '#' starts a comment line\n"
           "  -q, --quiet                  print nothing but errors\n"
           "  -j, --jobs N                 inputs converted at once, "
         + std::to_string(kConvertJobs.minimum) + " to " + std::to_string(kConvertJobs.maximum)
@@ -526,6 +573,17 @@ std::string convertUsageText()
           "  -v, --verbose                also say when memory lets fewer inputs run at once\n"
           "  -h, --help                   show this text\n"
           "      --version                show the version\n"
+          "\n"
+          "HPGL (pen n for layer n, "
+        + realText(kPlotterUnitsPerMm)
+        + " units per mm) and G-code are drawn in millimetres, a pixel\n"
+          "1/72 inch; curves become straight steps within "
+        + realText(kFlatteningToleranceMm)
+        + " mm, and the paths of each layer are\n"
+          "ordered so that the moves with the tool off are short.\n"
+          "\n"
+          "Examples: a pen plotter   quillmark convert -m centerline drawing.png -o page.plt\n"
+          "          a laser         quillmark convert --gcode laser logo.png -o logo.gcode\n"
           "\n"
           "Exit status: 0 when every input was converted (a picture with nothing to draw gives an\n"
           "empty drawing), 1 when any failed, 2 for a usage error.\n";

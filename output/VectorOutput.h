@@ -3,6 +3,7 @@
 // state between calls; none of them throws.
 #pragma once
 
+#include "GcodeProfile.h"
 #include "TraceResult.h"
 
 #include <cstdint>
@@ -20,8 +21,13 @@ struct StoreResult {
 // How the writers write coordinates: precision is the number of digits after the decimal point (0 to
 // 3, as kPrecision in TraceParameters.h). 0 writes whole numbers exactly as the formats always have;
 // from 1 on every coordinate is rounded to that many digits, and SVG path data is written compactly.
+// The machine formats (HPGL, G-code) are written in millimetres, a pixel pointsPerPixel × 25.4 / 72
+// mm, whatever the precision; G-code takes its tool commands and feed from gcode.
 struct OutputSettings {
     int32_t precision = 0;
+    double pointsPerPixel = 1.0; // the size of a pixel in points (1/72 inch); 1 keeps one pixel one point
+    bool physicalSize = false;
+    GcodeProfile gcode = defaultGcodeProfile();
 };
 
 // One-page PDF of the result in memory: page width × height points, layers painted from the last to
@@ -51,6 +57,13 @@ StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, in
 // then copied to `path`.
 StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
                       const OutputSettings& settings = {});
+
+// HPGL plot of the result (buildHpglText in MachineText.h).
+StoreResult exportHPGL(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                       const OutputSettings& settings = {});
+// G-code program of the result (buildGcodeText in MachineText.h).
+StoreResult exportGcode(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                        const OutputSettings& settings = {});
 
 // The private per-user temporary directory: "$XDG_RUNTIME_DIR/quillmark/" when that variable names a
 // directory, else "quillmark/" under the user's cache folder. Created with mode 0700 when missing; an

@@ -199,7 +199,9 @@ std::vector<BadInputCase> badInputCases()
          withLogo(),
          {"logo.png", "-o", "out.png"},
          2,
-         "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .ai, .svg or .dxf" + kHelp,
+         "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf, .plt, .hpgl, .gcode "
+         "or .nc"
+             + kHelp,
          "out.png"},
         {"UnknownOption",
          withLogo(),

@@ -116,7 +116,10 @@ TEST(ConvertSpecialTargetOptions, StandardOutputTakesTheFormatOfF)
     } cases[] = {
         {"Alone", {"in.png", "-o", "-", "-f", "dxf"}, "", {OutputFormat::Dxf}},
         {"BesideFiles", {"in.png", "-o", "a.svg", "-o", "-", "-f", "pdf"}, "", {OutputFormat::Svg, OutputFormat::Pdf}},
-        {"WithoutFormat", {"in.png", "-o", "-"}, "-o - (standard output) needs -f FORMAT (pdf, ai, svg or dxf)", {}},
+        {"WithoutFormat",
+         {"in.png", "-o", "-"},
+         "-o - (standard output) needs -f FORMAT (pdf, svg, ai, dxf, hpgl or gcode)",
+         {}},
         {"FormatWithFilesOnly",
          {"in.png", "-o", "a.svg", "-f", "svg"},
          "-o cannot be combined with -d or -f: the extension of each -o file gives its format",
