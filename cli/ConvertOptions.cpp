@@ -465,8 +465,8 @@ std::string gcodeProfileText()
         builtInGcodeProfile(name, profile);
         std::string label = std::string(name) + ":";
         label.resize(7, ' ');
-        text += "                               " + label + joined(profile.toolOn) + " / " + joined(profile.toolOff)
-            + ", " + realText(profile.feed) + " mm per minute\n";
+        text += "                               " + label + "tool-on " + joined(profile.toolOn) + ", tool-off "
+            + joined(profile.toolOff) + ", " + realText(profile.feed) + " mm per minute\n";
     }
     return text;
 }
@@ -552,10 +552,10 @@ std::string convertUsageText()
         + std::to_string(kDetailImpliedPrecision)
         + "\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf .plt .hpgl .gcode\n"
-          "                               .nc (any letter case);\n"
-          "                               may be given several times, with a single INPUT; all are\n"
-          "                               written or none is. -o - with -f FORMAT writes to standard\n"
-          "                               output; a device or a FIFO is written into, never replaced\n"
+          "                               .nc (any letter case); may be given several times, with a\n"
+          "                               single INPUT; all are written or none is. -o - with -f FORMAT\n"
+          "                               writes to standard output; a device or a FIFO is written\n"
+          "                               into, never replaced\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
           "  -f, --format FORMAT          pdf, ai, svg, dxf, hpgl or gcode: the format of the files\n"
           "                               written to DIR, or to -o -\n"
@@ -574,13 +574,13 @@ std::string convertUsageText()
           "  -h, --help                   show this text\n"
           "      --version                show the version\n"
           "\n"
-          "HPGL (pen n for layer n, "
+          "HPGL (one pen per colour, SP1 for the first; "
         + realText(kPlotterUnitsPerMm)
-        + " units per mm) and G-code are drawn in millimetres, a pixel\n"
-          "1/72 inch; curves become straight steps within "
+        + " units per mm) and G-code are drawn in\n"
+          "millimetres, a pixel 1/72 inch; curves become straight steps within "
         + realText(kFlatteningToleranceMm)
-        + " mm, and the paths of each layer are\n"
-          "ordered so that the moves with the tool off are short.\n"
+        + " mm, and the\n"
+          "paths of each colour are ordered so that the moves with the tool off are short.\n"
           "\n"
           "Examples: a pen plotter   quillmark convert -m centerline drawing.png -o page.plt\n"
           "          a laser         quillmark convert --gcode laser logo.png -o logo.gcode\n"

@@ -151,9 +151,9 @@ TEST(MachineHelp, HelpNamesTheFormatsTheProfilesAndAnExamplePerMachine)
 {
     const ProcessOutput run = runConvertProcess({"--help"}, ".");
     ASSERT_EQ(run.exitStatus, 0);
-    for (const char* text :
-         {".plt .hpgl .gcode", "hpgl or gcode", "--gcode pen|laser|FILE", "G1 Z0 / G0 Z5", "M3 S1000 / M5",
-          "'feed: MM-PER-MINUTE'", "-m centerline drawing.png -o page.plt", "--gcode laser logo.png -o logo.gcode"})
+    for (const char* text : {".plt .hpgl .gcode", "hpgl or gcode", "--gcode pen|laser|FILE",
+                             "tool-on G1 Z0, tool-off G0 Z5", "tool-on M3 S1000, tool-off M5", "'feed: MM-PER-MINUTE'",
+                             "-m centerline drawing.png -o page.plt", "--gcode laser logo.png -o logo.gcode"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 
