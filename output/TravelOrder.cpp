@@ -99,7 +99,7 @@ bool Tour::improve()
     const size_t count = m_stops.size();
     for (size_t first = 0; first < count; ++first) {
         const PlotPoint in = before(first);
-        for (size_t last = first; last < count; ++last) {
+        for (size_t last = first; last < count && last - first < kLongestTwoOptRun; ++last) {
             const bool atEnd = last + 1 == count;
             const PlotPoint out = atEnd ? PlotPoint{} : entry(m_stops[last + 1]);
             const double now = distance(in, entry(m_stops[first])) + (atEnd ? 0 : distance(exit(m_stops[last]), out));
