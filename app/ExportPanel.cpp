@@ -25,7 +25,7 @@ const ExportFormat* formatForTitle(const QString& title)
 QStringList allowedTypes(const ExportFormat& format)
 {
     QStringList types;
-    for (const char* type : format.dialogTypes)
+    for (const char* type : exportDialogTypes(format))
         types << QLatin1String(type);
     return types;
 }
@@ -82,27 +82,35 @@ void ExportPanel::open(const QString& suggestedName)
         panel->setDirectory(folder);
     if (auto* nameEdit = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         if (!suggestedName.isEmpty())
-            nameEdit->setText(suggestedName + QLatin1Char('.') + QLatin1String(exportFormats().front().name));
+            nameEdit->setText(suggestedName + QLatin1Char('.')
+                              + QLatin1String(outputFormatExtension(exportFormats().front().format)));
         connect(nameEdit, &QLineEdit::textChanged, this, &ExportPanel::followTypedExtension);
     }
     panel->open();
 }
 
 // The dialog shows and accepts only the allowed types; the first one is the extension it proposes.
+// A name with one of the chosen format's own extensions keeps it (".hpgl" stays, not ".plt"), though
+// the dialog puts the first extension of its new filter in its place.
 void ExportPanel::setAllowedFileTypes(const QStringList& types)
 {
+    auto* nameEdit = m_savePanel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString name = nameEdit ? nameEdit->text() : QString();
+    const ExportFormat* format = formatForTitle(m_encodingPopUp->currentText());
+    const bool ownSuffix = format && outputFormatFromPath(name.toStdString()) == format->format;
     QStringList patterns;
     for (const QString& t : types)
         patterns << QStringLiteral("*.") + t;
     m_savePanel->setNameFilter(types.join(QStringLiteral(", ")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
                                + QLatin1Char(')'));
     m_savePanel->setDefaultSuffix(types.front());
-    if (auto* nameEdit = m_savePanel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        const QString name = nameEdit->text();
-        const QString suffix = QFileInfo(name).suffix();
-        if (!suffix.isEmpty() && types.contains(suffix))
-            nameEdit->setText(name.left(name.size() - suffix.size()) + types.front());
-    }
+    if (!nameEdit)
+        return;
+    const QString suffix = QFileInfo(name).suffix();
+    if (ownSuffix && nameEdit->text() != name)
+        nameEdit->setText(name);
+    else if (!ownSuffix && !suffix.isEmpty() && types.contains(suffix))
+        nameEdit->setText(name.left(name.size() - suffix.size()) + types.front());
 }
 
 // A name typed with the extension of a known format chooses that format; the pop-up follows.

@@ -191,8 +191,8 @@ bool detailFits(const TraceImage& image, int32_t detail, std::string& reason)
 } // namespace
 
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
-                      const OutputChoices& output, ConversionSummary& summary, std::string& reason,
-                      const std::atomic<bool>* stop)
+                      const OutputChoices& output, const OutputSettings& written, ConversionSummary& summary,
+                      std::string& reason, const std::atomic<bool>* stop)
 {
     for (const OutputTarget& target : targets)
         if (!targetIsWritable(target, reason))
@@ -217,6 +217,6 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
     image.pImage = nullptr;
     summary.counts = countTraceResults(results);
     summary.skippedReferences = std::move(skippedReferences);
-    return storeTargets(targets, results, image,
-                        outputSettingsFor(output, image.nWidth, image.nHeight, settings.precision), reason, stop);
+    return storeTargets(targets, results, image, outputSettingsFor(output, image.nWidth, image.nHeight, written),
+                        reason, stop);
 }

@@ -2,6 +2,8 @@
 
 #include "FileIdentity.h"
 #include "FileStore.h"
+#include "MachineText.h"
+#include "PlotterPaths.h"
 #include "PrintableName.h"
 #include "TraceRun.h"
 
@@ -127,6 +129,14 @@ bool parseCutoff(const std::string& option, const std::string& text, int32_t& cu
     return false;
 }
 
+// --gcode: a built-in profile's name, else a profile file.
+bool parseGcode(const std::string& text, GcodeProfile& profile, std::string& problem)
+{
+    if (builtInGcodeProfile(text, profile))
+        return true;
+    return readGcodeProfile(text, printableName(text), profile, problem);
+}
+
 enum class OptionKind {
     Mode,
     Threshold,
@@ -155,7 +165,8 @@ enum class OptionKind {
     Dpi,
     Width,
     Height,
-    CutLines
+    CutLines,
+    Gcode
 };
 
 struct OptionName {
@@ -194,6 +205,7 @@ constexpr OptionName kOptions[] = {
     {0, "width", OptionKind::Width, true},
     {0, "height", OptionKind::Height, true},
     {0, "cut-lines", OptionKind::CutLines, false},
+    {0, "gcode", OptionKind::Gcode, true},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -349,7 +361,7 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         const auto format = outputFormatFromPath(value);
         if (!format) {
             problem = "cannot tell the format of '" + printableName(value) + "': use the extension "
-                + outputFormatList(".");
+                + formatExtensionList();
             return false;
         }
         options.outputs.push_back({value, *format});
@@ -365,7 +377,7 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Format: {
         const auto format = outputFormatFromName(value);
         if (!format) {
-            problem = "--format takes " + outputFormatList() + ", not '" + printableName(value) + "'";
+            problem = "--format takes " + formatNameList() + ", not '" + printableName(value) + "'";
             return false;
         }
         options.directoryFormat = *format;
@@ -420,6 +432,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::CutLines:
         options.output.cutLines = true;
         return true;
+    case OptionKind::Gcode:
+        return parseGcode(value, options.written.gcode, problem);
     }
     return false;
 }
@@ -465,11 +479,11 @@ bool checkCombination(const ConvertOptions& options, const ParseState& state, st
     else if (!options.outputs.empty() && (toDirectory || (state.formatGiven && !writesToStandardOutput(options))))
         problem = "-o cannot be combined with -d or -f: the extension of each -o file gives its format";
     else if (writesToStandardOutput(options) && !state.formatGiven)
-        problem = "-o - (standard output) needs -f FORMAT (" + outputFormatList() + ")";
+        problem = "-o - (standard output) needs -f FORMAT (" + formatNameList() + ")";
     else if (options.outputs.empty() && !toDirectory)
         problem = "no output: give -o FILE, or -d DIR with -f FORMAT";
     else if (toDirectory && !state.formatGiven)
-        problem = "-d needs -f FORMAT (" + outputFormatList() + ")";
+        problem = "-d needs -f FORMAT (" + formatNameList() + ")";
     else if (!options.outputs.empty() && options.inputs.size() > 1)
         problem = "-o takes a single input; for several inputs use -d DIR -f FORMAT";
     return problem.empty();
@@ -507,6 +521,7 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
     // Pixel edges are whole numbers; one digit writes them as compact path data.
     if (options.trace.traceType == kModePixel && !state.precisionGiven)
         options.trace.precision = kPixelImpliedPrecision;
+    options.written.precision = options.trace.precision;
     if (state.help)
         return ParseOutcome::Help;
     if (state.version)
@@ -574,6 +589,30 @@ std::string presetUsageText()
     }
     return text;
 }
+
+// "a; b": the lines of a profile as --help shows them.
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+// One line per built-in profile: its tool-on and tool-off commands and its feed.
+std::string gcodeProfileText()
+{
+    std::string text;
+    for (const char* name : gcodeProfileNames()) {
+        GcodeProfile profile;
+        builtInGcodeProfile(name, profile);
+        std::string label = std::string(name) + ":";
+        label.resize(7, ' ');
+        text += "                               " + label + "tool-on " + joined(profile.toolOn) + ", tool-off "
+            + joined(profile.toolOff) + ", " + realText(profile.feed) + " mm per minute\n";
+    }
+    return text;
+}
 } // namespace
 
 std::string convertUsageText()
@@ -582,7 +621,8 @@ std::string convertUsageText()
            "       quillmark convert [options] INPUT... -d DIR -f FORMAT\n"
            "       quillmark convert [options] INPUT -o - -f FORMAT\n"
            "\n"
-           "Traces raster images into filled outlines and writes them as PDF, AI, EPS, SVG or DXF.\n"
+           "Traces raster images into filled outlines and writes them as PDF, AI, EPS, SVG or DXF, or\n"
+           "as HPGL or G-code for pen plotters, cutters and lasers.\n"
            "\n"
            "  -m, --mode edge|color|gray|bw|centerline|pixel\n"
            "                               edge (default): black edge lines; color: one layer per colour;\n"
@@ -678,16 +718,21 @@ std::string convertUsageText()
           "                               centerline strokes stay strokes of their width\n"
           "  -o, --output FILE            format from the extension, in any letter case:\n"
           "                               "
-        + outputFormatList(".")
-        + "; may be given several times,\n"
-          "                               with a single INPUT; all are written or none is. -o - with\n"
-          "                               -f FORMAT writes to standard output; a device or a FIFO is\n"
-          "                               written into, never replaced\n"
+        + formatExtensionList()
+        + ";\n"
+          "                               may be given several times, with a single INPUT; all are\n"
+          "                               written or none is. -o - with -f FORMAT writes to standard\n"
+          "                               output; a device or a FIFO is written into, never replaced\n"
           "  -d, --output-dir DIR         with -f: writes DIR/<input file name without extension>.<format>\n"
           "  -f, --format FORMAT          the format of the files written to DIR, or to -o -:\n"
           "                               "
-        + outputFormatList()
+        + formatNameList()
         + "\n"
+          "      --gcode pen|laser|FILE   the machine commands of G-code files, default pen:\n"
+        + gcodeProfileText()
+        + "                               FILE: a text of lines 'start: LINE', 'end: LINE', 'tool-on:\n"
+          "                               LINE', 'tool-off: LINE' (each as often as needed) and\n"
+          "                               'feed: MM-PER-MINUTE'; '#' starts a comment line\n"
           "  -q, --quiet                  print nothing but errors\n"
           "  -j, --jobs N                 inputs converted at once, "
         + std::to_string(kConvertJobs.minimum) + " to " + std::to_string(kConvertJobs.maximum)
@@ -698,8 +743,17 @@ std::string convertUsageText()
           "  -h, --help                   show this text\n"
           "      --version                show the version\n"
           "\n"
-          "Example, a logo 100 mm wide as cut lines for a vinyl cutter:\n"
-          "  quillmark convert logo.png --width 100mm --cut-lines -o logo.eps\n"
+          "HPGL (one pen per colour, SP1 for the first; "
+        + realText(kPlotterUnitsPerMm)
+        + " units per mm) and G-code are drawn in\n"
+          "millimetres, a pixel 1/72 inch; curves become straight steps within "
+        + realText(kFlatteningToleranceMm)
+        + " mm, and the\n"
+          "paths of each colour are ordered so that the moves with the tool off are short.\n"
+          "\n"
+          "Examples: a pen plotter   quillmark convert -m centerline drawing.png -o page.plt\n"
+          "          a laser         quillmark convert --gcode laser logo.png -o logo.gcode\n"
+          "          a vinyl cutter  quillmark convert --width 100mm --cut-lines logo.png -o logo.eps\n"
           "\n"
           "Exit status: 0 when every input was converted (a picture with nothing to draw gives an\n"
           "empty drawing), 1 when any failed, 2 for a usage error.\n";

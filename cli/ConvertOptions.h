@@ -30,6 +30,7 @@ struct ConvertOptions {
     std::vector<OutputTarget> outputs; // -o, with one input; "-o -" takes the format of -f
     std::string outputDirectory;       // -d, with -f
     OutputFormat directoryFormat = OutputFormat::Svg;
+    OutputSettings written; // how the files are written: the precision of trace, --gcode
 
     // Batches: how many inputs are converted at once, and the notes about it.
     int32_t jobs = 0; // -j; 0: one job per core (convertJobCount)

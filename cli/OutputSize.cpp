@@ -49,10 +49,10 @@ bool parseOutputLength(const std::string& text, double& points)
     return true;
 }
 
-OutputSettings outputSettingsFor(const OutputChoices& choices, int32_t width, int32_t height, int32_t precision)
+OutputSettings outputSettingsFor(const OutputChoices& choices, int32_t width, int32_t height,
+                                 const OutputSettings& written)
 {
-    OutputSettings settings;
-    settings.precision = precision;
+    OutputSettings settings = written;
     settings.cutLines = choices.cutLines;
     settings.physicalSize = choices.size != SizeRequest::Pixels;
     switch (choices.size) {

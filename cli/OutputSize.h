@@ -27,6 +27,7 @@ constexpr TraceParameterRealRange kOutputLengthMillimetres{0.01, 100000.0, 0.0};
 // another unit, a missing one and a length out of kOutputLengthMillimetres.
 bool parseOutputLength(const std::string& text, double& points);
 
-// The writers' settings for a picture of width × height pixels (both at least 1): the precision, the
-// points per pixel the size asks for, and cut lines.
-OutputSettings outputSettingsFor(const OutputChoices& choices, int32_t width, int32_t height, int32_t precision);
+// The writers' settings for a picture of width × height pixels (both at least 1): those of written
+// (the precision, the G-code profile) with the points per pixel the size asks for and cut lines.
+OutputSettings outputSettingsFor(const OutputChoices& choices, int32_t width, int32_t height,
+                                 const OutputSettings& written);

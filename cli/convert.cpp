@@ -182,7 +182,8 @@ int convertAll(const ConvertOptions& options, InterruptWatch& interrupts)
         const std::vector<OutputTarget> targets = outputTargetsFor(options, input);
         ConversionSummary summary;
         InputOutcome& outcome = outcomes[i];
-        outcome.converted = convertImageFile(input, targets, settings, options.output, summary, outcome.line, &stop);
+        outcome.converted
+            = convertImageFile(input, targets, settings, options.output, options.written, summary, outcome.line, &stop);
         outcome.stopped = stop.load() && !outcome.converted;
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         if (outcome.converted)

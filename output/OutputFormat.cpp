@@ -5,13 +5,35 @@
 
 namespace {
 
+constexpr const char* kPdfExtensions[] = {"pdf"};
+constexpr const char* kSvgExtensions[] = {"svg"};
+constexpr const char* kAiExtensions[] = {"ai"};
+constexpr const char* kDxfExtensions[] = {"dxf"};
+constexpr const char* kEpsExtensions[] = {"eps"};
+constexpr const char* kHpglExtensions[] = {"plt", "hpgl"};
+constexpr const char* kGcodeExtensions[] = {"gcode", "nc"};
+
 constexpr ExportFormat kExportFormats[] = {
-    {OutputFormat::Pdf, "pdf", {"pdf", "svg", "ai", "dxf", "eps"}, exportPDF},
-    {OutputFormat::Svg, "svg", {"svg", "pdf", "ai", "dxf", "eps"}, exportSVG},
-    {OutputFormat::Ai, "ai", {"ai", "pdf", "svg", "dxf", "eps"}, exportAI},
-    {OutputFormat::Dxf, "dxf", {"dxf", "svg", "ai", "pdf", "eps"}, exportDXF},
-    {OutputFormat::Eps, "eps", {"eps", "pdf", "ai", "svg", "dxf"}, exportEPS},
+    {OutputFormat::Pdf, "pdf", kPdfExtensions, exportPDF},
+    {OutputFormat::Svg, "svg", kSvgExtensions, exportSVG},
+    {OutputFormat::Ai, "ai", kAiExtensions, exportAI},
+    {OutputFormat::Dxf, "dxf", kDxfExtensions, exportDXF},
+    {OutputFormat::Eps, "eps", kEpsExtensions, exportEPS},
+    {OutputFormat::Hpgl, "hpgl", kHpglExtensions, exportHPGL},
+    {OutputFormat::Gcode, "gcode", kGcodeExtensions, exportGcode},
 };
+
+// "a, b or c".
+std::string listText(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " or " : ", ";
+        text += items[i];
+    }
+    return text;
+}
 
 std::string lowerCase(std::string text)
 {
@@ -48,24 +70,43 @@ std::optional<OutputFormat> outputFormatFromPath(const std::string& path)
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
         return std::nullopt;
-    return outputFormatFromName(path.substr(dot + 1));
-}
-
-std::string outputFormatList(const std::string& prefix)
-{
-    std::string list;
-    const std::span<const ExportFormat> formats = exportFormats();
-    for (size_t i = 0; i < formats.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == formats.size() ? " or " : ", ";
-        list += prefix + formats[i].name;
-    }
-    return list;
+    const std::string extension = lowerCase(path.substr(dot + 1));
+    for (const ExportFormat& entry : kExportFormats)
+        for (const char* own : entry.extensions)
+            if (extension == own)
+                return entry.format;
+    return std::nullopt;
 }
 
 const char* outputFormatExtension(OutputFormat format)
 {
-    return exportFormat(format).name;
+    return exportFormat(format).extensions.front();
+}
+
+std::vector<const char*> exportDialogTypes(const ExportFormat& format)
+{
+    std::vector<const char*> types(format.extensions.begin(), format.extensions.end());
+    for (const ExportFormat& entry : kExportFormats)
+        if (&entry != &format)
+            types.insert(types.end(), entry.extensions.begin(), entry.extensions.end());
+    return types;
+}
+
+std::string formatNameList()
+{
+    std::vector<std::string> names;
+    for (const ExportFormat& entry : kExportFormats)
+        names.emplace_back(entry.name);
+    return listText(names);
+}
+
+std::string formatExtensionList()
+{
+    std::vector<std::string> extensions;
+    for (const ExportFormat& entry : kExportFormats)
+        for (const char* extension : entry.extensions)
+            extensions.push_back(std::string(".") + extension);
+    return listText(extensions);
 }
 
 StoreResult writeOutputFile(OutputFormat format, const std::vector<TraceResult>& results, int32_t width, int32_t height,

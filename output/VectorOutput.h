@@ -3,6 +3,7 @@
 // state between calls; none of them throws.
 #pragma once
 
+#include "GcodeProfile.h"
 #include "TraceResult.h"
 
 #include <cstdint>
@@ -25,11 +26,14 @@ struct StoreResult {
 // declares its width and height in mm over the same viewBox, and DXF draws in millimetres.
 // cutLines writes every filled outline as a hairline stroke of its layer's colour without fill
 // (SVG, PDF, AI, EPS; DXF outlines are lines already); stroked layers stay as they are.
+// The machine formats (HPGL, G-code) are written in millimetres, a pixel pointsPerPixel × 25.4 / 72
+// mm, whatever the precision; G-code takes its tool commands and feed from gcode.
 struct OutputSettings {
     int32_t precision = 0;
     double pointsPerPixel = 1.0; // the size of a pixel in points (1/72 inch); 1 keeps one pixel one point
     bool physicalSize = false;   // a size was asked for: SVG in mm, DXF in millimetres
     bool cutLines = false;       // outlines as hairline strokes without fill, for cutting software
+    GcodeProfile gcode = defaultGcodeProfile();
 };
 
 // Millimetres in a point (1/72 inch).
@@ -72,6 +76,13 @@ StoreResult exportSVG(const std::vector<TraceResult>& results, int32_t width, in
 // then copied to `path`.
 StoreResult exportDXF(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
                       const OutputSettings& settings = {});
+
+// HPGL plot of the result (buildHpglText in MachineText.h).
+StoreResult exportHPGL(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                       const OutputSettings& settings = {});
+// G-code program of the result (buildGcodeText in MachineText.h).
+StoreResult exportGcode(const std::vector<TraceResult>& results, int32_t width, int32_t height, const std::string& path,
+                        const OutputSettings& settings = {});
 
 // The private per-user temporary directory: "$XDG_RUNTIME_DIR/quillmark/" when that variable names a
 // directory, else "quillmark/" under the user's cache folder. Created with mode 0700 when missing; an

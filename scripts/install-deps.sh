@@ -10,11 +10,17 @@ packages=(
   qt6-tools-dev-tools qt6-translations-l10n
   libcairo2-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin qpdf poppler-utils ghostscript python3-ezdxf python3-numpy python3-pil fonts-dejavu-core
+  librsvg2-bin qpdf poppler-utils ghostscript hp2xx python3-ezdxf python3-numpy python3-pil fonts-dejavu-core
   xvfb xauth x11-utils imagemagick
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file man-db locales
 )
+
+# node and npm fetch and run the G-code reader of the output tests; a machine that has its own
+# node (with its npm) keeps it.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -141,18 +141,24 @@ private slots:
             QFileDialog* panel = c->exportPanel()->savePanel();
             QVERIFY(panel && panel->isVisible());
             QCOMPARE(panel->windowModality(), Qt::WindowModal);
-            QCOMPARE(c->exportPanel()->encodingPopUp()->count(), 5);
+            QCOMPARE(c->exportPanel()->encodingPopUp()->count(), 7);
             QCOMPARE(c->exportPanel()->encodingPopUp()->currentText(), QStringLiteral("pdf"));
             QCOMPARE(panel->defaultSuffix(), QStringLiteral("pdf"));
             nameEdit(panel)->setText(QStringLiteral("drawing.pdf"));
-            const QList<QPair<QString, QString>> steps
-                = {{"dxf", "drawing.dxf"}, {"svg", "drawing.svg"}, {"ai", "drawing.ai"}, {"eps", "drawing.eps"}};
-            for (const auto& [format, name] : steps) {
-                c->exportPanel()->encodingPopUp()->setCurrentText(format);
+            struct Step {
+                QString format;
+                QString suffix;
+                QString name;
+            };
+            const QList<Step> steps
+                = {{"dxf", "dxf", "drawing.dxf"},       {"svg", "svg", "drawing.svg"}, {"hpgl", "plt", "drawing.plt"},
+                   {"gcode", "gcode", "drawing.gcode"}, {"ai", "ai", "drawing.ai"},    {"eps", "eps", "drawing.eps"}};
+            for (const Step& step : steps) {
+                c->exportPanel()->encodingPopUp()->setCurrentText(step.format);
                 c->pressPopUpButton();
-                QCOMPARE(panel->defaultSuffix(), format);
-                QCOMPARE(nameEdit(panel)->text(), name);
-                QVERIFY(panel->nameFilters().first().contains(QStringLiteral("*.") + format));
+                QCOMPARE(panel->defaultSuffix(), step.suffix);
+                QCOMPARE(nameEdit(panel)->text(), step.name);
+                QVERIFY(panel->nameFilters().first().contains(QStringLiteral("*.") + step.suffix));
             }
             panel->reject();
         }
@@ -163,22 +169,42 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("nameFilter");
-        QTest::newRow("pdf") << 0 << "pdf"
-                             << "pdf, svg, ai, dxf, eps (*.pdf *.svg *.ai *.dxf *.eps)";
-        QTest::newRow("svg") << 1 << "svg"
-                             << "svg, pdf, ai, dxf, eps (*.svg *.pdf *.ai *.dxf *.eps)";
-        QTest::newRow("ai") << 2 << "ai"
-                            << "ai, pdf, svg, dxf, eps (*.ai *.pdf *.svg *.dxf *.eps)";
-        QTest::newRow("dxf") << 3 << "dxf"
-                             << "dxf, svg, ai, pdf, eps (*.dxf *.svg *.ai *.pdf *.eps)";
-        QTest::newRow("eps") << 4 << "eps"
-                             << "eps, pdf, ai, svg, dxf (*.eps *.pdf *.ai *.svg *.dxf)";
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("pdf")
+            << 0 << "pdf"
+            << "pdf, svg, ai, dxf, eps, plt, hpgl, gcode, nc (*.pdf *.svg *.ai *.dxf *.eps *.plt *.hpgl *.gcode *.nc)"
+            << "pdf";
+        QTest::newRow("svg")
+            << 1 << "svg"
+            << "svg, pdf, ai, dxf, eps, plt, hpgl, gcode, nc (*.svg *.pdf *.ai *.dxf *.eps *.plt *.hpgl *.gcode *.nc)"
+            << "svg";
+        QTest::newRow("ai")
+            << 2 << "ai"
+            << "ai, pdf, svg, dxf, eps, plt, hpgl, gcode, nc (*.ai *.pdf *.svg *.dxf *.eps *.plt *.hpgl *.gcode *.nc)"
+            << "ai";
+        QTest::newRow("dxf")
+            << 3 << "dxf"
+            << "dxf, pdf, svg, ai, eps, plt, hpgl, gcode, nc (*.dxf *.pdf *.svg *.ai *.eps *.plt *.hpgl *.gcode *.nc)"
+            << "dxf";
+        QTest::newRow("eps")
+            << 4 << "eps"
+            << "eps, pdf, svg, ai, dxf, plt, hpgl, gcode, nc (*.eps *.pdf *.svg *.ai *.dxf *.plt *.hpgl *.gcode *.nc)"
+            << "eps";
+        QTest::newRow("hpgl")
+            << 5 << "hpgl"
+            << "plt, hpgl, pdf, svg, ai, dxf, eps, gcode, nc (*.plt *.hpgl *.pdf *.svg *.ai *.dxf *.eps *.gcode *.nc)"
+            << "plt";
+        QTest::newRow("gcode")
+            << 6 << "gcode"
+            << "gcode, nc, pdf, svg, ai, dxf, eps, plt, hpgl (*.gcode *.nc *.pdf *.svg *.ai *.dxf *.eps *.plt *.hpgl)"
+            << "gcode";
     }
     void dialogShowsTheTypesOfTheChosenFormat()
     {
         QFETCH(int, index);
         QFETCH(QString, format);
         QFETCH(QString, nameFilter);
+        QFETCH(QString, suffix);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         c->exportVector();
@@ -186,7 +212,7 @@ private slots:
         c->exportPanel()->encodingPopUp()->setCurrentIndex(index);
         c->pressPopUpButton();
         QCOMPARE(c->exportPanel()->savePanel()->nameFilters(), QStringList{nameFilter});
-        QCOMPARE(c->exportPanel()->savePanel()->defaultSuffix(), format);
+        QCOMPARE(c->exportPanel()->savePanel()->defaultSuffix(), suffix);
         c->exportPanel()->savePanel()->reject();
     }
 
@@ -194,23 +220,40 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("suffix");
         QTest::newRow("svg") << "name.svg"
+                             << "svg"
                              << "svg";
         QTest::newRow("upper-case DXF") << "NAME.DXF"
+                                        << "dxf"
                                         << "dxf";
         QTest::newRow("ai") << "drawing.ai"
+                            << "ai"
                             << "ai";
         QTest::newRow("eps") << "cut.eps"
+                             << "eps"
                              << "eps";
+        QTest::newRow("plt is HPGL") << "page.plt"
+                                     << "hpgl"
+                                     << "plt";
+        QTest::newRow("hpgl is HPGL") << "page.hpgl"
+                                      << "hpgl"
+                                      << "plt";
+        QTest::newRow("nc is G-code") << "job.nc"
+                                      << "gcode"
+                                      << "gcode";
         QTest::newRow("unknown extension keeps the choice") << "notes.txt"
+                                                            << "svg"
                                                             << "svg";
         QTest::newRow("no extension keeps the choice") << "plain"
+                                                       << "svg"
                                                        << "svg";
     }
     void typedExtensionChoosesTheFormat()
     {
         QFETCH(QString, typed);
         QFETCH(QString, format);
+        QFETCH(QString, suffix);
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         c->exportVector();
@@ -218,7 +261,9 @@ private slots:
         c->pressPopUpButton();
         nameEdit(c->exportPanel()->savePanel())->setText(typed);
         QCOMPARE(c->exportPanel()->encodingPopUp()->currentText(), format);
-        QCOMPARE(c->exportPanel()->savePanel()->defaultSuffix(), format);
+        QCOMPARE(c->exportPanel()->savePanel()->defaultSuffix(), suffix);
+        // The typed name keeps an extension of the chosen format, whichever of its own it is.
+        QCOMPARE(nameEdit(c->exportPanel()->savePanel())->text(), typed);
         const QWidget* typeBox = c->exportPanel()->savePanel()->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(!typeBox || !typeBox->isVisible());
         c->exportPanel()->savePanel()->reject();
@@ -266,6 +311,12 @@ private slots:
                              << "out.dxf" << QByteArray("999");
         QTest::newRow("eps") << "eps"
                              << "out.eps" << QByteArray("%!PS-Adobe-3.0 EPSF-3.0");
+        QTest::newRow("hpgl") << "hpgl"
+                              << "out.plt" << QByteArray("IN;\nSP1;");
+        QTest::newRow("hpgl under its other extension") << "hpgl"
+                                                        << "out.hpgl" << QByteArray("IN;\nSP1;");
+        QTest::newRow("gcode") << "gcode"
+                               << "out.nc" << QByteArray("; Quillmark G-code");
         QTest::newRow("a typed extension chooses its format") << "svg"
                                                               << "named.pdf" << QByteArray("%PDF");
         QTest::newRow("bare name gets the extension") << "dxf"

@@ -199,7 +199,10 @@ std::vector<BadInputCase> badInputCases()
          withLogo(),
          {"logo.png", "-o", "out.png"},
          2,
-         "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf or .eps" + kHelp,
+         "quillmark: cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf, .eps, .plt, .hpgl, "
+         ".gcode "
+         "or .nc"
+             + kHelp,
          "out.png"},
         {"UnknownOption",
          withLogo(),

@@ -74,12 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
          "unknown option '--keep-transparency=yes'"},
         {"UnknownExtension",
          {"in.png", "-o", "out.png"},
-         "cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf or .eps"},
+         "cannot tell the format of 'out.png': use the extension .pdf, .svg, .ai, .dxf, .eps, .plt, .hpgl, .gcode or "
+         ".nc"},
         {"NoExtension",
          {"in.png", "-o", "out.d/file"},
-         "cannot tell the format of 'out.d/file': use the extension .pdf, .svg, .ai, .dxf or .eps"},
-        {"UnknownFormat", {"in.png", "-d", "out", "-f", "png"}, "--format takes pdf, svg, ai, dxf or eps, not 'png'"},
-        {"FolderWithoutFormat", {"in.png", "-d", "out"}, "-d needs -f FORMAT (pdf, svg, ai, dxf or eps)"},
+         "cannot tell the format of 'out.d/file': use the extension .pdf, .svg, .ai, .dxf, .eps, .plt, .hpgl, .gcode "
+         "or .nc"},
+        {"UnknownFormat",
+         {"in.png", "-d", "out", "-f", "png"},
+         "--format takes pdf, svg, ai, dxf, eps, hpgl or gcode, not 'png'"},
+        {"FolderWithoutFormat", {"in.png", "-d", "out"}, "-d needs -f FORMAT (pdf, svg, ai, dxf, eps, hpgl or gcode)"},
         {"OutputAndFolder",
          {"in.png", "-o", "a.svg", "-d", "out", "-f", "svg"},
          "-o cannot be combined with -d or -f: the extension of each -o file gives its format"},
@@ -229,24 +233,35 @@ TEST(ConvertOptions, FolderOutputsTakeTheInputNameWithoutExtension)
 }
 
 // The one table the window's save dialog and the command line share: each format is found by its name
-// and extension in any letter case, and its dialog offers its own type first and every other type.
+// and by each of its extensions in any letter case, its files take its first extension, and its
+// dialog offers its own types first and then every other type.
 TEST(ExportFormats, NamesExtensionsAndDialogTypesAgree)
 {
+    const auto upperCase = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        return text;
+    };
     std::set<std::string> names;
-    for (const ExportFormat& entry : exportFormats())
+    std::set<std::string> extensions;
+    for (const ExportFormat& entry : exportFormats()) {
         names.insert(entry.name);
-    ASSERT_EQ(names, (std::set<std::string>{"pdf", "ai", "svg", "dxf", "eps"}));
+        extensions.insert(entry.extensions.begin(), entry.extensions.end());
+    }
+    ASSERT_EQ(names, (std::set<std::string>{"pdf", "ai", "svg", "dxf", "eps", "hpgl", "gcode"}));
+    ASSERT_EQ(extensions, (std::set<std::string>{"pdf", "ai", "svg", "dxf", "eps", "plt", "hpgl", "gcode", "nc"}));
     for (const ExportFormat& entry : exportFormats()) {
         SCOPED_TRACE(entry.name);
-        std::string upper = entry.name;
-        std::transform(upper.begin(), upper.end(), upper.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
-        EXPECT_EQ(outputFormatFromName(upper), entry.format);
-        EXPECT_EQ(outputFormatFromPath(std::string("a.b/drawing.") + entry.name), entry.format);
-        EXPECT_STREQ(outputFormatExtension(entry.format), entry.name);
+        EXPECT_EQ(outputFormatFromName(upperCase(entry.name)), entry.format);
+        for (const char* extension : entry.extensions)
+            EXPECT_EQ(outputFormatFromPath(std::string("a.b/drawing.") + upperCase(extension)), entry.format);
+        EXPECT_STREQ(outputFormatExtension(entry.format), entry.extensions.front());
         EXPECT_EQ(&exportFormat(entry.format), &entry);
-        EXPECT_STREQ(entry.dialogTypes.front(), entry.name);
-        EXPECT_EQ(std::set<std::string>(entry.dialogTypes.begin(), entry.dialogTypes.end()), names);
+        const std::vector<const char*> types = exportDialogTypes(entry);
+        ASSERT_GE(types.size(), entry.extensions.size());
+        EXPECT_TRUE(std::equal(entry.extensions.begin(), entry.extensions.end(), types.begin(),
+                               [](const char* a, const char* b) { return std::string(a) == b; }));
+        EXPECT_EQ(std::set<std::string>(types.begin(), types.end()), extensions);
+        EXPECT_EQ(types.size(), extensions.size());
         EXPECT_NE(entry.writer, nullptr);
     }
 }

@@ -118,7 +118,7 @@ TEST(ConvertSpecialTargetOptions, StandardOutputTakesTheFormatOfF)
         {"BesideFiles", {"in.png", "-o", "a.svg", "-o", "-", "-f", "pdf"}, "", {OutputFormat::Svg, OutputFormat::Pdf}},
         {"WithoutFormat",
          {"in.png", "-o", "-"},
-         "-o - (standard output) needs -f FORMAT (pdf, svg, ai, dxf or eps)",
+         "-o - (standard output) needs -f FORMAT (pdf, svg, ai, dxf, eps, hpgl or gcode)",
          {}},
         {"FormatWithFilesOnly",
          {"in.png", "-o", "a.svg", "-f", "svg"},
