@@ -4,12 +4,15 @@
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
 #include "InfoPlist.h"
+#include "LayerStrip.h"
 #include "TraceParameters.h"
+#include "TracePresets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,9 +35,6 @@
 #include <algorithm>
 
 namespace {
-// The colour number slider offers the lower part of the range the engine accepts.
-constexpr int32_t kColorNumberSliderMaximum = 64;
-
 // Narrower than this a slider can no longer be set to a chosen value.
 constexpr int kSliderMinimumWidth = 100;
 
@@ -80,12 +80,6 @@ QDoubleSpinBox* makeRealBox(const TraceParameterRealRange& range, QWidget* paren
     box->setKeyboardTracking(false);
     return box;
 }
-
-// A number as the tooltips show it: no trailing zeros.
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 4);
-}
 } // namespace
 
 void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
@@ -98,6 +92,8 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     column->addLayout(buildOptionsRow(owner));
     column->addWidget(buildAdvancedPanel(owner));
     column->addLayout(buildStatusRow(owner));
+    m_layerStrip = new LayerStrip(owner);
+    column->addWidget(m_layerStrip);
     column->addWidget(buildContentArea(owner), 1);
     // The counts live in the window's status bar, where the full width is theirs.
     m_resultCountsLabel = new QLabel(m_window);
@@ -107,8 +103,10 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     buildMenu();
 }
 
-void MainWindowWidgets::showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray)
+void MainWindowWidgets::showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray, bool fixedPalette)
 {
+    offerFixedPalette(fixedPalette || settings.palette.kind == PaletteKind::Fixed);
+    m_comboPalette->setCurrentIndex(m_comboPalette->findData(static_cast<int>(settings.palette.kind)));
     m_sliderEdgeModeLowThreshold->setValue(settings.edgeModeLowThreshold);
     m_sliderColorModeColorNumber->setValue(settings.colorModeColorNumber);
     m_sliderColorModeSmoothPara->setValue(settings.colorModeSmoothPara);
@@ -136,9 +134,11 @@ QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
     m_labelMode = new QLabel(owner);
     m_radioGroup = new QButtonGroup(owner);
     for (QWidget* w : {static_cast<QWidget*>(m_labelFile), static_cast<QWidget*>(m_buttonImport),
-                       static_cast<QWidget*>(m_buttonExport), static_cast<QWidget*>(m_labelMode)})
+                       static_cast<QWidget*>(m_buttonExport)})
         top->addWidget(w);
-    for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt}) {
+    top->addLayout(buildPresetMenu(owner));
+    top->addWidget(m_labelMode);
+    for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt, kRowPixelArt}) {
         auto* mode = new QRadioButton(owner);
         m_radioGroup->addButton(mode, row);
         top->addWidget(mode);
@@ -153,6 +153,20 @@ QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
     m_buttonReset = new QPushButton(owner);
     top->addWidget(m_buttonReset);
     return top;
+}
+
+QLayout* MainWindowWidgets::buildPresetMenu(QWidget* owner)
+{
+    auto* menu = new QHBoxLayout;
+    m_labelPreset = new QLabel(owner);
+    m_comboPreset = new QComboBox(owner);
+    // The names are set in the user's language with the other texts.
+    for (const TracePreset& preset : tracePresets())
+        m_comboPreset->addItem(QString::fromLatin1(preset.name));
+    m_comboPreset->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    menu->addWidget(m_labelPreset);
+    menu->addWidget(m_comboPreset);
+    return menu;
 }
 
 QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
@@ -235,7 +249,7 @@ void MainWindowWidgets::buildSettingsPanels()
     auto* colorLayout = new QHBoxLayout(m_colorModeSetView);
     m_labelColorNumber = new QLabel(m_colorModeSetView);
     m_sliderColorModeColorNumber
-        = makeSlider(kColorModeColorNumber.minimum, kColorNumberSliderMaximum, m_colorModeSetView);
+        = makeSlider(kColorModeColorNumber.minimum, kColorModeColorNumber.maximum, m_colorModeSetView);
     m_labelSmoothRadius = new QLabel(m_colorModeSetView);
     m_sliderColorModeSmoothPara
         = makeSlider(kColorModeSmoothPara.minimum, kColorModeSmoothPara.maximum, m_colorModeSetView);
@@ -251,6 +265,12 @@ void MainWindowWidgets::buildSettingsPanels()
     colorLayout->addWidget(m_spinColorModeSmoothPara);
     colorLayout->addWidget(m_buttonCheckBoxGray);
     colorLayout->addWidget(m_buttonCheckBoxStackScan);
+    m_labelPalette = new QLabel(m_colorModeSetView);
+    m_comboPalette = new QComboBox(m_colorModeSetView);
+    m_comboPalette->addItem(QString(), static_cast<int>(PaletteKind::Octree));
+    m_comboPalette->addItem(QString(), static_cast<int>(PaletteKind::Clean));
+    colorLayout->addWidget(m_labelPalette);
+    colorLayout->addWidget(m_comboPalette);
 
     m_blackWhiteModeSetView = buildBlackWhitePanel(m_modeSetView);
 
@@ -344,194 +364,47 @@ void MainWindowWidgets::buildMenu()
     m_menuItemAbout = m_menuHelp->addAction(QStringLiteral("About"));
 }
 
-void MainWindowWidgets::localizeTexts()
-{
-    m_window->setWindowTitle(infoPlist("Quillmark"));
-    m_appVersion->setText(QStringLiteral("v") + QCoreApplication::applicationVersion());
-    m_labelFile->setText(infoPlist("File:"));
-    m_buttonImport->setText(infoPlist("Import an Image"));
-    m_buttonExport->setText(infoPlist("Export"));
-    m_labelMode->setText(infoPlist("Mode:"));
-    m_radioGroup->button(kRowEdge)->setText(infoPlist("Edge"));
-    m_radioGroup->button(kRowColor)->setText(infoPlist("Color"));
-    m_radioGroup->button(kRowBlackWhite)->setText(infoPlist("Black and White"));
-    m_radioGroup->button(kRowLineArt)->setText(infoPlist("Line art"));
-    m_tabView->setTabText(0, infoPlist("Original"));
-    m_tabView->setTabText(1, infoPlist("Preview"));
-    m_tabView->setTabText(2, infoPlist("Result"));
-    m_labelThreshold->setText(infoPlist("Threshold:"));
-    m_buttonCheckBoxGray->setText(infoPlist("Gray"));
-    m_buttonCheckBoxStackScan->setText(infoPlist("Stack Scan"));
-    m_labelColorNumber->setText(infoPlist("Color Number:"));
-    qInfo("%s", qPrintable(QLocale::system().name()));
-    m_labelSmoothRadius->setText(infoPlist("Smooth Radius:"));
-    m_menuItemAbout->setText(infoPlist("About"));
-    m_menuItemQuit->setText(infoPlist("Quit"));
-    m_menuFile->setTitle(infoPlist("File"));
-    m_menuHelp->setTitle(infoPlist("Help"));
-    m_menuItemImport->setText(infoPlist("Import"));
-    m_menuItemExport->setText(infoPlist("Export"));
-    m_buttonStop->setText(infoPlist("Stop"));
-    m_buttonReset->setText(infoPlist("Reset"));
-    localizeOptionTexts();
-    reserveTextWidths();
-    localizeToolTips();
-}
-
-// The texts and tooltips of the cutoff, the options row and the Advanced panel; the tooltips give the
-// ranges and defaults of TraceParameters.h, as `convert --help` does.
-void MainWindowWidgets::localizeOptionTexts()
-{
-    m_labelCutoff->setText(infoPlist("Cutoff:"));
-    m_buttonCheckBoxCutoffAuto->setText(infoPlist("Auto"));
-    m_buttonCheckBoxKeepTransparency->setText(infoPlist("Keep transparency"));
-    m_buttonCheckBoxRemoveBackground->setText(infoPlist("Remove background"));
-    m_buttonAdvanced->setText(infoPlist("Advanced"));
-    m_labelSpeckle->setText(infoPlist("Speckle:"));
-    m_labelCorners->setText(infoPlist("Corners:"));
-    m_labelTolerance->setText(infoPlist("Tolerance:"));
-
-    m_radioGroup->button(kRowBlackWhite)
-        ->setToolTip(infoPlist("Traces the pixels darker than the cutoff as one black layer"));
-    m_radioGroup->button(kRowLineArt)
-        ->setToolTip(infoPlist("Traces single strokes down the middle of the ink of the picture made black "
-                               "and white, each with its width"));
-    const QString cutoff = infoPlist("Black and white and line art: a pixel whose grey (0.299 R + 0.587 G + "
-                                     "0.114 B, over white) is below the cutoff is black (%1-%2)")
-                               .arg(kBlackWhiteCutoffAuto + 1)
-                               .arg(kBlackWhiteCutoff.maximum);
-    m_labelCutoff->setToolTip(cutoff);
-    m_sliderBlackWhiteCutoff->setToolTip(cutoff);
-    m_spinBlackWhiteCutoff->setToolTip(cutoff);
-    m_buttonCheckBoxCutoffAuto->setToolTip(
-        infoPlist("The cutoff chosen from the picture: Otsu's threshold of the grey levels (default on)"));
-    m_buttonCheckBoxKeepTransparency->setToolTip(
-        infoPlist("Edge: the picture is seen on white, so transparent pixels are not black. Color, black "
-                  "and white and line art: pixels with alpha below %1 belong to no layer and take no colour "
-                  "of the palette (default off)")
-            .arg(kOpaqueAlphaMinimum));
-    m_buttonCheckBoxRemoveBackground->setToolTip(
-        infoPlist("Color: the bottom layer (the lightest, painted first) is not written (default off)"));
-    m_buttonAdvanced->setToolTip(
-        infoPlist("Shows or hides the speckle, corner, tolerance, precision and detail controls"));
-    const QString speckle = infoPlist("Drops outlines that enclose this many pixels or fewer (%1-%2, default %3)")
-                                .arg(kSpeckleLimit.minimum)
-                                .arg(kSpeckleLimit.maximum)
-                                .arg(kSpeckleLimit.defaultValue);
-    m_labelSpeckle->setToolTip(speckle);
-    m_sliderSpeckleLimit->setToolTip(speckle);
-    m_spinSpeckleLimit->setToolTip(speckle);
-    const QString corners
-        = infoPlist("Corner threshold: higher keeps fewer corners, 0 gives polygons (%1-%2, default %3)")
-              .arg(numberText(kCornerThreshold.minimum), numberText(kCornerThreshold.maximum),
-                   numberText(kCornerThreshold.defaultValue));
-    m_labelCorners->setToolTip(corners);
-    m_spinCornerThreshold->setToolTip(corners);
-    const QString tolerance
-        = infoPlist("Curve tolerance in pixels: higher merges more curves, 0 none (%1-%2, default %3)")
-              .arg(numberText(kCurveTolerance.minimum), numberText(kCurveTolerance.maximum),
-                   numberText(kCurveTolerance.defaultValue));
-    m_labelTolerance->setToolTip(tolerance);
-    m_spinCurveTolerance->setToolTip(tolerance);
-    m_resultCountsLabel->setToolTip(infoPlist("The size of the vector result"));
-    localizePreciseTexts();
-}
-
-// The Advanced panel's precision and detail, with the ranges and defaults of TraceParameters.h and
-// what each costs, as `convert --help` gives them.
-void MainWindowWidgets::localizePreciseTexts()
-{
-    m_labelPrecision->setText(infoPlist("Precision:"));
-    m_labelDetail->setText(infoPlist("Detail:"));
-    const QString precision
-        = infoPlist("Digits after the decimal point of every coordinate written: from 1 on thin lines keep their "
-                    "width and shapes their place, and the files grow a little (%1-%2, default %3)")
-              .arg(kPrecision.minimum)
-              .arg(kPrecision.maximum)
-              .arg(kPrecision.defaultValue);
-    for (QWidget* w : {static_cast<QWidget*>(m_labelPrecision), static_cast<QWidget*>(m_sliderPrecision),
-                       static_cast<QWidget*>(m_spinPrecision)})
-        w->setToolTip(precision);
-    const QString detail
-        = infoPlist("Every mode but line art: traces the picture enlarged this many times, so that edges fall "
-                    "where its anti-aliasing puts them; time and memory grow with the square of the detail "
-                    "(%1-%2, default %3). Above 1 it brings precision %4 when that is 0")
-              .arg(kDetail.minimum)
-              .arg(kDetail.maximum)
-              .arg(kDetail.defaultValue)
-              .arg(kDetailImpliedPrecision);
-    for (QWidget* w : {static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
-                       static_cast<QWidget*>(m_spinDetail)})
-        w->setToolTip(detail);
-    m_detailFitLabel->setToolTip(infoPlist("Larger enlargements would pass the size limit of an image"));
-}
-
-// The status labels are as wide as their longest text, so that nothing beside them moves when their
-// text changes.
-void MainWindowWidgets::reserveTextWidths()
-{
-    const auto widest = [](QLabel* label, const QStringList& texts) {
-        int width = 0;
-        for (const QString& text : texts)
-            width = std::max(width, label->fontMetrics().horizontalAdvance(text));
-        label->setMinimumWidth(width);
-    };
-    widest(m_processStateLabel,
-           {infoPlist("Preprocessing..."), infoPlist("Preprocess completed."), infoPlist("Vectorizing..."),
-            infoPlist("Image vectorization completed."), infoPlist("Nothing to trace with these settings."),
-            infoPlist("Stopped."), infoPlist("Exporting..."), infoPlist("Export completed.")});
-    widest(m_zoomRatioLabel, {QStringLiteral("10000%")});
-}
-
-void MainWindowWidgets::localizeToolTips()
-{
-    m_buttonStop->setToolTip(infoPlist("Stops the reading, the preview or the vectorization under way (Esc)"));
-    m_buttonImport->setToolTip(infoPlist("Opens an image to vectorize; you can also drop one on the window"));
-    m_buttonExport->setToolTip(infoPlist("Saves the vector result as PDF, AI, SVG or DXF"));
-    if (QAbstractButton* edge = m_radioGroup->button(0))
-        edge->setToolTip(infoPlist("Traces the edges of the picture as black shapes"));
-    if (QAbstractButton* color = m_radioGroup->button(1))
-        color->setToolTip(infoPlist("Reduces the picture to a few colours and traces one layer per colour"));
-    const QString threshold = infoPlist("Edge detection threshold (1-255): lower finds more and fainter edges");
-    m_labelThreshold->setToolTip(threshold);
-    m_sliderEdgeModeLowThreshold->setToolTip(threshold);
-    m_spinEdgeModeLowThreshold->setToolTip(threshold);
-    const QString colors = infoPlist("Number of colours of the result (1-64)");
-    m_labelColorNumber->setToolTip(colors);
-    m_sliderColorModeColorNumber->setToolTip(colors);
-    m_spinColorModeColorNumber->setToolTip(colors);
-    const QString smooth
-        = infoPlist("Smoothing before the colours are chosen (1-30): higher gives fewer small patches");
-    m_labelSmoothRadius->setToolTip(smooth);
-    m_sliderColorModeSmoothPara->setToolTip(smooth);
-    m_spinColorModeSmoothPara->setToolTip(smooth);
-    m_buttonCheckBoxGray->setToolTip(infoPlist("Turns the picture grey before the colours are chosen"));
-    m_buttonCheckBoxStackScan->setToolTip(
-        infoPlist("Each colour layer also covers the darker colours, so that no gaps show between layers"));
-    m_buttonFullImage->setToolTip(infoPlist("Fits the whole picture into the window"));
-    m_buttonReset->setToolTip(infoPlist("Returns the mode and every setting to its default"));
-    m_tabView->setTabToolTip(0, infoPlist("The imported image"));
-    m_tabView->setTabToolTip(1, infoPlist("The picture that is vectorized"));
-    m_tabView->setTabToolTip(2, infoPlist("The vector result"));
-}
-
 void MainWindowWidgets::showModePanel(int row)
 {
     if (QAbstractButton* mode = m_radioGroup->button(row))
         mode->setChecked(true);
+    const bool colourPanel = row == kRowColor || row == kRowPixelArt;
     m_edgeModeSetView->setVisible(row == kRowEdge);
-    m_colorModeSetView->setVisible(row == kRowColor);
+    m_colorModeSetView->setVisible(colourPanel);
     m_blackWhiteModeSetView->setVisible(row == kRowBlackWhite || row == kRowLineArt);
     // Where the engine would ignore them: only the Colour modes have a background layer, and strokes
-    // have no corners. Keep transparency acts in every mode.
-    m_buttonCheckBoxRemoveBackground->setEnabled(row == kRowColor);
-    m_spinCornerThreshold->setEnabled(row != kRowLineArt);
-    m_labelCorners->setEnabled(row != kRowLineArt);
-    // Line art strokes the picture itself, at detail 1.
-    const bool detailActs = row != kRowLineArt;
+    // have no corners. Pixel art keeps every pixel as it is: no smoothing, no grey, no curves, no
+    // specks dropped, transparency always kept.
+    const bool pixelArt = row == kRowPixelArt;
+    for (QWidget* w : {static_cast<QWidget*>(m_labelSmoothRadius), static_cast<QWidget*>(m_sliderColorModeSmoothPara),
+                       static_cast<QWidget*>(m_spinColorModeSmoothPara), static_cast<QWidget*>(m_buttonCheckBoxGray),
+                       static_cast<QWidget*>(m_buttonCheckBoxKeepTransparency), static_cast<QWidget*>(m_labelSpeckle),
+                       static_cast<QWidget*>(m_sliderSpeckleLimit), static_cast<QWidget*>(m_spinSpeckleLimit),
+                       static_cast<QWidget*>(m_labelTolerance), static_cast<QWidget*>(m_spinCurveTolerance)})
+        w->setEnabled(!pixelArt);
+    m_buttonCheckBoxRemoveBackground->setEnabled(colourPanel);
+    m_spinCornerThreshold->setEnabled(row != kRowLineArt && !pixelArt);
+    m_labelCorners->setEnabled(row != kRowLineArt && !pixelArt);
+    // Line art strokes the picture itself, at detail 1; Pixel art's outlines are the pixel edges.
+    const bool detailActs = row != kRowLineArt && !pixelArt;
     for (QWidget* w : {static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
                        static_cast<QWidget*>(m_spinDetail)})
         w->setEnabled(detailActs);
+}
+
+void MainWindowWidgets::offerFixedPalette(bool offered)
+{
+    const int fixed = m_comboPalette->findData(static_cast<int>(PaletteKind::Fixed));
+    if (offered && fixed < 0) {
+        m_comboPalette->addItem(QString(), static_cast<int>(PaletteKind::Fixed));
+        localizePaletteItems();
+    } else if (!offered && fixed >= 0)
+        m_comboPalette->removeItem(fixed);
+}
+
+PaletteKind MainWindowWidgets::paletteChoice() const
+{
+    return static_cast<PaletteKind>(m_comboPalette->currentData().toInt());
 }
 
 void MainWindowWidgets::enableCutoff(bool cutoffAuto)

@@ -1,18 +1,22 @@
-// The main window's controls and views: the top row (import, export, mode, Advanced, Reset), the mode's
-// settings panel with the transparency and background options, the Advanced panel, the status row
-// (tabs, zoom, image size, process state, version), the three content views under the mouse overlay,
-// the result's counts in the status bar, and the menus. Plain pointers: the widgets belong to their Qt
-// parents. Main thread only.
+// The main window's controls and views: the top row (import, export, preset, mode, Advanced, Reset), the
+// mode's settings panel with the transparency and background options, the Advanced panel, the status
+// row (tabs, zoom, image size, process state, version), the strip of the result's layers, the three
+// content views under the mouse overlay, the result's counts in the status bar, and the menus. Plain pointers: the
+// widgets belong to their Qt parents. Main thread only.
 #pragma once
+
+#include "TraceParameters.h"
 
 #include <cstdint>
 
 class CIImageView;
 class CIPDFView;
 class CIRespondMouseView;
+class LayerStrip;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLayout;
@@ -27,10 +31,9 @@ class QString;
 class QTabBar;
 class QToolButton;
 class QWidget;
-struct TraceSettings;
 
 // The rows of the mode buttons, in the order they are shown.
-enum ModeRow : int { kRowEdge = 0, kRowColor = 1, kRowBlackWhite = 2, kRowLineArt = 3 };
+enum ModeRow : int { kRowEdge = 0, kRowColor = 1, kRowBlackWhite = 2, kRowLineArt = 3, kRowPixelArt = 4 };
 
 struct MainWindowWidgets {
     // Builds every control into owner, makes owner the window's central widget and fills the window's
@@ -38,12 +41,19 @@ struct MainWindowWidgets {
     void setupUi(QMainWindow* window, QWidget* owner);
     // Sets every setting's control to its value in settings without sending their actions' signals
     // onwards: call it before the controls are connected. The cutoff slider shows manualCutoff (the
-    // Auto check box stands for the automatic cutoff), the Gray check box gray.
-    void showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray);
+    // Auto check box stands for the automatic cutoff), the Gray check box gray, the Palette choice the
+    // palette's kind, offering Fixed while fixedPalette (a fixed palette exists) or the kind is Fixed.
+    void showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray, bool fixedPalette);
+    // Offers Fixed in the Palette choice, or takes it away; does not change the choice otherwise.
+    void offerFixedPalette(bool offered);
+    // The palette kind the Palette choice shows.
+    PaletteKind paletteChoice() const;
+    // Shows which preset the settings came from: its name, followed by "(modified)" when modified.
+    void showPreset(int index, bool modified);
     // Sets every title and tooltip in the user's language, including the window's.
     void localizeTexts();
     // Checks the mode button of row and shows its settings panel (Line art shares the
-    // black-and-white one), and enables the options that act in that mode.
+    // black-and-white one, Pixel art the Colour one), and enables the options that act in that mode.
     void showModePanel(int row);
     // Enables the cutoff slider while Auto is off.
     void enableCutoff(bool cutoffAuto);
@@ -96,6 +106,15 @@ struct MainWindowWidgets {
     QCheckBox* m_buttonCheckBoxStackScan = nullptr;
     QLabel* m_labelColorNumber = nullptr;
     QLabel* m_labelSmoothRadius = nullptr;
+    // The Colour panel's palette: the octree's of the smoothed picture, the clean one or, once there
+    // is one, the fixed one; each item's data is its PaletteKind.
+    QLabel* m_labelPalette = nullptr;
+    QComboBox* m_comboPalette = nullptr;
+    // The top row's preset menu: one item per preset of tracePresets(), in their order.
+    QLabel* m_labelPreset = nullptr;
+    QComboBox* m_comboPreset = nullptr;
+    // The result's layers under the status row.
+    LayerStrip* m_layerStrip = nullptr;
 
     // Black-and-white and Line art: the cutoff and its Auto check box.
     QWidget* m_blackWhiteModeSetView = nullptr;
@@ -136,8 +155,11 @@ private:
     QWidget* buildBlackWhitePanel(QWidget* parent);
     QLayout* buildOptionsRow(QWidget* owner);
     QWidget* buildAdvancedPanel(QWidget* owner);
+    QLayout* buildPresetMenu(QWidget* owner);
     void localizeOptionTexts();
     void localizePreciseTexts();
+    void localizeColourTexts();
+    void localizePaletteItems();
     void buildMenu();
     void localizeToolTips();
     void reserveTextWidths();

@@ -5,11 +5,13 @@
 #include "CIRespondMouseView.h"
 #include "EngineCallbacks.h"
 #include "InfoPlist.h"
+#include "LayerStrip.h"
 #include "NotificationCenter.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -36,7 +38,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     qInfo("Initialization code here");
     m_ui.setupUi(window, this);
     loadSettings();
-    m_ui.showSettings(m_settings, m_nManualCutoff, m_bGray);
+    m_ui.showSettings(m_settings, m_nManualCutoff, m_bGray, !m_fixedColours.empty());
     m_exportPanel = new ExportPanel(window, this);
     m_resultExporter = new ResultExporter(this);
     m_imageDecoder = new ImageDecoder(
@@ -107,11 +109,13 @@ void RootViewController::initData()
     if (m_traceImageEngineHandle)
         return;
     localizeTexts();
+    showPresetState();
     m_ui.m_originalImageView->initData();
     m_ui.m_previewImageView->initData();
     m_ui.m_resultPDFView->initData();
     m_ui.m_respondMouseView->initData();
 
+    m_deliveredResults.reset();
     m_traceResults.reset();
     m_traceImageBuffer.reset();
     m_traceImage = TraceImage();
@@ -208,6 +212,10 @@ void RootViewController::connectControls()
     });
 
     connectOptionControls();
+    connect(m_ui.m_comboPreset, &QComboBox::activated, this, &RootViewController::choosePreset);
+    connect(m_ui.m_comboPalette, &QComboBox::currentIndexChanged, this, &RootViewController::paletteChoiceChanged);
+    connect(m_ui.m_layerStrip, &LayerStrip::swatchClicked, this, &RootViewController::toggleLayer);
+    connect(m_ui.m_layerStrip, &LayerStrip::useColoursClicked, this, &RootViewController::useResultColours);
 }
 
 void RootViewController::connectOptionControls()
@@ -262,6 +270,9 @@ void RootViewController::changeParameter(bool fromSlider, void (*setter)(TraceIm
 
 void RootViewController::changeParameter(bool fromSlider, const std::function<void(TraceImageEngineHandle)>& apply)
 {
+    if (m_bShowingSettings)
+        return;
+    showPresetState();
     if (fromSlider)
         m_ui.m_tabView->setCurrentIndex(1);
     m_timerStartVector.stop();
@@ -285,6 +296,8 @@ int RootViewController::rowOfMode(int32_t mode)
         return kRowBlackWhite;
     case kModeCenterline:
         return kRowLineArt;
+    case kModePixel:
+        return kRowPixelArt;
     default:
         return kRowEdge;
     }
@@ -305,10 +318,17 @@ void RootViewController::matrixAction(int selectedRow)
     case kRowLineArt:
         m_settings.traceType = kModeCenterline;
         break;
+    case kRowPixelArt:
+        m_settings.traceType = kModePixel;
+        break;
     default:
         break;
     }
     m_ui.showModePanel(rowOfMode(m_settings.traceType));
+    // Pixel edges are whole numbers; one digit writes them as compact path data, as the command line
+    // does for -m pixel without --precision. The precision control reports its change.
+    if (m_settings.traceType == kModePixel && m_settings.precision == 0)
+        m_ui.m_sliderPrecision->setValue(kPixelImpliedPrecision);
     changeParameter(false, setTraceType, m_settings.traceType);
     showDetailFit();
 }

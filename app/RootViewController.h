@@ -91,8 +91,21 @@ public:
     void fullImage();
     void zoomFullImage();
 
-    // Returns every trace setting to its default, through the controls (the engine follows).
+    // Returns every trace setting to its default, as choosing the preset "defaults" does, and stores
+    // them at once.
     void resetSettings();
+    // The preset menu: sets every control to the values of tracePresets()[index] and hands them to the
+    // engine at once, which restarts its preview once. A control changed afterwards shows the preset
+    // as modified. An index outside the table changes nothing.
+    void choosePreset(int index);
+    // The Palette choice: the octree's, the clean or the fixed palette reaches the engine.
+    void paletteChoiceChanged();
+
+    // The layers' strip. Shows layer index of the result taken over again, or leaves it out of the
+    // Result view, the exports and the counts; the last layer shown is never left out.
+    void toggleLayer(int index);
+    // Makes the colours of the layers shown the fixed palette and chooses it.
+    void useResultColours();
 
     // Starts a trace of the last preview; while the preview that delivered it is still running (it
     // stores its picture after delivering it), the trace starts once that preview has ended.
@@ -127,7 +140,19 @@ public:
     // with it.
     int32_t resultPrecision() const { return m_nResultPrecision; }
     const TraceImage& traceImageRecord() const { return m_traceImage; }
+    // The layers of the result taken over that are shown: what the Result view, the exports and the
+    // counts show. deliveredResults() is the whole result, hidden layers included.
     const std::vector<TraceResult>& traceResults() const;
+    const std::vector<TraceResult>& deliveredResults() const;
+    // For each delivered layer, in its order: whether it is left out, and its share of the picture.
+    const std::vector<bool>& hiddenLayers() const { return m_hiddenLayers; }
+    const std::vector<double>& layerShares() const { return m_layerShares; }
+    // The fixed palette the Palette choice offers (empty until there is one).
+    const std::vector<PaletteColour>& fixedColours() const { return m_fixedColours; }
+    // The preset the settings came from, as an index of tracePresets(), and whether a control has
+    // changed them since.
+    int presetIndex() const { return m_nPresetIndex; }
+    bool presetModified() const;
     TraceImageEngineHandle engine() const { return m_traceImageEngineHandle; }
     // The controls and views a person uses, and the save dialog with its format pop-up.
     const MainWindowWidgets& widgets() const { return m_ui; }
@@ -167,6 +192,16 @@ private:
     void loadSettings();
     void storeSettings() const;
     static int32_t storedTraceType();
+    // The palette and the preset of the last run.
+    void loadPaletteAndPreset();
+    // Shows settings in every control, without the controls' actions reaching the engine, then hands
+    // them to the engine at once.
+    void applySettings(const TraceSettings& settings);
+    // Shows the preset chosen last, modified or not.
+    void showPresetState();
+    // The strip's swatches for the result taken over, and the shown layers made from it.
+    void showLayerStrip();
+    void selectShownLayers();
     // The ModeRow that shows mode.
     static int rowOfMode(int32_t mode);
     void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
@@ -175,6 +210,8 @@ private:
     void showDetailFit();
     // Shows the counts of the result taken over, or nothing when there is none.
     void showResultCounts();
+    // Has the Result view render the layers shown.
+    void renderShownResult();
     void showImportFailure(const QString& path, const QString& reason);
     void showMessage(const QString& text, const QString& detail);
     QMessageBox* makePrompt(const QString& message, const QString& informative);
@@ -195,7 +232,18 @@ private:
     // The precision of the trace started last, and of the one whose result is shown.
     int32_t m_nTracePrecision = kPrecision.defaultValue;
     int32_t m_nResultPrecision = kPrecision.defaultValue;
+    // The result taken over, whole, and the layers of it that are shown (the same list while none
+    // is hidden); the layers left out and each layer's share of the picture.
+    std::shared_ptr<const std::vector<TraceResult>> m_deliveredResults;
     std::shared_ptr<const std::vector<TraceResult>> m_traceResults;
+    std::vector<bool> m_hiddenLayers;
+    std::vector<double> m_layerShares;
+    // What the controls keep beside the palette setting: the fixed colours, offered while the palette
+    // is another. The preset chosen last. While set, the controls show settings and their actions do
+    // not reach the engine.
+    std::vector<PaletteColour> m_fixedColours;
+    int m_nPresetIndex = 0;
+    bool m_bShowingSettings = false;
     // The image size m_traceResults was traced at.
     int32_t m_nResultWidth = 0;
     int32_t m_nResultHeight = 0;

@@ -1,7 +1,10 @@
-// The trace settings kept between runs (QSettings) and their Reset to the defaults.
+// The trace settings kept between runs (QSettings), the presets that set them all at once, the
+// Palette choice, and Reset to the defaults.
 #include "RootViewController.h"
 
+#include "PaletteText.h"
 #include "TraceParameters.h"
+#include "TracePresets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,9 +31,15 @@ const char* const kCornersKey = "CornerThreshold";
 const char* const kToleranceKey = "CurveTolerance";
 const char* const kPrecisionKey = "Precision";
 const char* const kDetailKey = "Detail";
+const char* const kPaletteKey = "Palette";
+const char* const kFixedPaletteKey = "FixedPalette";
+const char* const kPresetKey = "Preset";
 
 // The cutoff the slider offers until one is chosen: mid-grey.
 constexpr int32_t kManualCutoffDefault = 128;
+
+// tracePresets() lists "defaults", the values at start-up, first.
+constexpr int kDefaultsPreset = 0;
 
 // A stored number inside the range the control offers, else the default.
 int32_t storedValue(const QSettings& settings, const char* key, const QSlider* control, int32_t defaultValue)
@@ -46,13 +55,24 @@ double storedReal(const QSettings& settings, const char* key, const QDoubleSpinB
     const double value = settings.value(QLatin1String(key), defaultValue).toDouble(&ok);
     return ok && std::isfinite(value) ? std::clamp(value, control->minimum(), control->maximum()) : defaultValue;
 }
+// The fixed colours as the parser reads them back: "#rrggbb" values separated by commas.
+QString paletteText(const std::vector<PaletteColour>& colours)
+{
+    QStringList values;
+    for (const PaletteColour& colour : colours)
+        values << QStringLiteral("#%1%2%3")
+                      .arg(colour.red, 2, 16, QLatin1Char('0'))
+                      .arg(colour.green, 2, 16, QLatin1Char('0'))
+                      .arg(colour.blue, 2, 16, QLatin1Char('0'));
+    return values.join(QLatin1Char(','));
+}
 } // namespace
 
 int32_t RootViewController::storedTraceType()
 {
     const int mode = QSettings().value(QLatin1String(kModeKey), kTraceTypeDefault).toInt();
     const bool known = mode == kModeEdge || mode == kModeColor || mode == kModeColorGray || mode == kModeBlackWhite
-        || mode == kModeCenterline;
+        || mode == kModeCenterline || mode == kModePixel;
     return known ? mode : kTraceTypeDefault;
 }
 
@@ -86,6 +106,23 @@ void RootViewController::loadSettings()
     m_settings.detail = storedValue(settings, kDetailKey, m_ui.m_sliderDetail, defaults.detail);
     if (m_settings.detail > kDetail.minimum && m_settings.precision == 0)
         m_settings.precision = kDetailImpliedPrecision;
+    loadPaletteAndPreset();
+}
+
+void RootViewController::loadPaletteAndPreset()
+{
+    const QSettings settings;
+    std::string problem;
+    const std::string fixed = settings.value(QLatin1String(kFixedPaletteKey)).toString().toStdString();
+    if (!parsePaletteColours(fixed, m_fixedColours, problem))
+        m_fixedColours.clear();
+    const int kind = settings.value(QLatin1String(kPaletteKey), static_cast<int>(PaletteKind::Octree)).toInt();
+    if (kind == static_cast<int>(PaletteKind::Clean))
+        m_settings.palette = {PaletteKind::Clean, {}};
+    else if (kind == static_cast<int>(PaletteKind::Fixed) && !m_fixedColours.empty())
+        m_settings.palette = {PaletteKind::Fixed, m_fixedColours};
+    const TracePreset* preset = tracePresetNamed(settings.value(QLatin1String(kPresetKey)).toString().toStdString());
+    m_nPresetIndex = preset ? static_cast<int>(preset - tracePresets().data()) : kDefaultsPreset;
 }
 
 void RootViewController::storeSettings() const
@@ -106,38 +143,61 @@ void RootViewController::storeSettings() const
     settings.setValue(QLatin1String(kToleranceKey), m_settings.curveTolerance);
     settings.setValue(QLatin1String(kPrecisionKey), m_settings.precision);
     settings.setValue(QLatin1String(kDetailKey), m_settings.detail);
+    settings.setValue(QLatin1String(kPaletteKey), static_cast<int>(m_settings.palette.kind));
+    settings.setValue(QLatin1String(kFixedPaletteKey), paletteText(m_fixedColours));
+    settings.setValue(QLatin1String(kPresetKey),
+                      QString::fromLatin1(tracePresets()[static_cast<size_t>(m_nPresetIndex)].name));
     settings.sync();
 }
 
 void RootViewController::resetSettings()
 {
-    // Through the controls, so that the engine and the spin boxes follow as after a person's change.
-    const TraceSettings defaults;
-    m_ui.m_sliderEdgeModeLowThreshold->setValue(defaults.edgeModeLowThreshold);
-    m_ui.m_sliderColorModeColorNumber->setValue(defaults.colorModeColorNumber);
-    m_ui.m_sliderColorModeSmoothPara->setValue(defaults.colorModeSmoothPara);
-    if (m_bGray != false) {
-        m_ui.m_buttonCheckBoxGray->setChecked(false);
-        setBGray(false);
-    }
-    if (m_settings.scanStack != defaults.scanStack) {
-        m_ui.m_buttonCheckBoxStackScan->setChecked(defaults.scanStack);
-        setBScanStack(defaults.scanStack);
-        checkBoxScanStack();
-    }
-    // The options' controls report their own changes.
-    m_ui.m_sliderBlackWhiteCutoff->setValue(kManualCutoffDefault);
-    m_ui.m_buttonCheckBoxCutoffAuto->setChecked(defaults.blackWhiteCutoff == kBlackWhiteCutoffAuto);
-    m_ui.m_buttonCheckBoxKeepTransparency->setChecked(defaults.keepTransparency);
-    m_ui.m_buttonCheckBoxRemoveBackground->setChecked(defaults.removeBackground);
-    m_ui.m_sliderSpeckleLimit->setValue(defaults.speckleLimit);
-    m_ui.m_spinCornerThreshold->setValue(defaults.cornerThreshold);
-    m_ui.m_spinCurveTolerance->setValue(defaults.curveTolerance);
-    // Detail first: lowered to 1 it raises no precision.
-    m_ui.m_sliderDetail->setValue(defaults.detail);
-    m_ui.m_sliderPrecision->setValue(defaults.precision);
-    matrixAction(rowOfMode(defaults.traceType));
+    choosePreset(kDefaultsPreset);
     // Reset is one deliberate step, not a slider's run of steps: it is stored at once.
     m_timerStoreSettings.stop();
     storeSettings();
+}
+
+void RootViewController::choosePreset(int index)
+{
+    const std::vector<TracePreset>& presets = tracePresets();
+    if (index < 0 || index >= static_cast<int>(presets.size()))
+        return;
+    m_nPresetIndex = index;
+    applySettings(presets[static_cast<size_t>(index)].settings);
+}
+
+void RootViewController::applySettings(const TraceSettings& settings)
+{
+    m_settings = settings;
+    if (settings.palette.kind == PaletteKind::Fixed)
+        m_fixedColours = settings.palette.colours;
+    m_bGray = settings.traceType == kModeColorGray;
+    m_nManualCutoff
+        = settings.blackWhiteCutoff == kBlackWhiteCutoffAuto ? kManualCutoffDefault : settings.blackWhiteCutoff;
+    m_bShowingSettings = true;
+    m_ui.showSettings(settings, m_nManualCutoff, m_bGray, !m_fixedColours.empty());
+    m_bShowingSettings = false;
+    // The controls' actions, kept from the engine, may have stored their values on the way.
+    m_settings = settings;
+    m_ui.showModePanel(rowOfMode(settings.traceType));
+    showDetailFit();
+    changeParameter(false, [this](TraceImageEngineHandle h) { applyTraceSettings(h, m_settings); });
+}
+
+bool RootViewController::presetModified() const
+{
+    return !(m_settings == tracePresets()[static_cast<size_t>(m_nPresetIndex)].settings);
+}
+
+void RootViewController::showPresetState()
+{
+    m_ui.showPreset(m_nPresetIndex, presetModified());
+}
+
+void RootViewController::paletteChoiceChanged()
+{
+    const PaletteKind kind = m_ui.paletteChoice();
+    m_settings.palette = {kind, kind == PaletteKind::Fixed ? m_fixedColours : std::vector<PaletteColour>{}};
+    changeParameter(false, [palette = m_settings.palette](TraceImageEngineHandle h) { ::setPalette(h, palette); });
 }

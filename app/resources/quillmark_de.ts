@@ -312,8 +312,8 @@
         <translation>Schwelle der Kantenerkennung (1-255): Niedriger findet mehr und schwächere Kanten</translation>
     </message>
     <message>
-        <source>Number of colours of the result (1-64)</source>
-        <translation>Anzahl der Farben des Ergebnisses (1-64)</translation>
+        <source>Number of colours of the result (%1-%2)</source>
+        <translation>Anzahl der Farben des Ergebnisses (%1-%2)</translation>
     </message>
     <message>
         <source>Smoothing before the colours are chosen (1-30): higher gives fewer small patches</source>
@@ -430,6 +430,142 @@
     <message>
         <source>This image is too large for detail %1: it is traced at detail %2, the largest that fits.</source>
         <translation>Dieses Bild ist zu groß für Detail %1: Es wird mit Detail %2 nachgezeichnet, dem größten, das passt.</translation>
+    </message>
+    <message>
+        <source>Pixel art</source>
+        <translation>Pixelgrafik</translation>
+    </message>
+    <message>
+        <source>Pixel art: each colour its own layer, outlined along the pixel edges, without smoothing or curves; transparency is always kept</source>
+        <translation>Pixelgrafik: jede Farbe eine eigene Ebene, entlang der Pixelkanten umrissen, ohne Glättung und Kurven; die Transparenz bleibt immer erhalten</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>Voreinstellung:</translation>
+    </message>
+    <message>
+        <source>Sets every control for a kind of picture; a control changed afterwards shows the preset as modified</source>
+        <translation>Stellt alle Regler für eine Art von Bild ein; ein danach geänderter Regler zeigt die Voreinstellung als geändert</translation>
+    </message>
+    <message>
+        <source>Defaults</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Logo</source>
+        <translation>Logo</translation>
+    </message>
+    <message>
+        <source>Clip art</source>
+        <translation>Clipart</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Sketch</source>
+        <translation>Skizze</translation>
+    </message>
+    <message>
+        <source>the values at start-up: edge mode</source>
+        <translation>die Werte beim Start: Kantenmodus</translation>
+    </message>
+    <message>
+        <source>flat colours: the regions' own, with clean edges</source>
+        <translation>flächige Farben: die der Flächen, mit sauberen Rändern</translation>
+    </message>
+    <message>
+        <source>flat colour art, as logo</source>
+        <translation>flächige Farbgrafik, wie Logo</translation>
+    </message>
+    <message>
+        <source>16 colours of the photograph, small specks dropped</source>
+        <translation>16 Farben des Fotos, kleine Flecken verworfen</translation>
+    </message>
+    <message>
+        <source>black and white, in detail for thin lines and text</source>
+        <translation>Schwarzweiß, im Detail für dünne Linien und Text</translation>
+    </message>
+    <message>
+        <source>centerline strokes, for plotters and engravers</source>
+        <translation>Mittellinien-Striche, für Plotter und Gravierer</translation>
+    </message>
+    <message>
+        <source>pixel art: up to 256 colours along the pixel edges</source>
+        <translation>Pixelgrafik: bis zu 256 Farben entlang der Pixelkanten</translation>
+    </message>
+    <message>
+        <source>%1 (modified)</source>
+        <translation>%1 (geändert)</translation>
+    </message>
+    <message>
+        <source>Palette:</source>
+        <translation>Palette:</translation>
+    </message>
+    <message>
+        <source>Where the colours come from: the smoothed picture's, the regions' own without the blends along their edges, or the fixed colours</source>
+        <translation>Woher die Farben kommen: aus dem geglätteten Bild, die der Flächen ohne die Übergänge an ihren Rändern, oder die festen Farben</translation>
+    </message>
+    <message>
+        <source>Smoothed picture</source>
+        <translation>Geglättetes Bild</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Sauber</translation>
+    </message>
+    <message>
+        <source>Fixed</source>
+        <translation>Fest</translation>
+    </message>
+    <message>
+        <source>The colours of the smoothed picture, blends included (default)</source>
+        <translation>Die Farben des geglätteten Bildes, Übergänge eingeschlossen (Standard)</translation>
+    </message>
+    <message>
+        <source>The colours of the regions, not of the blends along their edges: a one-colour logo stays one fill</source>
+        <translation>Die Farben der Flächen, nicht der Übergänge an ihren Rändern: ein einfarbiges Logo bleibt eine Füllung</translation>
+    </message>
+    <message>
+        <source>Exactly the fixed colours: each pixel takes the nearest of them</source>
+        <translation>Genau die festen Farben: jedes Pixel erhält die nächste von ihnen</translation>
+    </message>
+    <message>
+        <source>Layers:</source>
+        <translation>Ebenen:</translation>
+    </message>
+    <message>
+        <source>The layers of the result, each with its share of the picture</source>
+        <translation>Die Ebenen des Ergebnisses, jede mit ihrem Anteil am Bild</translation>
+    </message>
+    <message>
+        <source>Use these colours</source>
+        <translation>Diese Farben verwenden</translation>
+    </message>
+    <message>
+        <source>Makes the colours of the layers shown a fixed palette and chooses it, so that other settings keep these colours</source>
+        <translation>Macht die Farben der gezeigten Ebenen zu einer festen Palette und wählt sie, damit andere Einstellungen diese Farben behalten</translation>
+    </message>
+    <message>
+        <source>Scrolls through the layers</source>
+        <translation>Blättert durch die Ebenen</translation>
+    </message>
+    <message>
+        <source>%1, %2 of the picture: click to leave this layer out of the Result view and the exports</source>
+        <translation>%1, %2 des Bildes: Klicken lässt diese Ebene aus der Ergebnisansicht und den Exporten weg</translation>
+    </message>
+    <message>
+        <source>%1, %2 of the picture, left out: click to show this layer again</source>
+        <translation>%1, %2 des Bildes, weggelassen: Klicken zeigt diese Ebene wieder</translation>
+    </message>
+    <message>
+        <source>&lt; 0.1 %</source>
+        <translation>&lt; 0,1 %</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 </TS>

@@ -74,7 +74,7 @@ private slots:
         TestWindow w = makeTestWindow();
         RootViewController* c = w.controller;
         c->widgets().m_buttonAdvanced->click();
-        for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt}) {
+        for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt, kRowPixelArt}) {
             modeButton(c, row)->click();
             w.window->resize(1, 1);
             QCoreApplication::processEvents();
@@ -244,7 +244,8 @@ private slots:
         for (QWidget* control : w.window->centralWidget()->findChildren<QWidget*>()) {
             if (qobject_cast<QTabBar*>(control->parentWidget()))
                 continue; // the tab bar's own scroll buttons
-            if (!control->isWindow()
+            // The controls of the window itself, not those of a pop-up such as a combo box's list.
+            if (control->window() == w.window.get()
                 && (qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSlider*>(control)
                     || qobject_cast<QAbstractSpinBox*>(control))) {
                 QVERIFY2(!control->toolTip().isEmpty(),

@@ -1,5 +1,6 @@
 // The engine's state and callback sequences: which codes and deliveries each call gives, in order.
 #include "EngineRecorder.h"
+#include "TraceParameters.h"
 #include "engine/EngineState.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
                                        waitFinal(e, image);
                                    },
                                    {"0", "1", "final", "2", "0", "0"}},
+                      SequenceCase{"WholeSettingsRecordRestartsThePreviewOnce",
+                                   kModeEdge,
+                                   [](TraceImageEngineHandle e, TestImage& image) {
+                                       ASSERT_TRUE(setTraceImage(e, image.record()));
+                                       waitFinal(e, image);
+                                       TraceSettings settings;
+                                       settings.edgeModeLowThreshold = 90;
+                                       settings.speckleLimit = 5;
+                                       settings.precision = 1;
+                                       settings.palette.kind = PaletteKind::Clean;
+                                       applyTraceSettings(e, settings);
+                                       ASSERT_TRUE(EngineRecorder::instance().waitFor("2", 2));
+                                   },
+                                   {"0", "1", "final", "2", "0", "1", "final", "2", "0", "0"}},
                       SequenceCase{"PreviewThenTrace",
                                    kModeEdge,
                                    [](TraceImageEngineHandle e, TestImage& image) {
@@ -173,6 +188,35 @@ TEST_F(EngineThreads, CancelPreviewEndsTheRunAndTheNextSetterPreviewsAgain)
     ASSERT_FALSE(previews.empty());
     EXPECT_TRUE(previews.back().bVector);
     EXPECT_EQ(previews.back().width, 1600u);
+    destroyTraceImageEngine(engine);
+}
+
+// A settings record reaches every field as the single setters would: values out of range brought
+// into it, a fixed palette without colours made the octree's.
+TEST_F(EngineThreads, WholeSettingsRecordStoresEveryValueInItsRange)
+{
+    TraceImageEngineHandle engine = createRecordedEngine(kModeEdge);
+    TraceSettings settings;
+    settings.traceType = kModePixel;
+    settings.colorModeColorNumber = 32;
+    settings.scanStack = false;
+    settings.keepTransparency = true;
+    settings.speckleLimit = kSpeckleLimit.maximum + 1;
+    settings.curveTolerance = -1.0;
+    settings.detail = kDetail.maximum + 3;
+    settings.palette = {PaletteKind::Fixed, {}};
+    applyTraceSettings(engine, settings);
+    EXPECT_EQ(engine->m_traceType, kModePixel);
+    EXPECT_EQ(engine->m_nColorModeColorNumber, 32);
+    EXPECT_FALSE(engine->m_bScanStack);
+    EXPECT_TRUE(engine->m_bKeepTransparency);
+    EXPECT_EQ(engine->m_nSpeckleLimit, kSpeckleLimit.maximum);
+    EXPECT_EQ(engine->m_dCurveTolerance, kCurveTolerance.minimum);
+    EXPECT_EQ(engine->m_nDetail, kDetail.maximum);
+    EXPECT_EQ(engine->m_palette, PaletteSettings{});
+    settings.palette = {PaletteKind::Fixed, {{10, 20, 30}}};
+    applyTraceSettings(engine, settings);
+    EXPECT_EQ(engine->m_palette, settings.palette);
     destroyTraceImageEngine(engine);
 }
 

@@ -157,16 +157,21 @@ void waitTraceImageThreadFinished(TraceImageEngine* engine)
     waitWorker(engine, engine->m_bCancelTraceImage, engine->m_thrIdTraceImage);
 }
 
-// Every parameter setter: with an image, restart the preview around the change; before it, only store.
-template <typename Value> void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Value value)
+// Every parameter setter: with an image, restart the preview once around store(); before it, only store.
+template <typename Store> void changeParameters(TraceImageEngine* engine, const Store& store)
 {
     if (engine->m_traceImage.pImage == nullptr) {
-        engine->*field = value;
+        store();
         return;
     }
     waitPreviewThreadFinished(engine);
-    engine->*field = value;
+    store();
     previewWithThread(engine);
+}
+
+template <typename Value> void setParameter(TraceImageEngine* engine, Value TraceImageEngine::*field, Value value)
+{
+    changeParameters(engine, [&] { engine->*field = value; });
 }
 
 } // namespace
@@ -313,11 +318,41 @@ void setDetail(TraceImageEngineHandle engine, int32_t detail)
     setParameter(engine, &TraceImageEngine::m_nDetail, inRange(detail, kDetail));
 }
 
-void setPalette(TraceImageEngineHandle engine, const PaletteSettings& palette)
+namespace {
+
+// A fixed palette without colours, or with more than a layer list holds, is the octree's.
+PaletteSettings usablePalette(const PaletteSettings& palette)
 {
     const bool usable = palette.kind != PaletteKind::Fixed
         || (!palette.colours.empty() && palette.colours.size() <= static_cast<size_t>(kFixedPaletteMaximum));
-    setParameter(engine, &TraceImageEngine::m_palette, usable ? palette : PaletteSettings{});
+    return usable ? palette : PaletteSettings{};
+}
+
+} // namespace
+
+void setPalette(TraceImageEngineHandle engine, const PaletteSettings& palette)
+{
+    setParameter(engine, &TraceImageEngine::m_palette, usablePalette(palette));
+}
+
+void applyTraceSettings(TraceImageEngineHandle engine, const TraceSettings& settings)
+{
+    changeParameters(engine, [&] {
+        engine->m_traceType = settings.traceType;
+        engine->m_nEdgeModeLowThreshold = settings.edgeModeLowThreshold;
+        engine->m_nColorModeSmoothPara = settings.colorModeSmoothPara;
+        engine->m_nColorModeColorNumber = settings.colorModeColorNumber;
+        engine->m_bScanStack = settings.scanStack;
+        engine->m_nBlackWhiteCutoff = settings.blackWhiteCutoff;
+        engine->m_bKeepTransparency = settings.keepTransparency;
+        engine->m_bRemoveBackground = settings.removeBackground;
+        engine->m_nSpeckleLimit = inRange(settings.speckleLimit, kSpeckleLimit);
+        engine->m_dCornerThreshold = inRange(settings.cornerThreshold, kCornerThreshold);
+        engine->m_dCurveTolerance = inRange(settings.curveTolerance, kCurveTolerance);
+        engine->m_nPrecision = inRange(settings.precision, kPrecision);
+        engine->m_nDetail = inRange(settings.detail, kDetail);
+        engine->m_palette = usablePalette(settings.palette);
+    });
 }
 
 void startTraceImage(TraceImageEngineHandle engine)

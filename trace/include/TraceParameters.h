@@ -133,6 +133,7 @@ struct TraceSettings {
     int32_t detail = kDetail.defaultValue;
     // The Colour modes' palette.
     PaletteSettings palette;
+    friend bool operator==(const TraceSettings&, const TraceSettings&) = default;
 };
 
 // Creates an engine with every value of settings and the three callbacks; null when memory runs
@@ -141,6 +142,6 @@ TraceImageEngineHandle createTraceImageEngineWith(const TraceSettings& settings,
                                                   ResultCallback resultCallback,
                                                   ProcessStateCallback processStateCallback);
 
-// Hands every value of settings to the engine through its setters (before the first image they
-// only store the values; with an image, each changed value restarts the preview). Controlling thread.
+// Hands every value of settings to the engine, as its setters would, at once: before the first image
+// it only stores them; with an image it restarts the preview once. Controlling thread.
 void applyTraceSettings(TraceImageEngineHandle handle, const TraceSettings& settings);
