@@ -145,7 +145,8 @@ def jobs_for(prepared, quillmark, known_options, tolerances):
     jobs = []
     alpha = "grey" in prepared.references
     for mode in prepared.sample.modes:
-        series = settings.SERIES + (settings.TRANSPARENT_SERIES if alpha and mode == "color" else [])
+        series = settings.SERIES + (settings.COLOUR_SERIES if mode == "color" else [])
+        series += settings.TRANSPARENT_SERIES if alpha and mode == "color" else []
         for name, options, needs in series:
             if not set(needs) <= known_options:
                 continue
@@ -194,7 +195,7 @@ def run_job(job, timeout):
 def known_quillmark_options(quillmark):
     """Which of the options that the series need this quillmark's convert --help lists."""
     text = subprocess.run([quillmark, "convert", "--help"], capture_output=True).stdout.decode(errors="replace")
-    return {option for option in ("--precision", "--detail") if option in text}
+    return {option for option in ("--precision", "--detail", "--palette") if option in text}
 
 
 def frozen_copy(quillmark):

@@ -13,6 +13,11 @@ SERIES = [
     ("p2", ["--precision", "2"], ("--precision",)),
     ("p1 d2", ["--precision", "1", "--detail", "2"], ("--precision", "--detail")),
 ]
+# Colour mode only: the palettes beside the octree's.
+COLOUR_SERIES = [
+    ("clean", ["--palette", "clean"], ("--palette",)),
+    ("p1 clean", ["--precision", "1", "--palette", "clean"], ("--precision", "--palette")),
+]
 # Over grey, a transparent picture is only fair to a trace that keeps its transparency.
 TRANSPARENT_SERIES = [
     ("today kt", ["--keep-transparency"], ()),

@@ -5,10 +5,15 @@
 #include "PrintableName.h"
 #include "TraceRun.h"
 
+#include "PaletteText.h"
+
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 // Each job traces with an engine of its own; 0 stands for one job per core.
@@ -140,7 +145,8 @@ enum class OptionKind {
     Jobs,
     Verbose,
     Precision,
-    Detail
+    Detail,
+    Palette
 };
 
 struct OptionName {
@@ -173,6 +179,7 @@ constexpr OptionName kOptions[] = {
     {'v', "verbose", OptionKind::Verbose, false},
     {0, "precision", OptionKind::Precision, true},
     {0, "detail", OptionKind::Detail, true},
+    {0, "palette", OptionKind::Palette, true},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -203,6 +210,53 @@ const OptionName* findOption(std::string_view argument, std::string_view& attach
         return &option;
     }
     return nullptr;
+}
+
+// A palette file is read whole; a GIMP palette of 256 named colours takes a few kilobytes.
+constexpr std::uintmax_t kPaletteFileLimit = 1 << 20;
+
+bool endsWithGpl(const std::string& value)
+{
+    if (value.size() < 4)
+        return false;
+    std::string extension = value.substr(value.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".gpl";
+}
+
+// --palette clean, a GIMP palette file (.gpl) or #rrggbb colours separated by commas.
+bool parsePalette(const std::string& value, PaletteSettings& palette, std::string& problem)
+{
+    if (value == "clean") {
+        palette = {PaletteKind::Clean, {}};
+        return true;
+    }
+    std::vector<PaletteColour> colours;
+    if (endsWithGpl(value)) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(value, error);
+        std::ifstream in(value, std::ios::binary);
+        if (error || !in) {
+            problem = "cannot read the palette '" + printableName(value) + "'";
+            return false;
+        }
+        if (size > kPaletteFileLimit) {
+            problem = "the palette '" + printableName(value) + "' is too large to be a palette";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!parseGimpPalette(text.str(), colours, problem)) {
+            problem = "palette '" + printableName(value) + "', " + problem;
+            return false;
+        }
+    } else if (!parsePaletteColours(value, colours, problem)) {
+        problem = "--palette takes clean, #rrggbb colours separated by commas or a .gpl file: " + problem;
+        return false;
+    }
+    palette = {PaletteKind::Fixed, std::move(colours)};
+    return true;
 }
 
 struct ParseState {
@@ -292,6 +346,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         return parseNumber(shown, value, kPrecision, options.trace.precision, problem);
     case OptionKind::Detail:
         return parseNumber(shown, value, kDetail, options.trace.detail, problem);
+    case OptionKind::Palette:
+        return parsePalette(value, options.trace.palette, problem);
     }
     return false;
 }
@@ -511,6 +567,13 @@ std::string convertUsageText()
           "                               without --precision it brings --precision "
         + std::to_string(kDetailImpliedPrecision)
         + "\n"
+          "      --palette clean|COLOURS|FILE.gpl\n"
+          "                               color and gray modes: where the colours come from. clean: the\n"
+          "                               colours of the regions, not of the blends along their edges\n"
+          "                               (a one-colour logo stays one fill at any -c); COLOURS: exactly\n"
+          "                               these, as #rrggbb values separated by commas, or a GIMP\n"
+          "                               palette file; each pixel takes the nearest. Default: the\n"
+          "                               octree's -c colours of the smoothed picture\n"
           "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
           "                               may be given several times, with a single INPUT; all are\n"
           "                               written or none is. -o - with -f FORMAT writes to standard\n"

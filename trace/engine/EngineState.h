@@ -33,6 +33,8 @@ struct TraceImageEngine {
     // Precise traces, read by the trace stage.
     int32_t m_nPrecision = kPrecision.defaultValue;
     int32_t m_nDetail = kDetail.defaultValue;
+    // The Colour modes' palette, read by the Colour preview.
+    PaletteSettings m_palette;
 
     pthread_t m_thrIdPreview = 0;    // 0: no preview worker waiting to be joined
     pthread_t m_thrIdTraceImage = 0; // 0: no trace worker waiting to be joined

@@ -311,6 +311,13 @@ void setDetail(TraceImageEngineHandle engine, int32_t detail)
     setParameter(engine, &TraceImageEngine::m_nDetail, inRange(detail, kDetail));
 }
 
+void setPalette(TraceImageEngineHandle engine, const PaletteSettings& palette)
+{
+    const bool usable = palette.kind != PaletteKind::Fixed
+        || (!palette.colours.empty() && palette.colours.size() <= static_cast<size_t>(kFixedPaletteMaximum));
+    setParameter(engine, &TraceImageEngine::m_palette, usable ? palette : PaletteSettings{});
+}
+
 void startTraceImage(TraceImageEngineHandle engine)
 {
     waitTraceImageThreadFinished(engine);

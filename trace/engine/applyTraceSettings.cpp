@@ -28,4 +28,5 @@ void applyTraceSettings(TraceImageEngineHandle engine, const TraceSettings& sett
     setCurveTolerance(engine, settings.curveTolerance);
     setPrecision(engine, settings.precision);
     setDetail(engine, settings.detail);
+    setPalette(engine, settings.palette);
 }

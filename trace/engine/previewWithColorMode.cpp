@@ -9,6 +9,7 @@
 #include "Core.h"
 #include "quantize/ByteIndexedMap.h"
 #include "quantize/ImageMaps.h"
+#include "quantize/PaletteChoice.h"
 #include "quantize/rgbMapQuantize.h"
 #include "support/BlockCache.h"
 #include "support/ReadAhead.h"
@@ -126,6 +127,31 @@ bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map, 
                                });
 }
 
+// The index map of the smoothed picture with the chosen palette.
+IndexedMap* quantizeWithPalette(const TraceImageEngine* engine, const RgbMap* map, const TraceImage* leaveOut,
+                                const std::atomic<bool>& cancel)
+{
+    const PaletteSettings& palette = engine->m_palette;
+    const int32_t ncolor = engine->m_nColorModeColorNumber;
+    switch (palette.kind) {
+    case PaletteKind::Clean:
+        return rgbMapQuantizeClean(map, ncolor, &cancel, leaveOut);
+    case PaletteKind::Fixed: {
+        unsigned char colours[kFixedPaletteMaximum][3];
+        const int32_t count = static_cast<int32_t>(palette.colours.size());
+        for (int32_t i = 0; i < count; ++i) {
+            colours[i][0] = palette.colours[i].red;
+            colours[i][1] = palette.colours[i].green;
+            colours[i][2] = palette.colours[i].blue;
+        }
+        return rgbMapWithFixedPalette(map, colours, count, &cancel, leaveOut);
+    }
+    case PaletteKind::Octree:
+        break;
+    }
+    return rgbMapQuantize(map, ncolor, &cancel, leaveOut);
+}
+
 } // namespace
 
 void previewWithColorMode(TraceImageEngine* engine)
@@ -149,7 +175,7 @@ void previewWithColorMode(TraceImageEngine* engine)
     if (!rgbMap)
         return;
     const TraceImage* leaveOut = engine->m_bKeepTransparency ? &engine->m_traceImage : nullptr;
-    engine->m_iMap = rgbMapQuantize(rgbMap.get(), engine->m_nColorModeColorNumber, &cancel, leaveOut);
+    engine->m_iMap = quantizeWithPalette(engine, rgbMap.get(), leaveOut, cancel);
     // A detailed trace enlarges the picture the map was quantized from; other traces need it no more.
     if (engine->m_iMap && traceDetailOf(engine) > 1) {
         engine->m_pDetailSource = std::move(rgbMap);

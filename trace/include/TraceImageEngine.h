@@ -40,6 +40,7 @@ typedef void (*ResultCallback)(const std::vector<TraceResult>& results);
 typedef void (*ProcessStateCallback)(int32_t state);
 
 struct TraceImageEngine;
+struct PaletteSettings;
 typedef TraceImageEngine* TraceImageEngineHandle;
 
 // Creates an engine without image and without workers; starts and reports nothing.
@@ -107,6 +108,11 @@ void setPrecision(TraceImageEngineHandle handle, int32_t precision);
 // coordinates divided by detail; a detail at which the enlargement would pass the size limit traces at
 // the largest that fits (largestDetailFor).
 void setDetail(TraceImageEngineHandle handle, int32_t detail);
+
+// The Colour modes' palette, set like the parameters above: the octree's, the clean palette or fixed
+// colours (PaletteSettings in TraceParameters.h); a fixed palette without colours, or with more than
+// kFixedPaletteMaximum, is the octree's.
+void setPalette(TraceImageEngineHandle handle, const PaletteSettings& palette);
 
 // Cancels and joins a running trace (its list is dropped), then starts a new trace of the last preview.
 void startTraceImage(TraceImageEngineHandle handle);

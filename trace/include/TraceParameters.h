@@ -6,6 +6,7 @@
 #include "TraceResult.h"
 
 #include <cstdint>
+#include <vector>
 
 // A whole-number parameter: the smallest and largest accepted value and the value at start-up.
 struct TraceParameterRange {
@@ -88,6 +89,24 @@ constexpr int32_t largestDetailFor(int64_t width, int64_t height)
     return 0;
 }
 
+// Where the Colour modes' palette comes from: the octree's of the smoothed picture (at start-up), a
+// clean palette of the regions' colours without their anti-aliased borders, or fixed colours.
+enum class PaletteKind : int32_t { Octree, Clean, Fixed };
+// A colour of a fixed palette.
+struct PaletteColour {
+    unsigned char red = 0;
+    unsigned char green = 0;
+    unsigned char blue = 0;
+    friend bool operator==(const PaletteColour&, const PaletteColour&) = default;
+};
+// A fixed palette holds at most as many colours as a layer list can (the quantizer's 256).
+constexpr int32_t kFixedPaletteMaximum = 256;
+struct PaletteSettings {
+    PaletteKind kind = PaletteKind::Octree;
+    std::vector<PaletteColour> colours; // Fixed only: 1 to kFixedPaletteMaximum colours
+    friend bool operator==(const PaletteSettings&, const PaletteSettings&) = default;
+};
+
 // The settings of one trace: the mode and every value the engine is handed before it starts. The
 // window and `quillmark convert` both keep theirs in this record.
 struct TraceSettings {
@@ -107,6 +126,8 @@ struct TraceSettings {
     // Precise traces.
     int32_t precision = kPrecision.defaultValue;
     int32_t detail = kDetail.defaultValue;
+    // The Colour modes' palette.
+    PaletteSettings palette;
 };
 
 // Creates an engine with every value of settings and the three callbacks; null when memory runs

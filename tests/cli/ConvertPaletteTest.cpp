@@ -1,0 +1,145 @@
+// --palette: the clean palette and fixed palettes, from the command line to the SVG's fills.
+#include "ProcessRun.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A red disc and a yellow rounded square, anti-aliased, on white.
+std::string drawLogo(const std::string& dir)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 40));
+    painter.drawEllipse(QPointF(60, 60), 45, 40);
+    painter.setBrush(QColor(250, 200, 30));
+    painter.drawRoundedRect(QRectF(85, 30, 60, 60), 12, 12);
+    painter.end();
+    const std::string path = dir + "/logo.png";
+    EXPECT_TRUE(image.save(QString::fromStdString(path)));
+    return path;
+}
+
+std::set<std::string> fillsOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string svg = text.str();
+    std::set<std::string> fills;
+    const std::regex fill("fill=\"(#[0-9a-f]{6})\"");
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), fill); match != std::sregex_iterator(); ++match)
+        fills.insert((*match)[1]);
+    return fills;
+}
+
+struct PaletteRun {
+    const char* name;
+    std::vector<std::string> options;
+    std::set<std::string> fills;
+};
+
+class ConvertPalette : public testing::TestWithParam<PaletteRun> {};
+
+// A fixed palette gives exactly its colours that occur (green occurs nowhere), by list or by file,
+// whatever the colour count.
+TEST_P(ConvertPalette, WritesExactlyTheseFills)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = drawLogo(dir);
+    std::ofstream(dir + "/brand.gpl") << "GIMP Palette\nName: Brand\n# reds first\n200  30  40 Red\n"
+                                         "250 200 30 Yellow\n255 255 255 White\n0 255 0 Green\n";
+    std::vector<std::string> args = {"-m", "color", input, "-o", "out.svg"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const ProcessOutput run = runConvertProcess(args, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(fillsOf(dir + "/out.svg"), GetParam().fills);
+}
+
+const std::set<std::string> kLogoFills{"#c81e28", "#fac81e", "#ffffff"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, ConvertPalette,
+    testing::Values(PaletteRun{"FixedList", {"--palette", "#c81e28,#FAC81E,#ffffff,#00ff00"}, kLogoFills},
+                    PaletteRun{
+                        "FixedListIgnoresCount", {"-c", "2", "--palette", "#c81e28,#fac81e,#ffffff"}, kLogoFills},
+                    PaletteRun{"GimpFile", {"--palette", "brand.gpl"}, kLogoFills},
+                    PaletteRun{"GimpFileAtOneColour", {"-c", "1", "--palette", "brand.gpl"}, kLogoFills}),
+    [](const testing::TestParamInfo<PaletteRun>& info) { return std::string(info.param.name); });
+
+// The clean palette's fills are the logo's colours within a few steps, whatever the count.
+TEST(ConvertPaletteClean, ThreeFillsNearTheLogosColours)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = drawLogo(dir);
+    for (const char* count : {"3", "8", "32"}) {
+        SCOPED_TRACE(count);
+        const ProcessOutput run
+            = runConvertProcess({"-m", "color", "-c", count, "--palette", "clean", input, "-o", "c.svg"}, dir);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const std::set<std::string> fills = fillsOf(dir + "/c.svg");
+        ASSERT_EQ(fills.size(), 3u);
+        for (const std::string& fill : fills) {
+            const unsigned value = std::stoul(fill.substr(1), nullptr, 16);
+            const int rgb[3] = {static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xFF),
+                                static_cast<int>(value & 0xFF)};
+            int nearest = 255;
+            constexpr int kLogo[3][3] = {{200, 30, 40}, {250, 200, 30}, {255, 255, 255}};
+            for (const int* logo : kLogo) {
+                int largest = 0;
+                for (int c = 0; c < 3; ++c)
+                    largest = std::max(largest, std::abs(rgb[c] - logo[c]));
+                nearest = std::min(nearest, largest);
+            }
+            EXPECT_LE(nearest, 3) << fill;
+        }
+    }
+}
+
+struct BadPalette {
+    const char* name;
+    const char* value;
+    const char* message;
+};
+
+class ConvertBadPalette : public testing::TestWithParam<BadPalette> {};
+
+// A bad palette is a usage error whose one line names the fault, before anything is read or written.
+TEST_P(ConvertBadPalette, IsRefusedWithItsFault)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = drawLogo(dir);
+    std::ofstream(dir + "/bad.gpl") << "GIMP Palette\n255 0 0\n1 2\n";
+    const ProcessOutput run
+        = runConvertProcess({"-m", "color", "--palette", GetParam().value, input, "-o", "o.svg"}, dir);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/o.svg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConvertBadPalette,
+    testing::Values(BadPalette{"ShortColour", "#12", "'#12' is not a colour"},
+                    BadPalette{"BadFileLine", "bad.gpl", "palette 'bad.gpl', line 3: '1 2' is not a colour"},
+                    BadPalette{"MissingFile", "missing.gpl", "cannot read the palette 'missing.gpl'"}),
+    [](const testing::TestParamInfo<BadPalette>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "quantize/PaletteChoice.h"
+
+#include "quantize/NearestColor.h"
+#include "quantize/OctreePalette.h"
+#include "quantize/PaletteMap.h"
+
+#include "Core.h"
+
+#include <new>
+#include <vector>
+
+IndexedMap* rgbMapWithFixedPalette(const RgbMap* rgbmap, const unsigned char (*colours)[3], int32_t count,
+                                   const std::atomic<bool>* cancel, const TraceImage* leaveOutTransparentOf)
+{
+    CORE_ASSERT(rgbmap, "rgbmap");
+    CORE_ASSERT(count > 0 && count <= 256, "count > 0 && count <= 256");
+    if (rgbmap->width < 1 || rgbmap->height < 1) {
+        return nullptr;
+    }
+    try {
+        std::vector<ColourCount> counted;
+        if (!octreeCountColours(rgbmap, counted, cancel, 0, leaveOutTransparentOf)) {
+            const bool everyPixelLeftOut = leaveOutTransparentOf && counted.empty() && !isCancelled(cancel);
+            return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
+        }
+        // Only the colours that some counted pixel takes.
+        bool used[256] = {};
+        for (const ColourCount& colour : counted) {
+            used[nearestPaletteIndex(colours, count, colourOfKey(colour.key))] = true;
+        }
+        unsigned char entries[256][3];
+        int32_t kept = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (used[i]) {
+                for (int c = 0; c < 3; ++c) {
+                    entries[kept][c] = colours[i][c];
+                }
+                ++kept;
+            }
+        }
+        if (isCancelled(cancel)) {
+            return nullptr;
+        }
+        return indexedMapOfPalette(rgbmap, entries, kept, counted, leaveOutTransparentOf);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
