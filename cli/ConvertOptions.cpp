@@ -6,6 +6,7 @@
 #include "TraceRun.h"
 
 #include "PaletteText.h"
+#include "TracePresets.h"
 
 #include <cctype>
 #include <charconv>
@@ -146,7 +147,8 @@ enum class OptionKind {
     Verbose,
     Precision,
     Detail,
-    Palette
+    Palette,
+    Preset
 };
 
 struct OptionName {
@@ -180,6 +182,7 @@ constexpr OptionName kOptions[] = {
     {0, "precision", OptionKind::Precision, true},
     {0, "detail", OptionKind::Detail, true},
     {0, "palette", OptionKind::Palette, true},
+    {0, "preset", OptionKind::Preset, true},
 };
 
 const OptionName* findOption(std::string_view argument, std::string_view& attached, bool& hasAttached)
@@ -266,6 +269,23 @@ struct ParseState {
     bool precisionGiven = false;
 };
 
+// --preset NAME: every trace setting takes the preset's value; options after it change them again.
+bool applyPreset(const std::string& value, TraceSettings& trace, ParseState& state, std::string& problem)
+{
+    const TracePreset* preset = tracePresetNamed(value);
+    if (!preset) {
+        problem = "--preset takes";
+        for (const TracePreset& known : tracePresets())
+            problem += std::string(&known == &tracePresets().front() ? " " : ", ") + known.name;
+        problem += ", not '" + printableName(value) + "'";
+        return false;
+    }
+    trace = preset->settings;
+    // The preset's precision stands unless --precision follows.
+    state.precisionGiven = true;
+    return true;
+}
+
 bool applyOption(const OptionName& option, const std::string& shown, const std::string& value, ConvertOptions& options,
                  ParseState& state, std::string& problem)
 {
@@ -348,6 +368,8 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         return parseNumber(shown, value, kDetail, options.trace.detail, problem);
     case OptionKind::Palette:
         return parsePalette(value, options.trace.palette, problem);
+    case OptionKind::Preset:
+        return applyPreset(value, options.trace, state, problem);
     }
     return false;
 }
@@ -487,6 +509,18 @@ std::string rangeText(const TraceParameterRealRange& range)
 {
     return realText(range.minimum) + " to " + realText(range.maximum) + ", default " + realText(range.defaultValue);
 }
+// The --preset lines of --help, one per preset of the table.
+std::string presetUsageText()
+{
+    std::string text = "      --preset NAME            every trace setting for a kind of picture; options after it\n"
+                       "                               change single values:\n";
+    for (const TracePreset& preset : tracePresets()) {
+        std::string name = preset.name;
+        name.resize(10, ' ');
+        text += "                                 " + name + preset.description + "\n";
+    }
+    return text;
+}
 } // namespace
 
 std::string convertUsageText()
@@ -574,7 +608,8 @@ std::string convertUsageText()
           "                               these, as #rrggbb values separated by commas, or a GIMP\n"
           "                               palette file; each pixel takes the nearest. Default: the\n"
           "                               octree's -c colours of the smoothed picture\n"
-          "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
+        + presetUsageText()
+        + "  -o, --output FILE            format from the extension .pdf .ai .svg .dxf (any letter case);\n"
           "                               may be given several times, with a single INPUT; all are\n"
           "                               written or none is. -o - with -f FORMAT writes to standard\n"
           "                               output; a device or a FIFO is written into, never replaced\n"

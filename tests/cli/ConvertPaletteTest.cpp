@@ -143,3 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadPalette>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The summary line's layer count (strokes in centreline mode).
+int layersOf(const ProcessOutput& run)
+{
+    std::smatch match;
+    return std::regex_search(run.out, match, std::regex(": (\\d+) (layers?|strokes?),")) ? std::stoi(match[1]) : -1;
+}
+
+// Every preset converts; an option after a preset changes its value, one before it is replaced.
+TEST(ConvertPreset, EachConvertsAndLaterOptionsWin)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const std::string input = drawLogo(dir);
+    for (const char* preset : {"defaults", "logo", "clipart", "photo", "lineart", "sketch"}) {
+        SCOPED_TRACE(preset);
+        const ProcessOutput run = runConvertProcess({"--preset", preset, input, "-o", "p.svg", "-o", "p.pdf"}, dir);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_GE(layersOf(run), 1) << run.out;
+    }
+    // photo traces 16 octree colours: more than 2 here, exactly 2 with -c 2 after it.
+    const ProcessOutput photo = runConvertProcess({"--preset", "photo", input, "-o", "a.svg"}, dir);
+    const ProcessOutput after = runConvertProcess({"--preset", "photo", "-c", "2", input, "-o", "b.svg"}, dir);
+    const ProcessOutput before = runConvertProcess({"-c", "2", "--preset", "photo", input, "-o", "c.svg"}, dir);
+    EXPECT_GT(layersOf(photo), 2) << photo.out;
+    EXPECT_EQ(layersOf(after), 2) << after.out;
+    EXPECT_EQ(layersOf(before), layersOf(photo)) << before.out;
+}
+
+TEST(ConvertPreset, UnknownNameListsThePresets)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const ProcessOutput run = runConvertProcess({"--preset", "logos", "in.png", "-o", "o.svg"}, dir);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("--preset takes defaults, logo, clipart, photo, lineart, sketch, not 'logos'"),
+              std::string::npos)
+        << run.err;
+}
+
+} // namespace
