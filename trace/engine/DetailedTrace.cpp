@@ -67,6 +67,11 @@ TraceParams traceParamsAt(const TraceImageEngine* engine, int32_t detail)
                        engine->m_dCurveTolerance * detail};
     params.bKeepFractions = engine->m_nPrecision >= 1;
     params.dCoordinateScale = 1.0 / detail;
+    // With kept transparency, or fractions kept, the outlines follow the picture's frame.
+    if (engine->m_bKeepTransparency || engine->m_nPrecision >= 1) {
+        params.nFrameWidth = engine->m_traceImage.nWidth * detail;
+        params.nFrameHeight = engine->m_traceImage.nHeight * detail;
+    }
     return params;
 }
 

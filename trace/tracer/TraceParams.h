@@ -13,6 +13,11 @@ struct TraceParams {
     // an enlarged mask), then truncated toward zero unless bKeepFractions.
     bool bKeepFractions = false;
     double dCoordinateScale = 1.0;
+    // Above 0: the size of the traced picture, whose frame cuts the layers. A vertex on the frame is a
+    // corner, so an outline runs along the frame straight to the pixel where it leaves it instead of
+    // bowing inward on a curve that spans half a side.
+    int32_t nFrameWidth = 0;
+    int32_t nFrameHeight = 0;
 };
 
 constexpr TraceParams kDefaultTraceParams{kSpeckleLimit.defaultValue, kCornerThreshold.defaultValue,

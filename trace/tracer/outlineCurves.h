@@ -22,8 +22,9 @@ bool adjustVertices(OutlinePath* outline);
 
 // Reverses the vertices of a hole outline, then decides at each vertex between a corner (alpha
 // greater than the threshold; every vertex when the threshold is 0) and a curve and fills every
-// other segment field. Cannot fail.
-void smoothOutline(OutlinePath* outline, double cornerThreshold);
+// other segment field. With a frame (frameWidth and frameHeight above 0), a vertex that lies on the
+// frame's edges is a corner too. Cannot fail.
+void smoothOutline(OutlinePath* outline, double cornerThreshold, int32_t frameWidth = 0, int32_t frameHeight = 0);
 
 // A merge of segments i + 1 … j into one curve from E[i] to E[j], and its cost.
 struct CurveMerge {

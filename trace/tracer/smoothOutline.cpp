@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,13 +18,45 @@ void reverseVertices(OutlinePath* outline)
     }
 }
 
+// How close to the frame a vertex counts as on it: the vertex fit places a vertex between a run along
+// the frame and the next one exactly on the frame line, up to rounding.
+constexpr double kOnFrame = 1e-6;
+
+// Puts a coordinate within kOnFrame of the frame's line exactly on it; true when it was there.
+bool snapToFrame(double& value, int32_t size)
+{
+    for (const double line : {0.0, static_cast<double>(size)}) {
+        if (std::fabs(value - line) < kOnFrame) {
+            value = line;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Snaps the vertices on the frame onto it and marks them; no frame: none is.
+void markFrameVertices(OutlinePath* outline, int32_t width, int32_t height, std::vector<bool>& onFrame)
+{
+    onFrame.assign(static_cast<size_t>(outline->nVertices), false);
+    if (width <= 0 || height <= 0)
+        return;
+    for (int32_t i = 0; i < outline->nVertices; ++i) {
+        OutlineDPoint& v = outline->pSegments[i].ptVertex;
+        const bool onX = snapToFrame(v.x, width);
+        const bool onY = snapToFrame(v.y, height);
+        onFrame[static_cast<size_t>(i)] = onX || onY;
+    }
+}
+
 } // namespace
 
-void smoothOutline(OutlinePath* outline, double cornerThreshold)
+void smoothOutline(OutlinePath* outline, double cornerThreshold, int32_t frameWidth, int32_t frameHeight)
 {
     if (outline->nSign == kOutlineHole) {
         reverseVertices(outline);
     }
+    std::vector<bool> onFrame;
+    markFrameVertices(outline, frameWidth, frameHeight, onFrame);
     const int32_t m = outline->nVertices;
     OutlineSegment* segments = outline->pSegments;
     for (int32_t i = 0; i < m; ++i) {
@@ -42,7 +75,7 @@ void smoothOutline(OutlinePath* outline, double cornerThreshold)
         }
         segment.dAlphaRaw = alpha;
         // A threshold of 0 asks for a polygon, so also a vertex on a straight run (alpha 0) is a corner.
-        if (alpha > cornerThreshold || cornerThreshold <= 0) {
+        if (alpha > cornerThreshold || cornerThreshold <= 0 || onFrame[static_cast<size_t>(j)]) {
             segment.nKind = kSegmentCorner;
             segment.ptControl2 = vj;
         } else {

@@ -17,7 +17,8 @@ bool processOutline(OutlinePath* outline, const TraceParams& params, const std::
 {
     return computeSums(outline) && !isCancelled(cancel) && computeLongest(outline) && !isCancelled(cancel)
         && bestPolygon(outline) && !isCancelled(cancel) && adjustVertices(outline) && !isCancelled(cancel)
-        && (smoothOutline(outline, params.dCornerThreshold), !isCancelled(cancel))
+        && (smoothOutline(outline, params.dCornerThreshold, params.nFrameWidth, params.nFrameHeight),
+            !isCancelled(cancel))
         && optimizeCurve(outline, params.dCurveTolerance);
 }
 

@@ -1,4 +1,4 @@
-// --palette: the clean palette and fixed palettes, from the command line to the SVG's fills.
+// The colour options from the command line to the SVG: --palette, --preset and the frame of kept transparency.
 #include "ProcessRun.h"
 
 #include <QFile>
@@ -183,6 +183,48 @@ TEST(ConvertPreset, UnknownNameListsThePresets)
     EXPECT_NE(run.err.find("--preset takes defaults, logo, clipart, photo, lineart, sketch, not 'logos'"),
               std::string::npos)
         << run.err;
+}
+
+} // namespace
+
+namespace {
+
+// An opaque picture whose four corners are transparent notches of three pixels: with kept
+// transparency the outline runs along the frame to the notches, so the rendered trace covers every
+// opaque pixel of the first and last rows and columns, at whole numbers and with fractions.
+TEST(ConvertFrame, KeptTransparencyFollowsThePicturesEdges)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    constexpr int kW = 200, kH = 164;
+    QImage image(kW, kH, QImage::Format_ARGB32);
+    image.fill(QColor(30, 120, 200));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(kW - 1, 0), QPoint(0, kH - 1), QPoint(kW - 1, kH - 1)}) {
+        for (int dx = 0; dx < 3; ++dx)
+            for (int dy = 0; dy < 3 - dx; ++dy)
+                image.setPixel(corner.x() ? corner.x() - dx : dx, corner.y() ? corner.y() - dy : dy, 0);
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(dir + "/notched.png")));
+    for (const char* precision : {"0", "2"}) {
+        SCOPED_TRACE(precision);
+        const ProcessOutput run = runConvertProcess(
+            {"-m", "color", "-c", "2", "--keep-transparency", "--precision", precision, "notched.png", "-o", "n.svg"},
+            dir);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const ProcessOutput rendered = runProcess(
+            "rsvg-convert", {"n.svg", "-w", std::to_string(kW), "-h", std::to_string(kH), "-o", "n.png"}, dir);
+        ASSERT_EQ(rendered.exitStatus, 0) << rendered.err;
+        const QImage trace(QString::fromStdString(dir + "/n.png"));
+        int missing = 0;
+        for (int x = 0; x < kW; ++x)
+            for (const int y : {0, kH - 1})
+                missing += qAlpha(image.pixel(x, y)) == 255 && qAlpha(trace.pixel(x, y)) < 128;
+        for (int y = 0; y < kH; ++y)
+            for (const int x : {0, kW - 1})
+                missing += qAlpha(image.pixel(x, y)) == 255 && qAlpha(trace.pixel(x, y)) < 128;
+        // Whole numbers may still cut a notch's next pixel.
+        EXPECT_LE(missing, precision[0] == '0' ? 4 : 0);
+    }
 }
 
 } // namespace
