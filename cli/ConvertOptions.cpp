@@ -102,8 +102,10 @@ bool parseMode(const std::string& text, int32_t& traceType, std::string& problem
         traceType = kModeBlackWhite;
     else if (text == "centerline" || text == "centreline" || text == "line")
         traceType = kModeCenterline;
+    else if (text == "pixel")
+        traceType = kModePixel;
     else {
-        problem = "--mode takes edge, color, gray, bw or centerline, not '" + printableName(text) + "'";
+        problem = "--mode takes edge, color, gray, bw, centerline or pixel, not '" + printableName(text) + "'";
         return false;
     }
     return true;
@@ -454,6 +456,9 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
     // Whole numbers would undo what an enlargement finds.
     if (options.trace.detail > 1 && !state.precisionGiven)
         options.trace.precision = kDetailImpliedPrecision;
+    // Pixel edges are whole numbers; one digit writes them as compact path data.
+    if (options.trace.traceType == kModePixel && !state.precisionGiven)
+        options.trace.precision = kPixelImpliedPrecision;
     if (state.help)
         return ParseOutcome::Help;
     if (state.version)
@@ -531,7 +536,7 @@ std::string convertUsageText()
            "\n"
            "Traces raster images into filled outlines and writes them as PDF, AI, SVG or DXF.\n"
            "\n"
-           "  -m, --mode edge|color|gray|bw|centerline\n"
+           "  -m, --mode edge|color|gray|bw|centerline|pixel\n"
            "                               edge (default): black edge lines; color: one layer per colour;\n"
            "                               gray: colour layers of the image reduced to grey;\n"
            "                               bw: one black layer of the pixels darker than the cutoff;\n"
@@ -542,7 +547,10 @@ std::string convertUsageText()
            "                               fits strokes within "
         + realText(kCenterlineToleranceBase) + " + " + realText(kCenterlineTolerancePerUnit)
         + " x X pixels, and --corners\n"
-          "                               and --remove-background have no effect\n"
+          "                               and --remove-background have no effect;\n"
+          "                               pixel: pixel art, each colour its own layer (more than -c are\n"
+          "                               reduced with the clean palette) outlined along the pixel\n"
+          "                               edges, transparency kept, every pixel traced\n"
           "  -t, --threshold N            edge low threshold, "
         + rangeText(kEdgeModeLowThreshold)
         + "\n"

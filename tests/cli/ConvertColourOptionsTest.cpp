@@ -159,7 +159,7 @@ TEST(ConvertPreset, EachConvertsAndLaterOptionsWin)
     QTemporaryDir temporary;
     const std::string dir = temporary.path().toStdString();
     const std::string input = drawLogo(dir);
-    for (const char* preset : {"defaults", "logo", "clipart", "photo", "lineart", "sketch"}) {
+    for (const char* preset : {"defaults", "logo", "clipart", "photo", "lineart", "sketch", "pixel"}) {
         SCOPED_TRACE(preset);
         const ProcessOutput run = runConvertProcess({"--preset", preset, input, "-o", "p.svg", "-o", "p.pdf"}, dir);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -180,7 +180,7 @@ TEST(ConvertPreset, UnknownNameListsThePresets)
     const std::string dir = temporary.path().toStdString();
     const ProcessOutput run = runConvertProcess({"--preset", "logos", "in.png", "-o", "o.svg"}, dir);
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("--preset takes defaults, logo, clipart, photo, lineart, sketch, not 'logos'"),
+    EXPECT_NE(run.err.find("--preset takes defaults, logo, clipart, photo, lineart, sketch, pixel, not 'logos'"),
               std::string::npos)
         << run.err;
 }
@@ -225,6 +225,99 @@ TEST(ConvertFrame, KeptTransparencyFollowsThePicturesEdges)
         // Whole numbers may still cut a notch's next pixel.
         EXPECT_LE(missing, precision[0] == '0' ? 4 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 24 × 20 pixel-art sprite of six colours on transparency: rings of colour bands, a one-pixel
+// highlight and a hole.
+QImage sprite(bool opaqueGround)
+{
+    const QRgb colours[] = {qRgb(255, 0, 0),  qRgb(0, 128, 255),   qRgb(250, 220, 40),
+                            qRgb(30, 30, 30), qRgb(255, 255, 255), qRgb(120, 60, 20)};
+    QImage image(24, 20, QImage::Format_ARGB32);
+    image.fill(opaqueGround ? qRgb(90, 200, 90) : qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const int dx = x - 12, dy = y - 10;
+            if (dx * dx + dy * dy < 80 && dx * dx + dy * dy > 3)
+                image.setPixel(x, y, colours[(x / 3 + y / 4) % 6]);
+        }
+    }
+    image.setPixel(5, 5, qRgb(255, 255, 255));
+    return image;
+}
+
+QImage renderAt(const std::string& dir, int width, int height, const char* background)
+{
+    const ProcessOutput rendered = runProcess(
+        "rsvg-convert",
+        {"px.svg", "-w", std::to_string(width), "-h", std::to_string(height), "-b", background, "-o", "px.png"}, dir);
+    EXPECT_EQ(rendered.exitStatus, 0) << rendered.err;
+    return QImage(QString::fromStdString(dir + "/px.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The render of a pixel-art trace at the picture's size is the picture itself, pixel for pixel, its
+// transparency too (over grey); every segment runs along a pixel edge.
+TEST(ConvertPixelArt, RenderIsThePicture)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    const QImage picture = sprite(false);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir + "/sprite.png")));
+    const ProcessOutput run = runConvertProcess({"-m", "pixel", "sprite.png", "-o", "px.svg"}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find(": 6 layers,"), std::string::npos) << run.out;
+    const QImage rendered = renderAt(dir, 24, 20, "#808080");
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const QRgb expected = qAlpha(picture.pixel(x, y)) ? picture.pixel(x, y) : qRgb(128, 128, 128);
+            ASSERT_EQ(rendered.pixel(x, y) & 0xFFFFFF, expected & 0xFFFFFF) << "at " << x << ", " << y;
+        }
+    }
+    std::ifstream in(dir + "/px.svg");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string svg = text.str();
+    const std::regex pathData("d=\"([^\"]*)\"");
+    int paths = 0;
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), pathData); match != std::sregex_iterator();
+         ++match) {
+        ++paths;
+        const std::string data = (*match)[1];
+        EXPECT_EQ(data.find_first_not_of("mhvz0123456789- \n"), std::string::npos) << "only m, h, v, z: " << data;
+    }
+    EXPECT_EQ(paths, 6);
+}
+
+// At a scale that puts pixel edges inside screen pixels, the layers still leave no seam: an opaque
+// sprite renders the same over two contrasting backgrounds.
+TEST(ConvertPixelArt, LayersLeaveNoSeam)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    ASSERT_TRUE(sprite(true).save(QString::fromStdString(dir + "/sprite.png")));
+    const ProcessOutput run = runConvertProcess({"-m", "pixel", "sprite.png", "-o", "px.svg"}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const QImage overMagenta = renderAt(dir, 36, 30, "#ff00ff");
+    const QImage overGreen = renderAt(dir, 36, 30, "#00ff00");
+    EXPECT_EQ(overMagenta, overGreen);
+}
+
+// More colours than -c: the clean palette reduces them, still along the pixel edges.
+TEST(ConvertPixelArt, MoreColoursThanTheCountAreReduced)
+{
+    QTemporaryDir temporary;
+    const std::string dir = temporary.path().toStdString();
+    ASSERT_TRUE(sprite(false).save(QString::fromStdString(dir + "/sprite.png")));
+    const ProcessOutput run = runConvertProcess({"-m", "pixel", "-c", "3", "sprite.png", "-o", "px.svg"}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.out, match, std::regex(": (\\d+) layers?,"))) << run.out;
+    EXPECT_LE(std::stoi(match[1]), 3);
+    EXPECT_GE(std::stoi(match[1]), 1);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"SmoothAboveRange", {"-s", "31", "in.png", "-o", "a.svg"}, "-s takes a whole number from 1 to 30, not '31'"},
         {"UnknownMode",
          {"-m", "sketch", "in.png", "-o", "a.svg"},
-         "--mode takes edge, color, gray, bw or centerline, not 'sketch'"},
+         "--mode takes edge, color, gray, bw, centerline or pixel, not 'sketch'"},
         {"CutoffZero",
          {"-m", "bw", "--cutoff", "0", "in.png", "-o", "a.svg"},
          "--cutoff takes auto or a whole number from 1 to 255, not '0'"},

@@ -67,8 +67,13 @@ TraceParams traceParamsAt(const TraceImageEngine* engine, int32_t detail)
                        engine->m_dCurveTolerance * detail};
     params.bKeepFractions = engine->m_nPrecision >= 1;
     params.dCoordinateScale = 1.0 / detail;
+    // Pixel art: every pixel edge as it is, and no speck dropped.
+    if (engine->m_traceType == kModePixel) {
+        params.bPixelEdges = true;
+        params.nMinArea = 0;
+    }
     // With kept transparency, or fractions kept, the outlines follow the picture's frame.
-    if (engine->m_bKeepTransparency || engine->m_nPrecision >= 1) {
+    if (keepsTransparency(engine) || engine->m_nPrecision >= 1) {
         params.nFrameWidth = engine->m_traceImage.nWidth * detail;
         params.nFrameHeight = engine->m_traceImage.nHeight * detail;
     }

@@ -64,6 +64,12 @@ struct TraceImageEngine {
 // Reports a process state code when a callback is installed.
 void reportProcessState(TraceImageEngine* engine, int32_t state);
 
+// Whether the transparent pixels belong to no layer: with kept transparency, and always in Pixel art.
+inline bool keepsTransparency(const TraceImageEngine* engine)
+{
+    return engine->m_bKeepTransparency || engine->m_traceType == kModePixel;
+}
+
 // Preview stages, run on the preview worker.
 void previewWithEdgeMode(TraceImageEngine* engine);
 void previewWithColorMode(TraceImageEngine* engine);

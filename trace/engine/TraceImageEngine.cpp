@@ -64,6 +64,7 @@ void* previewThreadMain(void* argument)
         break;
     case kModeColor:
     case kModeColorGray:
+    case kModePixel:
         runStage(previewWithColorMode, engine);
         break;
     case kModeBlackWhite:
@@ -92,6 +93,7 @@ void* traceThreadMain(void* argument)
         break;
     case kModeColor:
     case kModeColorGray:
+    case kModePixel:
         runStage(traceImageWithColorMode, engine);
         break;
     case kModeBlackWhite:
@@ -176,7 +178,7 @@ void prepareTraceImageMemory(int32_t traceType, int32_t width, int32_t height, c
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     // Colour: the intermediate picture (four bytes a pixel) and the quantizer's map (three). Edge: the
     // blurred picture and the edge map the detector writes beside it (one byte a pixel each).
-    if (traceType == kModeColor || traceType == kModeColorGray)
+    if (traceType == kModeColor || traceType == kModeColorGray || traceType == kModePixel)
         MemoryWarmer::forBlockCache(7 * pixels).warmHere(stop);
     else if (traceType == kModeEdge)
         MemoryWarmer::forBlockCache(2 * pixels).warmHere(stop);

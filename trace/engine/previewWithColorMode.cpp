@@ -120,6 +120,14 @@ bool smoothSource(TraceImageEngine* engine, cv::Mat& picture, RgbMapOwner& map, 
     map.reset(rgbMapCreate(source.nWidth, source.nHeight));
     picture.create(source.nHeight, source.nWidth, CV_8UC4);
     RgbMap* const onWhite = map.get();
+    // Pixel art keeps every pixel's own colour.
+    if (engine->m_traceType == kModePixel) {
+        cv::cvtColor(sourceMat, rgb, cv::COLOR_RGBA2RGB);
+        for (int y = 0; y < source.nHeight; ++y)
+            if (!restoreAlphaAndMapRow(y, rgb.ptr<unsigned char>(y), source, picture, onWhite, cancel))
+                return false;
+        return true;
+    }
     const int smooth = engine->m_nColorModeSmoothPara;
     return bilateralSmoothRows(rgb.empty() ? sourceMat : rgb, smooth, static_cast<double>(2 * smooth),
                                static_cast<double>(smooth / 2), &cancel, [&](int y, const unsigned char* row) {
@@ -133,6 +141,8 @@ IndexedMap* quantizeWithPalette(const TraceImageEngine* engine, const RgbMap* ma
 {
     const PaletteSettings& palette = engine->m_palette;
     const int32_t ncolor = engine->m_nColorModeColorNumber;
+    if (engine->m_traceType == kModePixel && palette.kind == PaletteKind::Octree)
+        return rgbMapQuantizePixelArt(map, ncolor, &cancel, leaveOut);
     switch (palette.kind) {
     case PaletteKind::Clean:
         return rgbMapQuantizeClean(map, ncolor, &cancel, leaveOut);
@@ -174,7 +184,7 @@ void previewWithColorMode(TraceImageEngine* engine)
     // Without memory for the map the run ends as at a failed quantization: no index map.
     if (!rgbMap)
         return;
-    const TraceImage* leaveOut = engine->m_bKeepTransparency ? &engine->m_traceImage : nullptr;
+    const TraceImage* leaveOut = keepsTransparency(engine) ? &engine->m_traceImage : nullptr;
     engine->m_iMap = quantizeWithPalette(engine, rgbMap.get(), leaveOut, cancel);
     // A detailed trace enlarges the picture the map was quantized from; other traces need it no more.
     if (engine->m_iMap && traceDetailOf(engine) > 1) {
@@ -196,7 +206,7 @@ void previewWithColorMode(TraceImageEngine* engine)
         return;
     if (!paintQuantized(map, byteIndexedMapBytes(map), engine->m_traceImage, painted, cancel))
         return;
-    if (engine->m_bKeepTransparency && !keepTransparency(engine, painted.pImage, cancel))
+    if (keepsTransparency(engine) && !keepTransparency(engine, painted.pImage, cancel))
         return;
     if (!isCancelled(cancel) && engine->m_previewCallback)
         engine->m_previewCallback(painted.pImage, static_cast<uint32_t>(painted.nWidth),

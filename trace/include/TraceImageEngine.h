@@ -29,6 +29,8 @@ enum TraceMode : int32_t {
     kModeBlackWhite = 6,
     // Single strokes down the middle of the ink of the black-and-white picture.
     kModeCenterline = 7,
+    // Pixel art: each colour of the picture its own layer, outlined along the pixel edges.
+    kModePixel = 8,
 };
 
 // Called on the preview worker with a width × height RGBA bitmap, valid only during the call.

@@ -31,7 +31,8 @@ constexpr bool kScanStackDefault = true;
 // white) is below it is black. 0 is automatic: Otsu's threshold of the picture's grey levels.
 constexpr TraceParameterRange kBlackWhiteCutoff{0, 255, 0};
 constexpr int32_t kBlackWhiteCutoffAuto = 0;
-// Keep transparency: pixels whose alpha is below kOpaqueAlphaMinimum belong to no layer.
+// Keep transparency: pixels whose alpha is below kOpaqueAlphaMinimum belong to no layer. Pixel art
+// always keeps it.
 constexpr bool kKeepTransparencyDefault = false;
 constexpr int32_t kOpaqueAlphaMinimum = 128;
 // Remove background: the bottom layer of the Colour modes, the one painted first, is not written.
@@ -71,13 +72,17 @@ constexpr TraceParameterRange kPrecision{0, 3, 0};
 // coordinates come back divided by it, so edges fall where the anti-aliasing puts them.
 constexpr TraceParameterRange kDetail{1, 4, 1};
 // The modes that trace an enlargement at a detail above 1: every mode but Centreline, whose rules
-// (pen widths, filled areas, where strokes join) are measured in pixels of the picture it strokes.
+// (pen widths, filled areas, where strokes join) are measured in pixels of the picture it strokes,
+// and Pixel art, whose outlines are the pixel edges.
 constexpr bool detailActsIn(int32_t traceType)
 {
-    return traceType != kModeCenterline;
+    return traceType != kModeCenterline && traceType != kModePixel;
 }
 // The precision a detail above 1 brings when none is chosen: whole numbers would undo the detail.
 constexpr int32_t kDetailImpliedPrecision = 2;
+// The precision Pixel art brings when none is chosen: its whole-number edges then go out as compact
+// path data.
+constexpr int32_t kPixelImpliedPrecision = 1;
 
 // The largest detail at which a width × height picture, enlarged, still fits the core's size limit
 // (width × height × 4 bytes within a signed 32-bit integer); 0 when the picture itself does not.

@@ -30,3 +30,9 @@ IndexedMap* rgbMapQuantizeClean(const RgbMap* rgbmap, int32_t ncolor, const std:
 // no entry). Null when cancelled, when the map is empty or memory runs out; never throws.
 IndexedMap* rgbMapWithFixedPalette(const RgbMap* rgbmap, const unsigned char (*colours)[3], int32_t count,
                                    const std::atomic<bool>* cancel, const TraceImage* leaveOutTransparentOf = nullptr);
+
+// Pixel art: when the counted pixels have at most ncolor (1-256) colours, exactly those, each its own
+// entry; with more, the clean palette of ncolor. leaveOutTransparentOf as in rgbMapQuantize. Null
+// when cancelled, when the map is empty or memory runs out; never throws.
+IndexedMap* rgbMapQuantizePixelArt(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel,
+                                   const TraceImage* leaveOutTransparentOf = nullptr);

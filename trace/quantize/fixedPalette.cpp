@@ -46,3 +46,34 @@ IndexedMap* rgbMapWithFixedPalette(const RgbMap* rgbmap, const unsigned char (*c
         return nullptr;
     }
 }
+
+IndexedMap* rgbMapQuantizePixelArt(const RgbMap* rgbmap, int32_t ncolor, const std::atomic<bool>* cancel,
+                                   const TraceImage* leaveOutTransparentOf)
+{
+    CORE_ASSERT(rgbmap, "rgbmap");
+    CORE_ASSERT(ncolor > 0 && ncolor <= 256, "ncolor > 0 && ncolor <= 256");
+    if (rgbmap->width < 1 || rgbmap->height < 1) {
+        return nullptr;
+    }
+    try {
+        std::vector<ColourCount> counted;
+        if (!octreeCountColours(rgbmap, counted, cancel, 0, leaveOutTransparentOf)) {
+            const bool everyPixelLeftOut = leaveOutTransparentOf && counted.empty() && !isCancelled(cancel);
+            return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
+        }
+        if (counted.size() > static_cast<size_t>(ncolor)) {
+            return rgbMapQuantizeClean(rgbmap, ncolor, cancel, leaveOutTransparentOf);
+        }
+        unsigned char entries[256][3];
+        for (size_t i = 0; i < counted.size(); ++i) {
+            const uint32_t rgb = colourOfKey(counted[i].key);
+            entries[i][0] = static_cast<unsigned char>(rgb & 0xFF);
+            entries[i][1] = static_cast<unsigned char>((rgb >> 8) & 0xFF);
+            entries[i][2] = static_cast<unsigned char>((rgb >> 16) & 0xFF);
+        }
+        return indexedMapOfPalette(rgbmap, entries, static_cast<int32_t>(counted.size()), counted,
+                                   leaveOutTransparentOf);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

@@ -18,6 +18,8 @@ struct TraceParams {
     // bowing inward on a curve that spans half a side.
     int32_t nFrameWidth = 0;
     int32_t nFrameHeight = 0;
+    // Pixel art: the outlines are the pixel edges themselves, no polygon and no curves.
+    bool bPixelEdges = false;
 };
 
 constexpr TraceParams kDefaultTraceParams{kSpeckleLimit.defaultValue, kCornerThreshold.defaultValue,

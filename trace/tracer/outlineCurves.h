@@ -26,6 +26,10 @@ bool adjustVertices(OutlinePath* outline);
 // frame's edges is a corner too. Cannot fail.
 void smoothOutline(OutlinePath* outline, double cornerThreshold, int32_t frameWidth = 0, int32_t frameHeight = 0);
 
+// Pixel art: makes the outline's final segments its own pixel edges, each straight run one line
+// (corners only, a hole's the other way round). False on allocation failure.
+bool pixelEdgeSegments(OutlinePath* outline);
+
 // A merge of segments i + 1 … j into one curve from E[i] to E[j], and its cost.
 struct CurveMerge {
     double dPenalty = 0;

@@ -15,6 +15,8 @@ namespace {
 // Runs every stage after decomposition on one outline, testing the cancel flag between stages.
 bool processOutline(OutlinePath* outline, const TraceParams& params, const std::atomic<bool>* cancel)
 {
+    if (params.bPixelEdges)
+        return pixelEdgeSegments(outline);
     return computeSums(outline) && !isCancelled(cancel) && computeLongest(outline) && !isCancelled(cancel)
         && bestPolygon(outline) && !isCancelled(cancel) && adjustVertices(outline) && !isCancelled(cancel)
         && (smoothOutline(outline, params.dCornerThreshold, params.nFrameWidth, params.nFrameHeight),
