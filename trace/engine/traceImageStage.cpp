@@ -10,6 +10,7 @@
 #include "tracer/TraceBitmap.h"
 #include "tracer/traceMaskToPaths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -104,6 +105,43 @@ TraceBitmap* layerBitmap(const LayerPicture& picture, int32_t index, bool scanSt
     return bitmap;
 }
 
+// Pixel art's Stack Scan: the pixels of entry `index` and, one pixel deep, those of darker entries (drawn
+// over it) around them, diagonal ones too, so that the layer lies under every edge and corner it shares
+// with a darker neighbour and no renderer shows a seam there; far fewer outline steps than covering
+// every darker pixel. Null when
+// the cancel flag is set or memory runs out.
+TraceBitmap* underlapBitmap(const LayerPicture& picture, int32_t index, const std::atomic<bool>& cancel)
+{
+    TraceBitmap* bitmap = newBitmap(picture.width, picture.height);
+    if (bitmap == nullptr)
+        return nullptr;
+    const int32_t width = picture.width;
+    const auto at = [&](int32_t x, int32_t y) {
+        return static_cast<int32_t>(picture.indexBytes[static_cast<size_t>(y) * static_cast<size_t>(width) + x]);
+    };
+    for (int32_t y = 0; y < picture.height; ++y) {
+        // A new bitmap's words are not cleared.
+        std::memset(bitmapWord(bitmap, 0, y), 0, static_cast<size_t>(bitmap->nWordsPerRow) * sizeof(uint64_t));
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t here = at(x, y);
+            bool inside = here == index;
+            for (int32_t ny = std::max(0, y - 1); !inside && here < index && ny <= std::min(picture.height - 1, y + 1);
+                 ++ny)
+                for (int32_t nx = std::max(0, x - 1); !inside && nx <= std::min(width - 1, x + 1); ++nx)
+                    inside = at(nx, ny) == index;
+            if (inside)
+                *bitmapWord(bitmap, x, y) |= kTraceBitmapLeftmostBit >> (x & 63);
+        }
+        if (isCancelled(cancel)) {
+            freeBitmap(bitmap);
+            return nullptr;
+        }
+    }
+    if (picture.opaque)
+        keepOpaquePixels(bitmap, picture.opaque);
+    return bitmap;
+}
+
 // Layers handed out one at a time to the tracing threads; each layer's result lands in its own slot,
 // so the list is the same whichever thread traced which layer.
 struct LayerQueue {
@@ -112,6 +150,7 @@ struct LayerQueue {
     LayerPicture ofMap;  // the map's own index bytes, painted into the preview
     LayerPicture traced; // the index bytes traced: ofMap's, or their enlargement
     bool scanStack;
+    bool underlap; // pixel art's Stack Scan (underlapBitmap)
     const TraceParams& params;
     unsigned char* preview;
     const std::atomic<bool>& cancel;
@@ -136,7 +175,9 @@ struct LayerQueue {
             TraceResult& layer = results[static_cast<size_t>(i)];
             layer = makeLayer(i, map->palette[i][0], map->palette[i][1], map->palette[i][2]);
             try {
-                if (!traceBitmapToPaths(layerBitmap(traced, i, scanStack, cancel), layer.paths, &cancel, params))
+                TraceBitmap* bitmap
+                    = underlap ? underlapBitmap(traced, i, cancel) : layerBitmap(traced, i, scanStack, cancel);
+                if (!traceBitmapToPaths(bitmap, layer.paths, &cancel, params))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -153,8 +194,16 @@ bool traceAllLayers(const IndexedMap* map, const LayerPicture& ofMap, const Laye
                     const TraceParams& params, TraceImage& preview, const std::atomic<bool>& cancel,
                     std::vector<TraceResult>& results)
 {
-    LayerQueue queue{
-        map, static_cast<int32_t>(results.size()), ofMap, traced, scanStack, params, preview.pImage, cancel, results};
+    LayerQueue queue{map,
+                     static_cast<int32_t>(results.size()),
+                     ofMap,
+                     traced,
+                     scanStack && !params.bPixelEdges,
+                     scanStack && params.bPixelEdges,
+                     params,
+                     preview.pImage,
+                     cancel,
+                     results};
     std::thread second;
     if (queue.count > 1) {
         try {

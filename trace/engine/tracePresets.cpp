@@ -51,12 +51,12 @@ TraceSettings sketch()
     return settings;
 }
 
-// Pixel art: every colour its own layer up to 64, outlined along the pixel edges.
+// Pixel art: every colour its own layer up to 256, outlined along the pixel edges.
 TraceSettings pixelArt()
 {
     TraceSettings settings;
     settings.traceType = kModePixel;
-    settings.colorModeColorNumber = 64;
+    settings.colorModeColorNumber = kColorModeColorNumber.maximum;
     settings.precision = kPixelImpliedPrecision;
     return settings;
 }
@@ -72,7 +72,7 @@ const std::vector<TracePreset>& tracePresets()
         {"photo", "16 colours of the photograph, small specks dropped", photograph()},
         {"lineart", "black and white, in detail for thin lines and text", lineArt()},
         {"sketch", "centerline strokes, for plotters and engravers", sketch()},
-        {"pixel", "pixel art: up to 64 colours along the pixel edges", pixelArt()},
+        {"pixel", "pixel art: up to 256 colours along the pixel edges", pixelArt()},
     };
     return presets;
 }
