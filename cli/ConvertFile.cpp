@@ -190,6 +190,48 @@ bool detailFits(const TraceImage& image, int32_t detail, std::string& reason)
 
 } // namespace
 
+bool traceDecodedImage(const TraceImage& image, const TraceSettings& settings, std::vector<TraceResult>& results,
+                       std::string& reason, const std::atomic<bool>* stop)
+{
+    if (detailActsIn(settings.traceType) && !detailFits(image, settings.detail, reason))
+        return false;
+    if (!traceImageWithEngine(image, settings, results, reason, stop))
+        return false;
+    // A picture with nothing to draw is converted all the same, to a drawing of one empty layer, as
+    // Edge and bw modes trace it: every mode then writes a file and exits alike.
+    if (results.empty())
+        results.resize(1);
+    return true;
+}
+
+bool traceImageFile(const std::string& input, const TraceSettings& settings, TracedFile& traced, std::string& reason,
+                    const std::atomic<bool>* stop)
+{
+    TraceImage image;
+    std::unique_ptr<unsigned char[]> buffer
+        = decodeToBuffer(input, settings.traceType, image, traced.skippedReferences, reason);
+    if (!buffer)
+        return false;
+    traced.width = image.nWidth;
+    traced.height = image.nHeight;
+    return traceDecodedImage(image, settings, traced.results, reason, stop);
+}
+
+bool storeTracedFile(const std::vector<OutputTarget>& targets, const TracedFile& traced, const TraceSettings& settings,
+                     std::string& reason)
+{
+    for (const OutputTarget& target : targets)
+        if (!targetIsWritable(target, reason))
+            return false;
+    const TraceImage size{nullptr, traced.width, traced.height};
+    return storeTargets(targets, traced.results, size, writtenSettings(settings), reason, nullptr);
+}
+
+OutputSettings writtenSettings(const TraceSettings& settings)
+{
+    return OutputSettings{settings.precision};
+}
+
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
                       ConversionSummary& summary, std::string& reason, const std::atomic<bool>* stop)
 {
@@ -198,23 +240,12 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
             return false;
     if (stopped(stop, reason))
         return false;
-    TraceImage image;
-    std::vector<std::string> skippedReferences;
-    std::unique_ptr<unsigned char[]> buffer
-        = decodeToBuffer(input, settings.traceType, image, skippedReferences, reason);
-    if (!buffer || (detailActsIn(settings.traceType) && !detailFits(image, settings.detail, reason)))
+    // The pixels are gone once the trace ends: the writers need the size alone.
+    TracedFile traced;
+    if (!traceImageFile(input, settings, traced, reason, stop))
         return false;
-    std::vector<TraceResult> results;
-    if (!traceImageWithEngine(image, settings, results, reason, stop))
-        return false;
-    // A picture with nothing to draw is converted all the same, to a drawing of one empty layer, as
-    // Edge and bw modes trace it: every mode then writes a file and exits alike.
-    if (results.empty())
-        results.resize(1);
-    // The writers need the size alone; the pixels go before the files are made.
-    buffer.reset();
-    image.pImage = nullptr;
-    summary.counts = countTraceResults(results);
-    summary.skippedReferences = std::move(skippedReferences);
-    return storeTargets(targets, results, image, OutputSettings{settings.precision}, reason, stop);
+    summary.counts = countTraceResults(traced.results);
+    summary.skippedReferences = std::move(traced.skippedReferences);
+    const TraceImage size{nullptr, traced.width, traced.height};
+    return storeTargets(targets, traced.results, size, writtenSettings(settings), reason, stop);
 }
