@@ -87,6 +87,11 @@ qm_status tracePixels(const qm_settings& settings, const unsigned char* pixels, 
 
 extern "C" {
 
+int qm_size_fits(int64_t width, int64_t height)
+{
+    return traceImageSizeIsValid(width, height) ? 1 : 0;
+}
+
 qm_status qm_trace_pixels(const qm_settings* settings, const unsigned char* pixels, int32_t width, int32_t height,
                           size_t stride, qm_pixel_format format, qm_cancel* cancel, qm_result** result)
 {

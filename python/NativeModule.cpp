@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,17 +182,21 @@ Result tracePixels(const Settings& settings, py::array array, const std::optiona
         throw py::value_error("the pixel array is empty");
     const py::ssize_t channels = grey ? 1 : array.shape(2);
     const bool rowsOfPixels = array.strides(0) > 0 && array.strides(1) == channels && (grey || array.strides(2) == 1);
-    if (array.shape(0) > INT32_MAX || array.shape(1) > INT32_MAX)
-        throw py::value_error("a picture of " + std::to_string(array.shape(1)) + " x " + std::to_string(array.shape(0))
-                              + " pixels is past the size limit");
+    const auto format = static_cast<qm_pixel_format>(channels);
+    qm_result* result = nullptr;
+    // A picture past the size limit is refused in the library's words, before any copy is made and
+    // before it reads a pixel.
+    if (!qm_size_fits(array.shape(1), array.shape(0)))
+        raiseFailure(qm_trace_pixels(settings.get(), static_cast<const unsigned char*>(array.data()),
+                                     static_cast<int32_t>(std::min<py::ssize_t>(array.shape(1), INT32_MAX)),
+                                     static_cast<int32_t>(std::min<py::ssize_t>(array.shape(0), INT32_MAX)), 0, format,
+                                     nullptr, &result));
     if (!rowsOfPixels)
         array = py::array::ensure(array, py::array::c_style);
     const auto* pixels = static_cast<const unsigned char*>(array.data());
     const auto height = static_cast<int32_t>(array.shape(0));
     const auto width = static_cast<int32_t>(array.shape(1));
     const auto stride = static_cast<size_t>(array.strides(0));
-    const auto format = static_cast<qm_pixel_format>(channels);
-    qm_result* result = nullptr;
     qm_status status;
     {
         py::gil_scoped_release release;
