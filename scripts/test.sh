@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test suite four ways:
 #   1. a normal build: every suite (core, writers, command line, window);
 #   2. the plain kernels only (QM_SIMD off): every suite again;
-#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core and the writers,
+#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core, the writers and the C library,
 #      then the tracer's and the decoders' fuzz targets on a fixed number of inputs each (clang, libFuzzer);
 #   4. ThreadSanitizer: the engine's threading suites.
 # Ends with one summary line over all runs; exits non-zero when any test failed.
@@ -70,7 +70,7 @@ else
 fi
 
 if [ -f fuzz/CMakeLists.txt ]; then
-  if build build-fuzz all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BUILD_APP=OFF -DQM_BUILD_TESTS=OFF \
+  if build build-fuzz all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BUILD_APP=OFF -DQM_BUILD_LIBRARY=OFF -DQM_BUILD_TESTS=OFF \
        -DQM_BUILD_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
        "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"; then
     run_ctest build-fuzz -L fuzz
