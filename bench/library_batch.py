@@ -95,4 +95,6 @@ def main():
         shutil.rmtree(work)
 
 
-main()
+# Dask's worker processes import this file again: only the first process runs the benchmark.
+if __name__ == "__main__":
+    main()

@@ -14,6 +14,9 @@ PathLike = Union[str, os.PathLike]
 
 #: The record of finished files that a run keeps in its output folder, so a later run skips them.
 RECORD_NAME = ".quillmark-batch.json"
+#: Seconds between two stores of the record during a run: a run stopped in between converts the
+#: files of the last interval again, and a large batch does not rewrite the record for every file.
+RECORD_INTERVAL = 1.0
 
 
 @dataclass
@@ -149,6 +152,7 @@ def batch(inputs: Union[PathLike, Iterable[PathLike]], output_dir: PathLike, cli
             work.append((path, out))
     if work:
         dask_client, owned = _client_for(client)
+        stored = time.monotonic()
         try:
             futures = {}
             for path, out in work:
@@ -167,10 +171,13 @@ def batch(inputs: Union[PathLike, Iterable[PathLike]], output_dir: PathLike, cli
                         "settings": key,
                         "input": [os.path.abspath(path)] + (_input_identity(path) or []),
                     }
-                    _write_record(output_dir, record)
+                    if time.monotonic() - stored >= RECORD_INTERVAL:
+                        _write_record(output_dir, record)
+                        stored = time.monotonic()
                 else:
                     report.failed[path] = reason
         finally:
+            _write_record(output_dir, record)
             if owned:
                 cluster = getattr(dask_client, "cluster", None)
                 dask_client.close()
