@@ -40,7 +40,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn photos, scans and logos into vector 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "turn photos, scans and logos into vector graphics
  Quillmark traces a raster image into filled outlines of straight segments and
  smooth curves, shows them beside the original and exports PDF, AI, SVG and DXF.
- The command quillmark convert does the same without a window.")
+ The command quillmark convert does the same without a window, and the shared
+ library libquillmark does it inside other programs.")
 set(CPACK_PACKAGE_CONTACT "Quillmark developers <developers@quillmark.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -10,7 +10,7 @@ on a Dask cluster.
 from __future__ import annotations
 
 import os
-from typing import Any, Iterable, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, List, NamedTuple, Optional, Tuple, Union
 
 from ._quillmark import (  # noqa: F401  (the exceptions are part of the package's interface)
     Cancelled,
@@ -48,7 +48,7 @@ class Path(NamedTuple):
     """A path: a closed outline of a filled layer, or a stroke of a stroked one (maybe open)."""
 
     closed: bool
-    segments: list
+    segments: List[Segment]
 
 
 class Layer(NamedTuple):
@@ -58,7 +58,7 @@ class Layer(NamedTuple):
     colour: Tuple[int, int, int, int]
     stroked: bool
     line_width: float
-    paths: list
+    paths: List[Path]
 
 
 class Counts(NamedTuple):
@@ -118,7 +118,7 @@ class Result:
     def __init__(self, native: "_native.Result", settings: "_native.Settings") -> None:
         self._native = native
         self._settings = settings
-        self._layers: Optional[list] = None
+        self._layers: Optional[List[Layer]] = None
 
     @property
     def width(self) -> int:
@@ -134,7 +134,7 @@ class Result:
         return Counts(*self._native.counts())
 
     @property
-    def layers(self) -> list:
+    def layers(self) -> List[Layer]:
         """The layers as :class:`Layer` records of :class:`Path` records of :class:`Segment` records."""
         if self._layers is None:
             self._layers = [

@@ -114,7 +114,8 @@ def _client_for(client: Any):
     from distributed import Client, LocalCluster
 
     if client is None:
-        return Client(LocalCluster(threads_per_worker=1, processes=True)), True
+        return Client(LocalCluster(threads_per_worker=1, processes=True, host="127.0.0.1",
+                                   dashboard_address=None)), True
     if isinstance(client, str):
         return Client(client), True
     return client, False
@@ -144,8 +145,14 @@ def batch(inputs: Union[PathLike, Iterable[PathLike]], output_dir: PathLike, cli
     report = BatchReport()
     started = time.monotonic()
     work = []
+    claimed = {os.path.abspath(p) for p in files}
     for path in files:
         out = _output_for(path, output_dir, format)
+        # As on the command line, two inputs of one name, or an output over an input, are refused.
+        if os.path.abspath(out) in claimed:
+            report.failed[path] = f"'{out}' would be written twice or replace an input"
+            continue
+        claimed.add(os.path.abspath(out))
         if _done_before(record, key, path, out):
             report.skipped[path] = out
         else:

@@ -86,6 +86,17 @@ class LocalClusterBatch(unittest.TestCase):
         second = quillmark.batch(files, out, client=self.client, format="dxf", mode="bw")
         self.assertEqual(sorted(second.converted), sorted(files))
 
+    def test_two_inputs_of_one_name_are_not_written_over_each_other(self):
+        jpeg = os.path.join(self.inputs, "logo-swirl-emblem.jpg")
+        from PIL import Image
+
+        Image.open(os.path.join(self.inputs, "logo-swirl-emblem.png")).convert("RGB").save(jpeg)
+        png = os.path.join(self.inputs, "logo-swirl-emblem.png")
+        out = os.path.join(self.work, "out")
+        report = quillmark.batch([png, jpeg], out, client=self.client)
+        self.assertEqual(list(report.converted), [png])
+        self.assertIn("would be written twice", report.failed[jpeg])
+
     def test_a_bad_option_is_refused_before_any_task(self):
         with self.assertRaises(quillmark.OptionError):
             quillmark.batch(self.inputs, os.path.join(self.work, "out"), client=self.client, colors=0)
