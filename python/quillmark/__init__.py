@@ -82,6 +82,7 @@ class Cancel:
         self._flag.raise_()
 
     def is_set(self) -> bool:
+        """True once :meth:`set` was called."""
         return self._flag.raised
 
 
@@ -127,10 +128,12 @@ class Result:
 
     @property
     def height(self) -> int:
+        """The picture's height in pixels."""
         return self._native.height
 
     @property
     def counts(self) -> Counts:
+        """The layers, outlines, strokes and segments, as ``quillmark convert`` counts them."""
         return Counts(*self._native.counts())
 
     @property
@@ -149,15 +152,19 @@ class Result:
         return self._native.write_memory(self._settings, format)
 
     def svg(self) -> bytes:
+        """The drawing as SVG bytes."""
         return self.to_bytes("svg")
 
     def pdf(self) -> bytes:
+        """The drawing as a one-page PDF."""
         return self.to_bytes("pdf")
 
     def dxf(self) -> bytes:
+        """The drawing as DXF text."""
         return self.to_bytes("dxf")
 
     def ai(self) -> bytes:
+        """The drawing as an AI file (the PDF's bytes)."""
         return self.to_bytes("ai")
 
     def save(self, path: Union[str, os.PathLike]) -> None:
