@@ -31,8 +31,8 @@ bool traceDecodedImage(const TraceImage& image, const TraceSettings& settings, s
 
 // Decodes the input like the window's import and traces it as traceDecodedImage does; the pixels are
 // freed before it returns. Returns false with one plain reason; traced.width is 0 when the file was
-// not decoded. Runs on the calling thread (which
-// needs the process's QGuiApplication); several threads may trace at once.
+// not decoded. Runs on the calling thread (which needs the process's QGuiApplication); several
+// threads may trace at once.
 bool traceImageFile(const std::string& input, const TraceSettings& settings, TracedFile& traced, std::string& reason,
                     const std::atomic<bool>* stop = nullptr);
 
