@@ -97,6 +97,16 @@ class LocalClusterBatch(unittest.TestCase):
         self.assertEqual(list(report.converted), [png])
         self.assertIn("would be written twice", report.failed[jpeg])
 
+    def test_a_scheduler_given_by_address_runs_the_same_batch(self):
+        files = [os.path.join(self.inputs, n) for n in SAMPLES[:2]]
+        by_client = quillmark.batch(files, os.path.join(self.work, "a"), client=self.client, mode="bw")
+        by_address = quillmark.batch(files, os.path.join(self.work, "b"), client=self.cluster.scheduler_address,
+                                     mode="bw")
+        self.assertEqual(len(by_address.converted), 2)
+        for path in files:
+            with open(by_client.converted[path], "rb") as a, open(by_address.converted[path], "rb") as b:
+                self.assertEqual(a.read(), b.read())
+
     def test_a_bad_option_is_refused_before_any_task(self):
         with self.assertRaises(quillmark.OptionError):
             quillmark.batch(self.inputs, os.path.join(self.work, "out"), client=self.client, colors=0)
