@@ -16,6 +16,25 @@ const TracePath* pathAt(const qm_result* result, size_t layer, size_t path)
     return path < paths.size() ? &paths[path] : nullptr;
 }
 
+// Copies up to capacity of the path's segments to out, in the walk's order; returns how many the
+// path has.
+size_t copySegments(const TracePath& path, qm_segment* out, size_t capacity)
+{
+    size_t count = 0;
+    for (PathWalk walk(path); !walk.isDone(); walk.next(), ++count) {
+        if (count >= capacity)
+            continue;
+        const PathSegment& segment = walk.segment();
+        qm_segment& copy = out[count];
+        copy.kind = static_cast<qm_segment_kind>(segment.kind);
+        for (size_t k = 0; k < segment.points.size(); ++k) {
+            copy.x[k] = segment.points[k].x;
+            copy.y[k] = segment.points[k].y;
+        }
+    }
+    return count;
+}
+
 uint8_t channel(int32_t value)
 {
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
@@ -60,29 +79,16 @@ qm_status qm_result_layer(const qm_result* result, size_t layer, qm_layer* out)
 
 size_t qm_result_segment_count(const qm_result* result, size_t layer, size_t path)
 {
-    return qm_result_segments(result, layer, path, nullptr, 0);
+    const TracePath* traced = pathAt(result, layer, path);
+    return traced != nullptr ? copySegments(*traced, nullptr, 0) : 0;
 }
 
 size_t qm_result_segments(const qm_result* result, size_t layer, size_t path, qm_segment* out, size_t capacity)
 {
     const TracePath* traced = pathAt(result, layer, path);
-    if (traced == nullptr)
+    if (traced == nullptr || out == nullptr)
         return 0;
-    if (out == nullptr)
-        capacity = 0;
-    size_t count = 0;
-    for (PathWalk walk(*traced); !walk.isDone(); walk.next(), ++count) {
-        if (count >= capacity)
-            continue;
-        const PathSegment& segment = walk.segment();
-        qm_segment& copy = out[count];
-        copy.kind = static_cast<qm_segment_kind>(segment.kind);
-        for (size_t k = 0; k < segment.points.size(); ++k) {
-            copy.x[k] = segment.points[k].x;
-            copy.y[k] = segment.points[k].y;
-        }
-    }
-    return out != nullptr ? std::min(count, capacity) : count;
+    return std::min(copySegments(*traced, out, capacity), capacity);
 }
 
 int qm_result_path_closed(const qm_result* result, size_t layer, size_t path)

@@ -183,7 +183,7 @@ TEST(LibraryResult, IndicesOutOfRangeGiveNothing)
     EXPECT_EQ(qm_result_path_closed(result.get(), 0, 1), 0);
     qm_segment one;
     EXPECT_EQ(qm_result_segments(result.get(), 0, 0, &one, 1), 1u);
-    EXPECT_EQ(qm_result_segments(result.get(), 0, 0, nullptr, 7), qm_result_segment_count(result.get(), 0, 0));
+    EXPECT_EQ(qm_result_segments(result.get(), 0, 0, nullptr, 7), 0u);
     EXPECT_EQ(qm_result_layer_count(nullptr), 0u);
 }
 
