@@ -170,7 +170,7 @@ class Result:
     def save(self, path: Union[str, os.PathLike]) -> None:
         """Stores the drawing at path in the format of its extension, as ``quillmark convert -o``
         does: the file is replaced whole or left as it was."""
-        self._native.write_file(self._settings, os.fspath(path))
+        self._native.write_file(self._settings, os.fsencode(path))
 
     def __repr__(self) -> str:
         c = self.counts
@@ -192,7 +192,8 @@ def trace_file(path: Union[str, os.PathLike], *, cancel: Optional[Cancel] = None
     Raises InputError for a file that cannot be read, and otherwise as :func:`trace`."""
     settings = _settings(options)
     flag = cancel._flag if cancel is not None else None
-    return Result(_native.trace_file(settings, os.fspath(path), flag), settings)
+    # The file system's own bytes, so that names that are not UTF-8 reach the file.
+    return Result(_native.trace_file(settings, os.fsencode(path), flag), settings)
 
 
 _OPTIONS_DOC = "\n\nOptions (from ``quillmark convert --help``; write ``-`` as ``_``):\n\n" + _native.help_text()

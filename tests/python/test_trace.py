@@ -2,6 +2,7 @@
 
 import concurrent.futures
 import os
+import shutil
 import tempfile
 import unittest
 
@@ -132,6 +133,15 @@ class Files(unittest.TestCase):
                         quillmark.trace_file(path)
                     self.assertEqual(str(raised.exception), f"{path}: {reason}")
                     self.assertIsInstance(raised.exception, OSError)
+
+    def test_a_name_that_is_not_utf8_is_read_and_written(self):
+        with tempfile.TemporaryDirectory() as folder:
+            name = os.path.join(folder, os.fsdecode(b"logo-\xe9"))
+            shutil.copy(LOGO, name + ".png")
+            result = quillmark.trace_file(name + ".png")
+            result.save(name + ".svg")
+            with open(name + ".svg", "rb") as f:
+                self.assertEqual(f.read(), result.svg())
 
     def test_save_writes_the_bytes_of_each_format(self):
         result = quillmark.trace_file(LOGO, mode="color", precision=1)
