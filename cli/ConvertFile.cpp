@@ -190,6 +190,52 @@ bool detailFits(const TraceImage& image, int32_t detail, std::string& reason)
 
 } // namespace
 
+bool traceDecodedImage(const TraceImage& image, const TraceSettings& settings, std::vector<TraceResult>& results,
+                       std::string& reason, const std::atomic<bool>* stop)
+{
+    if (detailActsIn(settings.traceType) && !detailFits(image, settings.detail, reason))
+        return false;
+    if (!traceImageWithEngine(image, settings, results, reason, stop))
+        return false;
+    // A picture with nothing to draw is converted all the same, to a drawing of one empty layer, as
+    // Edge and bw modes trace it: every mode then writes a file and exits alike.
+    if (results.empty())
+        results.resize(1);
+    return true;
+}
+
+bool traceImageFile(const std::string& input, const TraceSettings& settings, TracedFile& traced, std::string& reason,
+                    const std::atomic<bool>* stop)
+{
+    TraceImage image;
+    std::unique_ptr<unsigned char[]> buffer
+        = decodeToBuffer(input, settings.traceType, image, traced.skippedReferences, reason);
+    if (!buffer)
+        return false;
+    traced.width = image.nWidth;
+    traced.height = image.nHeight;
+    return traceDecodedImage(image, settings, traced.results, reason, stop);
+}
+
+bool storeTracedFile(const std::vector<OutputTarget>& targets, const TracedFile& traced, const TraceSettings& settings,
+                     const OutputChoices& output, const OutputSettings& written, std::string& reason)
+{
+    for (const OutputTarget& target : targets)
+        if (!targetIsWritable(target, reason))
+            return false;
+    const TraceImage size{nullptr, traced.width, traced.height};
+    return storeTargets(targets, traced.results, size,
+                        writtenSettings(settings, output, written, traced.width, traced.height), reason, nullptr);
+}
+
+OutputSettings writtenSettings(const TraceSettings& settings, const OutputChoices& output,
+                               const OutputSettings& written, int32_t width, int32_t height)
+{
+    OutputSettings base = written;
+    base.precision = settings.precision;
+    return outputSettingsFor(output, width, height, base);
+}
+
 bool convertImageFile(const std::string& input, const std::vector<OutputTarget>& targets, const TraceSettings& settings,
                       const OutputChoices& output, const OutputSettings& written, ConversionSummary& summary,
                       std::string& reason, const std::atomic<bool>* stop)
@@ -199,24 +245,13 @@ bool convertImageFile(const std::string& input, const std::vector<OutputTarget>&
             return false;
     if (stopped(stop, reason))
         return false;
-    TraceImage image;
-    std::vector<std::string> skippedReferences;
-    std::unique_ptr<unsigned char[]> buffer
-        = decodeToBuffer(input, settings.traceType, image, skippedReferences, reason);
-    if (!buffer || (detailActsIn(settings.traceType) && !detailFits(image, settings.detail, reason)))
+    // The pixels are gone once the trace ends: the writers need the size alone.
+    TracedFile traced;
+    if (!traceImageFile(input, settings, traced, reason, stop))
         return false;
-    std::vector<TraceResult> results;
-    if (!traceImageWithEngine(image, settings, results, reason, stop))
-        return false;
-    // A picture with nothing to draw is converted all the same, to a drawing of one empty layer, as
-    // Edge and bw modes trace it: every mode then writes a file and exits alike.
-    if (results.empty())
-        results.resize(1);
-    // The writers need the size alone; the pixels go before the files are made.
-    buffer.reset();
-    image.pImage = nullptr;
-    summary.counts = countTraceResults(results);
-    summary.skippedReferences = std::move(skippedReferences);
-    return storeTargets(targets, results, image, outputSettingsFor(output, image.nWidth, image.nHeight, written),
-                        reason, stop);
+    summary.counts = countTraceResults(traced.results);
+    summary.skippedReferences = std::move(traced.skippedReferences);
+    const TraceImage size{nullptr, traced.width, traced.height};
+    return storeTargets(targets, traced.results, size,
+                        writtenSettings(settings, output, written, traced.width, traced.height), reason, stop);
 }

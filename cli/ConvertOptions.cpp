@@ -354,17 +354,10 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
     case OptionKind::Smooth:
         return parseNumber(shown, value, kColorModeSmoothPara, options.trace.colorModeSmoothPara, problem);
     case OptionKind::Output: {
-        if (value == kStandardOutputName) {
-            options.outputs.push_back({value, OutputFormat::Svg});
-            return true;
-        }
-        const auto format = outputFormatFromPath(value);
-        if (!format) {
-            problem = "cannot tell the format of '" + printableName(value) + "': use the extension "
-                + formatExtensionList();
+        OutputTarget target;
+        if (!outputTargetNamed(value, target, problem))
             return false;
-        }
-        options.outputs.push_back({value, *format});
+        options.outputs.push_back(target);
         return true;
     }
     case OptionKind::OutputDir:
@@ -374,16 +367,9 @@ bool applyOption(const OptionName& option, const std::string& shown, const std::
         }
         options.outputDirectory = value;
         return true;
-    case OptionKind::Format: {
-        const auto format = outputFormatFromName(value);
-        if (!format) {
-            problem = "--format takes " + formatNameList() + ", not '" + printableName(value) + "'";
-            return false;
-        }
-        options.directoryFormat = *format;
+    case OptionKind::Format:
         state.formatGiven = true;
-        return true;
-    }
+        return outputFormatNamed(value, options.directoryFormat, problem);
     case OptionKind::Stack:
     case OptionKind::NoStack:
         options.trace.scanStack = option.kind == OptionKind::Stack;
@@ -506,7 +492,63 @@ bool checkDistinctOutputs(const ConvertOptions& options, std::string& problem)
     return true;
 }
 
+// The values other options bring when no option sets them.
+void applyImpliedSettings(ConvertOptions& options, const ParseState& state)
+{
+    // Whole numbers would undo what an enlargement finds.
+    if (options.trace.detail > 1 && !state.precisionGiven)
+        options.trace.precision = kDetailImpliedPrecision;
+    // Pixel edges are whole numbers; one digit writes them as compact path data.
+    if (options.trace.traceType == kModePixel && !state.precisionGiven)
+        options.trace.precision = kPixelImpliedPrecision;
+    options.written.precision = options.trace.precision;
+}
+
+// The options that concern a run of the command, not the trace or the files it writes.
+bool isRunOption(OptionKind kind)
+{
+    switch (kind) {
+    case OptionKind::Output:
+    case OptionKind::OutputDir:
+    case OptionKind::Format:
+    case OptionKind::Quiet:
+    case OptionKind::Help:
+    case OptionKind::Version:
+    case OptionKind::Jobs:
+    case OptionKind::Verbose:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool applyNamedOptions(const std::vector<NamedOption>& named, ConvertOptions& options, std::string& problem)
+{
+    ConvertOptions applied;
+    ParseState state;
+    problem.clear();
+    for (const NamedOption& option : named) {
+        const std::string argument = "--" + option.name + (option.value.empty() ? "" : "=" + option.value);
+        std::string_view attached;
+        bool hasAttached = false;
+        const OptionName* known
+            = option.name.find('=') == std::string::npos ? findOption(argument, attached, hasAttached) : nullptr;
+        const std::string shown = "--" + option.name;
+        if (known == nullptr)
+            problem = "unknown option '" + printableName(argument) + "'";
+        else if (isRunOption(known->kind))
+            problem = shown + " is an option of the command line, not a setting";
+        else if (known->takesValue && !hasAttached)
+            problem = shown + " needs a value";
+        if (!problem.empty() || !applyOption(*known, shown, option.value, applied, state, problem))
+            return false;
+    }
+    applyImpliedSettings(applied, state);
+    options = std::move(applied);
+    return true;
+}
 
 ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options, std::string& problem)
 {
@@ -515,13 +557,7 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
     ParseState state;
     if (!readArguments(argc, argv, options, state, problem))
         return ParseOutcome::UsageError;
-    // Whole numbers would undo what an enlargement finds.
-    if (options.trace.detail > 1 && !state.precisionGiven)
-        options.trace.precision = kDetailImpliedPrecision;
-    // Pixel edges are whole numbers; one digit writes them as compact path data.
-    if (options.trace.traceType == kModePixel && !state.precisionGiven)
-        options.trace.precision = kPixelImpliedPrecision;
-    options.written.precision = options.trace.precision;
+    applyImpliedSettings(options, state);
     if (state.help)
         return ParseOutcome::Help;
     if (state.version)
@@ -534,6 +570,32 @@ ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options,
     if (!checkDistinctOutputs(options, problem))
         return ParseOutcome::UsageError;
     return ParseOutcome::Convert;
+}
+
+bool outputTargetNamed(const std::string& path, OutputTarget& target, std::string& problem)
+{
+    if (path == kStandardOutputName) {
+        target = {path, OutputFormat::Svg};
+        return true;
+    }
+    const auto format = outputFormatFromPath(path);
+    if (!format) {
+        problem = "cannot tell the format of '" + printableName(path) + "': use the extension " + formatExtensionList();
+        return false;
+    }
+    target = {path, *format};
+    return true;
+}
+
+bool outputFormatNamed(const std::string& name, OutputFormat& format, std::string& problem)
+{
+    const auto named = outputFormatFromName(name);
+    if (!named) {
+        problem = "--format takes " + formatNameList() + ", not '" + printableName(name) + "'";
+        return false;
+    }
+    format = *named;
+    return true;
 }
 
 std::string storedPath(const OutputTarget& target)

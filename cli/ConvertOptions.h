@@ -17,6 +17,12 @@ struct OutputTarget {
     OutputFormat format;
 };
 
+// The -o target `path`: standard output for "-" (its format comes from -f), else the format of its
+// extension. False with the problem when the extension names no format.
+bool outputTargetNamed(const std::string& path, OutputTarget& target, std::string& problem);
+// The format of -f `name`; false with the problem when it names none.
+bool outputFormatNamed(const std::string& name, OutputFormat& format, std::string& problem);
+
 // The path the writers store `target` at: standard output's descriptor name for kStandardOutputName.
 std::string storedPath(const OutputTarget& target);
 // The target as messages name it: "standard output", or its printable path.
@@ -48,6 +54,19 @@ enum class ParseOutcome { Convert, Help, Version, UsageError };
 // Reads argv[1..argc-1] (argv[0] is "convert"). On UsageError, problem holds one line that names it.
 // Also refuses a run in which two outputs would be written to the same file.
 ParseOutcome parseConvertOptions(int argc, char** argv, ConvertOptions& options, std::string& problem);
+
+// One option as a program hands it over: its long name without the dashes and its value, empty for
+// a switch.
+struct NamedOption {
+    std::string name;
+    std::string value;
+};
+
+// Applies the options in order to defaults, as the command line reads "--name=value" ("--name" for an
+// empty value), with its checks, its error texts and the values it implies (the precision a detail
+// brings), and stores the outcome in options. The options of a run itself (-o, -d, -f, -j, -q, -v,
+// --help, --version) are refused. On failure, problem names the bad one and options is unchanged.
+bool applyNamedOptions(const std::vector<NamedOption>& named, ConvertOptions& options, std::string& problem);
 
 // The files written for one input: the -o files, or DIR/<input file name without extension>.<format>.
 std::vector<OutputTarget> outputTargetsFor(const ConvertOptions& options, const std::string& input);

@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin qpdf poppler-utils ghostscript hp2xx python3-ezdxf python3-numpy python3-pil fonts-dejavu-core
+  python3-dev pybind11-dev python3-dask python3-distributed
   xvfb xauth x11-utils imagemagick
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file man-db locales

@@ -2,9 +2,10 @@
 # Installs what is missing, then builds and runs every test suite four ways:
 #   1. a normal build: every suite (core, writers, command line, window);
 #   2. the plain kernels only (QM_SIMD off): every suite again;
-#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core, the writers, the decoders and the window,
+#   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core, the writers, the decoders, the window
+#      and the C library,
 #      then the tracer's and the decoders' fuzz targets on a fixed number of inputs each (clang, libFuzzer);
-#   4. ThreadSanitizer: the engine's threading suites.
+#   4. ThreadSanitizer: the engine's threading suites and the C library's suites.
 # Ends with one summary line over all runs; exits non-zero when any test failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,7 +73,7 @@ else
 fi
 
 if [ -f fuzz/CMakeLists.txt ]; then
-  if build build-fuzz all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BUILD_APP=OFF -DQM_BUILD_TESTS=OFF \
+  if build build-fuzz all -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BUILD_APP=OFF -DQM_BUILD_LIBRARY=OFF -DQM_BUILD_TESTS=OFF \
        -DQM_BUILD_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
        "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"; then
     run_ctest build-fuzz -L fuzz
@@ -83,10 +84,10 @@ fi
 
 if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests tracer_tests \
      quantize_threading_tests block_cache_tests bilateral_smooth_tests memory_warmer_tests preview_buffer_tests \
-     spare_core_tests engine_keep_transparency_tests engine_black_white_tests engine_centerline_tests \
-     edge_detector_tests distance_map_tests engine_detail_tests enlarge_cubic_tests -- \
-     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer;quantize"; then
-  run_ctest build-tsan -L threading
+     spare_core_tests engine_keep_transparency_tests engine_black_white_tests engine_centerline_tests edge_detector_tests \
+     distance_map_tests engine_detail_tests enlarge_cubic_tests library_tests -- \
+     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer;quantize;library"; then
+  run_ctest build-tsan -L "^(threading|library)$"
 else
   echo "ThreadSanitizer build failed"; status=1; failed=$((failed + 1))
 fi

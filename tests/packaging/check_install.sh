@@ -3,6 +3,7 @@
 set -euo pipefail
 build=$1
 source=$2
+with_library=${3:-1} # 0: built without libquillmark and its Python package
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -48,4 +49,14 @@ done
 kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
 grep -q 'quillmark/tmp.pdf' "$log" || { cat "$log"; rm -rf "$run"; fail "installed quillmark IMAGE did not import and trace the image"; }
 rm -rf "$run"
+# The library, its header and pkg-config file, and the Python package beside them.
+if [ "$with_library" = 0 ]; then echo "installation complete and valid"; exit 0; fi
+find "$prefix" -name 'libquillmark.so.*' | grep -q . || fail "missing libquillmark.so.N"
+[ -e "$prefix/include/quillmark.h" ] || fail "missing include/quillmark.h"
+find "$prefix" -name quillmark.pc | grep -q . || fail "missing quillmark.pc"
+package=$(find "$prefix" -type d -name quillmark -path '*dist-packages*' | head -n 1)
+[ -n "$package" ] || fail "missing the Python package"
+QT_QPA_PLATFORM=offscreen PYTHONPATH=$(dirname "$package") /usr/bin/python3 -c \
+  "import quillmark, sys; assert quillmark.trace_file(sys.argv[1]).counts.layers == 1" \
+  "$source/tests/fixtures/logo-emblem.png" || fail "the installed Python package does not trace"
 echo "installation complete and valid"
