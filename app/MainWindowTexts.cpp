@@ -79,6 +79,10 @@ void MainWindowWidgets::localizeTexts()
     m_menuHelp->setTitle(infoPlist("Help"));
     m_menuItemImport->setText(infoPlist("Import"));
     m_menuItemExport->setText(infoPlist("Export"));
+    m_menuRecent->setTitle(infoPlist("Open Recent"));
+    m_menuEdit->setTitle(infoPlist("Edit"));
+    m_menuItemCopy->setText(infoPlist("Copy"));
+    m_menuItemPaste->setText(infoPlist("Paste"));
     m_buttonStop->setText(infoPlist("Stop"));
     m_buttonReset->setText(infoPlist("Reset"));
     localizeOptionTexts();

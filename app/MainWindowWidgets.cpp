@@ -354,11 +354,17 @@ void MainWindowWidgets::buildMenu()
     m_menuFile = bar->addMenu(QStringLiteral("File"));
     m_menuItemImport = m_menuFile->addAction(QStringLiteral("Import"));
     m_menuItemImport->setShortcut(QKeySequence::Open);
+    m_menuRecent = m_menuFile->addMenu(QStringLiteral("Open Recent"));
     m_menuItemExport = m_menuFile->addAction(QStringLiteral("Export"));
     m_menuItemExport->setShortcut(QKeySequence::Save);
     m_menuFile->addSeparator();
     m_menuItemQuit = m_menuFile->addAction(QStringLiteral("Quit"));
     m_menuItemQuit->setShortcut(QKeySequence::Quit);
+    m_menuEdit = bar->addMenu(QStringLiteral("Edit"));
+    m_menuItemCopy = m_menuEdit->addAction(QStringLiteral("Copy"));
+    m_menuItemCopy->setShortcut(QKeySequence::Copy);
+    m_menuItemPaste = m_menuEdit->addAction(QStringLiteral("Paste"));
+    m_menuItemPaste->setShortcut(QKeySequence::Paste);
     m_menuHelp = bar->addMenu(QStringLiteral("Help"));
     m_menuItemRate = m_menuHelp->addAction(infoPlist("Rate the app"));
     m_menuItemAbout = m_menuHelp->addAction(QStringLiteral("About"));

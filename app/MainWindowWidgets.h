@@ -98,6 +98,12 @@ struct MainWindowWidgets {
     QAction* m_menuItemRate = nullptr;
     QAction* m_menuItemQuit = nullptr;
     QMenu* m_menuFile = nullptr;
+    // File ▸ Open Recent: the files opened last, newest first, then Clear.
+    QMenu* m_menuRecent = nullptr;
+    // Edit ▸ Copy puts the result on the clipboard; Edit ▸ Paste imports the clipboard's picture.
+    QMenu* m_menuEdit = nullptr;
+    QAction* m_menuItemCopy = nullptr;
+    QAction* m_menuItemPaste = nullptr;
     QMenu* m_menuHelp = nullptr;
     QLabel* m_labelFile = nullptr;
     QLabel* m_labelMode = nullptr;

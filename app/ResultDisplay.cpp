@@ -74,6 +74,7 @@ void RootViewController::drawVectorResult()
     selectShownLayers();
     showLayerStrip();
     showResultCounts();
+    updateActions();
     if (traceResults().empty()) {
         m_bNothingTraced = true;
         return;
@@ -181,6 +182,7 @@ void RootViewController::forgetResult()
     m_layerShares.clear();
     showLayerStrip();
     m_ui.m_resultCountsLabel->clear();
+    updateActions();
     m_nResultWidth = 0;
     m_nResultHeight = 0;
     m_ui.m_resultPDFView->setImage(QImage());

@@ -11,8 +11,10 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -48,6 +50,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
         this);
     connectControls();
     updateActions();
+    showRecentFiles();
     registerObservers();
 
     m_timerInitData.setObjectName(QStringLiteral("initDataTimer"));
@@ -161,6 +164,8 @@ void RootViewController::updateActions()
     m_ui.m_menuItemImport->setEnabled(true);
     m_ui.m_buttonExport->setEnabled(canExport);
     m_ui.m_menuItemExport->setEnabled(canExport);
+    m_ui.m_menuItemCopy->setEnabled(!traceResults().empty());
+    m_ui.m_menuItemPaste->setEnabled(clipboardHasImage());
 }
 
 void RootViewController::showBusy()
@@ -177,6 +182,9 @@ void RootViewController::connectControls()
     connect(m_ui.m_menuItemExport, &QAction::triggered, this, &RootViewController::exportVector);
     connect(m_exportPanel, &ExportPanel::finished, this, &RootViewController::savePanelDidEnd);
     connect(m_resultExporter, &ResultExporter::finished, this, &RootViewController::exportFinished);
+    connect(m_ui.m_menuItemCopy, &QAction::triggered, this, &RootViewController::copyResult);
+    connect(m_ui.m_menuItemPaste, &QAction::triggered, this, &RootViewController::pasteImage);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &RootViewController::updateActions);
     connect(m_ui.m_menuItemQuit, &QAction::triggered, m_ui.m_window, &QWidget::close);
     connect(m_ui.m_menuItemAbout, &QAction::triggered, this,
             [this] { QMessageBox::about(m_ui.m_window, infoPlist("About Quillmark"), aboutText()); });

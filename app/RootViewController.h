@@ -48,6 +48,21 @@ public:
     void performDragOperation(const QVariant& url);
     void importBitmap(const QString& path);
     void updateImageInfo(double width, double height);
+    // File ▸ Open Recent: imports path as importBitmap does; a file that no longer exists shows a
+    // message and leaves the list. An image adopted from a file the person chose (not a pasted
+    // picture) goes to the top of the list.
+    void openRecentFile(const QString& path);
+    void clearRecentMenu();
+
+    // The clipboard. Edit ▸ Paste imports what the clipboard holds as importBitmap does: an image file
+    // copied in a file manager, or a picture, stored first as a PNG file in the private temporary
+    // directory. Edit ▸ Copy puts the result shown (hidden layers left out) on the clipboard as SVG
+    // (image/svg+xml, the bytes an SVG export writes) and as a picture rendered at the image's size.
+    // Each does nothing when there is nothing to paste or copy.
+    void pasteImage();
+    void copyResult();
+    // The file a pasted picture is stored in; empty when the private temporary directory is unusable.
+    static QString pastedImagePath();
 
     // Export: the save dialog with its format choice, and its completion (code 1 = confirmed), which
     // has the export worker write the file while the window goes on; the busy bar and the state text
@@ -177,8 +192,13 @@ private:
     void localizeTexts();
     void registerObservers();
     // Enables or disables the actions for the current state: Import always, Export once an image
-    // has been imported and while no export runs.
+    // has been imported and while no export runs, Copy while a result is shown, Paste while the
+    // clipboard holds something to import.
     void updateActions();
+    // Whether the clipboard holds a picture or names an image file that Paste can import.
+    static bool clipboardHasImage();
+    // Fills File ▸ Open Recent from the stored list.
+    void showRecentFiles();
     // Shows the busy bar while the engine, the import or the export worker works, and enables Stop
     // while there is a reading, a preview or a trace to stop.
     void showBusy();

@@ -1,4 +1,5 @@
-// Image import: the open dialog, a dropped file, and the hand-over of a decoded image to the engine.
+// Image import: the open dialog, a dropped file, the recent files, and the hand-over of a decoded
+// image to the engine.
 #include "RootViewController.h"
 
 #include "CGContextAPI.h"
@@ -8,12 +9,14 @@
 #include "EngineCallbacks.h"
 #include "InfoPlist.h"
 #include "PrintableName.h"
+#include "RecentFiles.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -36,6 +39,45 @@ void RootViewController::importImage()
 void RootViewController::performDragOperation(const QVariant& url)
 {
     importBitmap(url.toUrl().toLocalFile());
+}
+
+void RootViewController::openRecentFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        removeRecentFile(path);
+        showRecentFiles();
+        showMessage(infoPlist("“%1” no longer exists.").arg(printableName(QFileInfo(path).fileName())),
+                    printableName(path) + QStringLiteral(": ")
+                        + infoPlist("it has been moved or deleted, and leaves the recent files."));
+        return;
+    }
+    importBitmap(path);
+}
+
+void RootViewController::clearRecentMenu()
+{
+    clearRecentFiles();
+    showRecentFiles();
+}
+
+void RootViewController::showRecentFiles()
+{
+    QMenu* menu = m_ui.m_menuRecent;
+    menu->clear();
+    const QStringList files = recentFiles();
+    for (const QString& path : files) {
+        QAction* item = menu->addAction(printableName(QFileInfo(path).fileName()));
+        item->setData(path);
+        item->setToolTip(printableName(path));
+        connect(
+            item, &QAction::triggered, this, [this, path] { openRecentFile(path); }, Qt::QueuedConnection);
+    }
+    menu->addSeparator();
+    QAction* clear = menu->addAction(infoPlist("Clear"));
+    clear->setObjectName(QStringLiteral("clearRecentFiles"));
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, &RootViewController::clearRecentMenu, Qt::QueuedConnection);
+    menu->setEnabled(!files.isEmpty());
 }
 
 void RootViewController::updateImageInfo(double width, double height)
@@ -78,6 +120,10 @@ void RootViewController::imageDecoded(quint64 generation, const std::shared_ptr<
         m_ui.m_window->setWindowTitle(QFileInfo(decoded->path).fileName() + QStringLiteral(" — ")
                                       + infoPlist("Quillmark"));
         updateActions();
+        if (decoded->path != pastedImagePath()) {
+            addRecentFile(decoded->path);
+            showRecentFiles();
+        }
     }
     emit importFinished(adopted);
 }

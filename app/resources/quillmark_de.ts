@@ -567,5 +567,45 @@
         <source>%1 %</source>
         <translation>%1 %</translation>
     </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>“%1” no longer exists.</source>
+        <translation>„%1“ gibt es nicht mehr.</translation>
+    </message>
+    <message>
+        <source>it has been moved or deleted, and leaves the recent files.</source>
+        <translation>die Datei wurde verschoben oder gelöscht und verschwindet aus der Liste der zuletzt geöffneten Dateien.</translation>
+    </message>
+    <message>
+        <source>The pasted picture could not be imported.</source>
+        <translation>Das eingefügte Bild konnte nicht importiert werden.</translation>
+    </message>
+    <message>
+        <source>The result could not be copied.</source>
+        <translation>Das Ergebnis konnte nicht kopiert werden.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for a result of this size</source>
+        <translation>für ein Ergebnis dieser Größe reicht der Speicher nicht</translation>
+    </message>
 </context>
 </TS>

@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -112,7 +112,10 @@ private slots:
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Quillmark"));
         // The newer controls too, with the numbers of a text put into its German form.
         QCOMPARE(w.controller->widgets().m_buttonStop->text(), QStringLiteral("Anhalten"));
-        QCOMPARE(w.window->menuBar()->actions().at(1)->text(), QStringLiteral("Hilfe"));
+        QCOMPARE(w.controller->widgets().m_menuHelp->title(), QStringLiteral("Hilfe"));
+        QCOMPARE(w.controller->widgets().m_menuEdit->title(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(w.controller->widgets().m_menuItemPaste->text(), QStringLiteral("Einfügen"));
+        QCOMPARE(w.controller->widgets().m_menuRecent->title(), QStringLiteral("Zuletzt geöffnet"));
         QCOMPARE(w.controller->widgets().m_buttonCheckBoxKeepTransparency->text(),
                  QStringLiteral("Transparenz erhalten"));
         QCOMPARE(w.controller->widgets().m_buttonReset->text(), QStringLiteral("Zurücksetzen"));
