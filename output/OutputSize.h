@@ -1,5 +1,6 @@
-// What `quillmark convert` asks of the writers beside the trace: the size of the drawings (--dpi,
-// --width, --height) and cut lines (--cut-lines), turned into the writers' settings per picture.
+// What is asked of the writers beside the trace, by `quillmark convert` (--dpi, --width, --height,
+// --cut-lines) and by the window's export dialog: the size of the drawings and cut lines, turned into
+// the writers' settings per picture. Runs on any thread and keeps no state.
 #pragma once
 
 #include "TraceParameters.h"
