@@ -1,5 +1,6 @@
 #include "ExportPanel.h"
 
+#include "ExportOptions.h"
 #include "InfoPlist.h"
 #include "OutputFormat.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSettings>
+#include <QVBoxLayout>
 
 namespace {
 const char* const kLastExportFolderKey = "LastExportFolder";
@@ -34,26 +36,33 @@ QStringList allowedTypes(const ExportFormat& format)
 ExportPanel::ExportPanel(QMainWindow* window, QWidget* home) : QWidget(home), m_window(window), m_home(home)
 {
     hide();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     m_labelFormat = new QLabel(this);
     m_encodingPopUp = new QComboBox(this);
     row->addWidget(m_labelFormat);
     row->addWidget(m_encodingPopUp, 1);
+    rows->addLayout(row);
+    m_options = new ExportOptions(this);
+    rows->addWidget(m_options);
     connect(m_encodingPopUp, &QComboBox::activated, this, &ExportPanel::pressPopUpButton);
 }
 
 void ExportPanel::localizeTexts()
 {
     m_labelFormat->setText(infoPlist("Format:"));
+    m_options->localizeTexts();
 }
 
-void ExportPanel::open(const QString& suggestedName)
+void ExportPanel::open(const QString& suggestedName, QSize pixels, QSizeF dotsPerInch)
 {
     m_encodingPopUp->clear();
     for (const ExportFormat& f : exportFormats())
         m_encodingPopUp->addItem(QLatin1String(f.name));
     m_encodingPopUp->setCurrentIndex(0);
+    m_options->reset(pixels, dotsPerInch);
+    m_options->showFormat(exportFormats().front().format);
 
     if (m_savePanel) {
         // The pop-up stays; only the dialog goes.
@@ -133,6 +142,8 @@ void ExportPanel::rememberFolder(const QString& path)
 void ExportPanel::pressPopUpButton()
 {
     const ExportFormat* format = formatForTitle(m_encodingPopUp->currentText());
+    if (format)
+        m_options->showFormat(format->format);
     if (format && m_savePanel)
         setAllowedFileTypes(allowedTypes(*format));
 }
@@ -149,5 +160,5 @@ ExportPanel::Choice ExportPanel::choice() const
     const QStringList types = allowedTypes(*format);
     if (!types.contains(QFileInfo(path).suffix()))
         path += QLatin1Char('.') + types.front();
-    return {path, format};
+    return {path, format, m_options->choices(), m_options->gcodeProfile()};
 }

@@ -1,11 +1,16 @@
 // The export panel: the save dialog, opened window-modal over the main window, with the format pop-up
-// below its file list. The pop-up and its label are this widget; it stays with its home widget while no
-// dialog shows it. Main thread only.
+// and the export options (ExportOptions) below its file list. The pop-up, its label and the options
+// are this widget; it stays with its home widget while no dialog shows it. Main thread only.
 #pragma once
 
+#include "OutputSize.h"
+
 #include <QPointer>
+#include <QSize>
+#include <QSizeF>
 #include <QWidget>
 
+class ExportOptions;
 struct ExportFormat;
 class QComboBox;
 class QFileDialog;
@@ -23,8 +28,9 @@ public:
     // Fills the pop-up with the formats, replaces an earlier dialog with a new one and opens it with
     // the types of the first format, in the folder of the last export, proposing suggestedName (when
     // not empty) with the format's extension. A name typed with another format's extension chooses
-    // that format.
-    void open(const QString& suggestedName = QString());
+    // that format. The options start off, for a picture of pixels whose file declares dotsPerInch
+    // (invalid: none).
+    void open(const QString& suggestedName = QString(), QSize pixels = {}, QSizeF dotsPerInch = {});
     // Stores the folder of path as the one the next dialog opens in.
     static void rememberFolder(const QString& path);
     // Shows and accepts the types of the format chosen in the pop-up.
@@ -32,15 +38,19 @@ public:
 
     // The file the dialog chose and the format the pop-up shows. The path carries an extension the
     // format allows: the format's own is added when the chosen name has another. Format null (and
-    // path empty) when there is no dialog, no file or no format chosen.
+    // path empty) when there is no dialog, no file or no format chosen. The size and cut lines asked
+    // for, and the G-code profile.
     struct Choice {
         QString path;
         const ExportFormat* format = nullptr;
+        OutputChoices output;
+        GcodeProfile gcode = defaultGcodeProfile();
     };
     Choice choice() const;
 
     QFileDialog* savePanel() const { return m_savePanel; }
     QComboBox* encodingPopUp() const { return m_encodingPopUp; }
+    ExportOptions* options() const { return m_options; }
 
 signals:
     // The dialog has closed; resultCode 1 when a file was confirmed.
@@ -54,5 +64,6 @@ private:
     QWidget* m_home = nullptr;
     QLabel* m_labelFormat = nullptr;
     QComboBox* m_encodingPopUp = nullptr;
+    ExportOptions* m_options = nullptr;
     QPointer<QFileDialog> m_savePanel;
 };

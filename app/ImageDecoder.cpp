@@ -1,5 +1,7 @@
 #include "ImageDecoder.h"
 
+#include "DeclaredResolution.h"
+
 ImageDecoder::ImageDecoder(Receiver receiver, QObject* parent)
     : QObject(parent),
       m_receiver(std::move(receiver)),
@@ -68,6 +70,8 @@ std::shared_ptr<ImageDecoder::Decoded> ImageDecoder::read(const Request& request
         decoded->image.image
             = MyCreateBitmapContext(decoded->image.nWidth, decoded->image.nHeight, decoded->buffer.get(), 1).copy();
     }
+    if (decoded->ok)
+        decoded->dotsPerInch = declaredFileResolution(decoded->path);
     return decoded;
 }
 

@@ -9,6 +9,7 @@
 #include "DecodeCancel.h"
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
 #include <condition_variable>
@@ -22,12 +23,14 @@ class ImageDecoder : public QObject {
     Q_OBJECT
 public:
     // A file read: on success the picture to show (a copy apart from buffer), the size and the buffer
-    // of nWidth × nHeight × 4 bytes for the engine; on failure the error, with error.stopped set when
-    // the request was stopped (nothing is delivered then).
+    // of nWidth × nHeight × 4 bytes for the engine, and the resolution the file declares (invalid
+    // when none, DeclaredResolution.h); on failure the error, with error.stopped set when the request
+    // was stopped (nothing is delivered then).
     struct Decoded {
         QString path;
         bool ok = false;
         DecodedImage image;
+        QSizeF dotsPerInch;
         std::unique_ptr<unsigned char[]> buffer;
         DecodeError error;
     };

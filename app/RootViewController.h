@@ -47,7 +47,9 @@ public:
     void importImage();
     void performDragOperation(const QVariant& url);
     void importBitmap(const QString& path);
-    void updateImageInfo(double width, double height);
+    // Shows the image's size in the status bar: pixels, and millimetres when its file declares a
+    // resolution (dotsPerInch valid).
+    void updateImageInfo(double width, double height, QSizeF dotsPerInch = {});
     // File ▸ Open Recent: imports path as importBitmap does; a file that no longer exists shows a
     // message and leaves the list. An image adopted from a file the person chose (not a pasted
     // picture) goes to the top of the list.
@@ -297,8 +299,9 @@ private:
 
     // Owner of m_traceImage.pImage.
     std::unique_ptr<unsigned char[]> m_traceImageBuffer;
-    // The file the current image was read from.
+    // The file the current image was read from, and the resolution it declares (invalid: none).
     QString m_importedPath;
+    QSizeF m_imageDotsPerInch;
     // A file to import once initData has created the engine.
     QString m_pendingImportPath;
     // The delayed messages, children named "initDataTimer", "startVectorTimer", "alertRateTimer" and

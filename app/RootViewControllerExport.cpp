@@ -4,6 +4,7 @@
 
 #include "InfoPlist.h"
 #include "OutputFormat.h"
+#include "OutputSize.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -13,7 +14,8 @@ void RootViewController::exportVector()
 {
     if (refuseExportWhileOneRuns())
         return;
-    m_exportPanel->open(m_importedPath.isEmpty() ? QString() : QFileInfo(m_importedPath).completeBaseName());
+    m_exportPanel->open(m_importedPath.isEmpty() ? QString() : QFileInfo(m_importedPath).completeBaseName(),
+                        QSize(m_traceImage.nWidth, m_traceImage.nHeight), m_imageDotsPerInch);
 }
 
 void RootViewController::pressPopUpButton()
@@ -36,8 +38,10 @@ void RootViewController::savePanelDidEnd(int resultCode)
     }
     if (refuseExportWhileOneRuns())
         return;
+    OutputSettings written{m_nResultPrecision};
+    written.gcode = choice.gcode;
     m_resultExporter->start(choice.format->writer, m_traceResults, m_nResultWidth, m_nResultHeight, path,
-                            OutputSettings{m_nResultPrecision});
+                            outputSettingsFor(choice.output, m_nResultWidth, m_nResultHeight, written));
     m_ui.m_processStateLabel->setText(infoPlist("Exporting..."));
     showBusy();
     updateActions();

@@ -15,12 +15,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QUrl>
+
+namespace {
+constexpr double kMillimetresPerInch = 25.4;
+} // namespace
 
 void RootViewController::importImage()
 {
@@ -80,10 +85,18 @@ void RootViewController::showRecentFiles()
     menu->setEnabled(!files.isEmpty());
 }
 
-void RootViewController::updateImageInfo(double width, double height)
+void RootViewController::updateImageInfo(double width, double height, QSizeF dotsPerInch)
 {
-    m_ui.m_imageInfoLabel->setText(infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ')
-                                   + infoPlist("Height:") + QString::number(int(height)));
+    QString text = infoPlist("Width:") + QString::number(int(width)) + QLatin1Char(' ') + infoPlist("Height:")
+        + QString::number(int(height));
+    if (dotsPerInch.isValid()) {
+        const QLocale locale;
+        text += QStringLiteral("  ")
+            + infoPlist("%1 × %2 mm")
+                  .arg(locale.toString(int(width) / dotsPerInch.width() * kMillimetresPerInch, 'f', 1),
+                       locale.toString(int(height) / dotsPerInch.height() * kMillimetresPerInch, 'f', 1));
+    }
+    m_ui.m_imageInfoLabel->setText(text);
 }
 
 void RootViewController::importBitmap(const QString& path)
@@ -148,7 +161,7 @@ bool RootViewController::handOverImage(ImageDecoder::Decoded& decoded)
 
     const QString previousInfo = m_ui.m_imageInfoLabel->text();
     const QImage previousImage = m_ui.m_originalImageView->image();
-    updateImageInfo(decoded.image.fWidth, decoded.image.fHeight);
+    updateImageInfo(decoded.image.fWidth, decoded.image.fHeight, decoded.dotsPerInch);
     m_ui.m_originalImageView->setImage(decoded.image.image);
     m_timerStartVector.stop();
     m_bTraceHeld = false;
@@ -169,6 +182,7 @@ bool RootViewController::handOverImage(ImageDecoder::Decoded& decoded)
     m_traceImage = record;
     m_traceImageBuffer = std::move(decoded.buffer);
     m_importedPath = path;
+    m_imageDotsPerInch = decoded.dotsPerInch;
     forgetResult();
     showDetailFit();
     if (!decoded.image.skippedReferences.isEmpty())

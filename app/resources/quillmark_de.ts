@@ -607,5 +607,53 @@
         <source>there is not enough memory for a result of this size</source>
         <translation>für ein Ergebnis dieser Größe reicht der Speicher nicht</translation>
     </message>
+    <message>
+        <source>Real size</source>
+        <translation>Echte Größe</translation>
+    </message>
+    <message>
+        <source>Gives the drawing a size on paper; without it a pixel is a point</source>
+        <translation>Gibt der Zeichnung eine Größe auf Papier; ohne sie ist ein Pixel ein Punkt</translation>
+    </message>
+    <message>
+        <source>The size the picture&apos;s file declares with its resolution</source>
+        <translation>Die Größe, die die Bilddatei mit ihrer Auflösung angibt</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>The drawing&apos;s width; its height follows in proportion</source>
+        <translation>Die Breite der Zeichnung; die Höhe folgt im Verhältnis</translation>
+    </message>
+    <message>
+        <source>Cut lines</source>
+        <translation>Schnittlinien</translation>
+    </message>
+    <message>
+        <source>Writes every outline as a hairline without fill, for cutting software</source>
+        <translation>Schreibt jeden Umriss als Haarlinie ohne Füllung, für Schneidesoftware</translation>
+    </message>
+    <message>
+        <source>Machine:</source>
+        <translation>Maschine:</translation>
+    </message>
+    <message>
+        <source>The G-code commands that lift and lower a pen, or switch a laser</source>
+        <translation>Die G-Code-Befehle, die einen Stift heben und senken oder einen Laser schalten</translation>
+    </message>
+    <message>
+        <source>The file&apos;s size (it declares none)</source>
+        <translation>Größe der Datei (sie gibt keine an)</translation>
+    </message>
+    <message>
+        <source>The file&apos;s size (%1 dpi, %2 mm wide)</source>
+        <translation>Größe der Datei (%1 dpi, %2 mm breit)</translation>
+    </message>
+    <message>
+        <source>%1 × %2 mm</source>
+        <translation>%1 × %2 mm</translation>
+    </message>
 </context>
 </TS>

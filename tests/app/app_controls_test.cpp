@@ -2,6 +2,7 @@
 // German, tooltips and fonts, the smallest window, the title, and the settings remembered, refused
 // and reset.
 #include "AppTestSupport.h"
+#include "ExportOptions.h"
 #include "CIRespondMouseView.h"
 #include "RootViewController.h"
 #include "TraceParameters.h"
@@ -116,6 +117,7 @@ private slots:
         QCOMPARE(w.controller->widgets().m_menuEdit->title(), QStringLiteral("Bearbeiten"));
         QCOMPARE(w.controller->widgets().m_menuItemPaste->text(), QStringLiteral("Einfügen"));
         QCOMPARE(w.controller->widgets().m_menuRecent->title(), QStringLiteral("Zuletzt geöffnet"));
+        QCOMPARE(w.controller->exportPanel()->options()->realSize()->text(), QStringLiteral("Echte Größe"));
         QCOMPARE(w.controller->widgets().m_buttonCheckBoxKeepTransparency->text(),
                  QStringLiteral("Transparenz erhalten"));
         QCOMPARE(w.controller->widgets().m_buttonReset->text(), QStringLiteral("Zurücksetzen"));

@@ -126,7 +126,8 @@ private slots:
         QVERIFY(!c->widgets().m_menuItemExport->isEnabled());
         c->widgets().m_tabView->setCurrentIndex(2);
         QVERIFY(importAndWaitForPreview(c, m_shapes));
-        QCOMPARE(c->widgets().m_imageInfoLabel->text(), QStringLiteral("Width:64 Height:48"));
+        // The fixture's file declares 96 dpi, as Qt writes every PNG.
+        QCOMPARE(c->widgets().m_imageInfoLabel->text(), QStringLiteral("Width:64 Height:48  16.9 × 12.7 mm"));
         QVERIFY(c->widgets().m_buttonExport->isEnabled());
         QVERIFY(c->widgets().m_menuItemExport->isEnabled());
         QVERIFY(c->widgets().m_respondMouseView->haveImage());
@@ -251,7 +252,7 @@ private slots:
             QVERIFY(finished.wait(10000));
         QCOMPARE(w.controller->traceImageRecord().pImage != nullptr, imported);
         QCOMPARE(w.controller->widgets().m_imageInfoLabel->text(),
-                 imported ? QStringLiteral("Width:64 Height:48") : QString());
+                 imported ? QStringLiteral("Width:64 Height:48  16.9 × 12.7 mm") : QString());
     }
 
     void importBeforeStartUpWaitsForTheEngine()
