@@ -32,8 +32,8 @@ public:
     // the profile in G-code.
     void showFormat(OutputFormat format);
 
-    // The size and cut lines asked for, as the command line's options give them; cut lines only
-    // where they act.
+    // The size and cut lines asked for, as the command line's options give them (the file's
+    // resolution across: every writer keeps pixels square); cut lines only where they act.
     OutputChoices choices() const;
     // The G-code profile chosen.
     GcodeProfile gcodeProfile() const;
