@@ -13,11 +13,13 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -170,11 +172,11 @@ private slots:
         QVERIFY(!paste->isEnabled());
         QGuiApplication::clipboard()->setImage(shapesImage());
         QVERIFY(paste->isEnabled());
-        // Paste with a text does nothing: no import starts.
+        // Paste with a text does nothing: no import starts (an import says so at once).
         QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
-        QSignalSpy finished(c, &RootViewController::importFinished);
         c->pasteImage();
-        QVERIFY(!finished.wait(300));
+        QVERIFY(c->widgets().m_processStateLabel->text().isEmpty());
+        QVERIFY(!c->widgets().m_buttonStop->isEnabled());
 
         c->copyResult();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("no picture"));
@@ -263,14 +265,15 @@ private slots:
         RootViewController* c = w.controller;
         QCOMPARE(recentMenuFiles(c), QStringList({gone, kept}));
 
-        QSignalSpy finished(c, &RootViewController::importFinished);
         recentMenuItem(c, gone)->trigger();
         QTRY_VERIFY(errorBox(c));
         QCOMPARE(errorBox(c)->text(), QStringLiteral("“gone.png” no longer exists."));
         QVERIFY(errorBox(c)->informativeText().startsWith(gone));
         QCOMPARE(recentFiles(), QStringList({kept}));
         QCOMPARE(recentMenuFiles(c), QStringList({kept}));
-        QVERIFY(!finished.wait(300));
+        // No import started: one would show its state at once.
+        QVERIFY(c->widgets().m_processStateLabel->text().isEmpty());
+        QVERIFY(!c->widgets().m_buttonStop->isEnabled());
         QVERIFY(!c->traceImageRecord().pImage);
     }
 
