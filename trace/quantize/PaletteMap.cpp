@@ -6,6 +6,7 @@
 #include "support/ReadAhead.h"
 #include "support/TwoThreads.h"
 
+#include "Core.h"
 #include "TraceParameters.h"
 
 #include <algorithm>
@@ -151,4 +152,11 @@ IndexedMap* indexedMapWithoutPalette(const RgbMap* rgbmap)
     }
     std::memset(byteIndexedMapBytes(map), 0, static_cast<size_t>(map->width) * static_cast<size_t>(map->height));
     return map;
+}
+
+IndexedMap* indexedMapWhenNothingCounted(const RgbMap* rgbmap, const std::vector<ColourCount>& counted,
+                                         const std::atomic<bool>* cancel, const TraceImage* leaveOutTransparentOf)
+{
+    const bool everyPixelLeftOut = leaveOutTransparentOf && counted.empty() && !isCancelled(cancel);
+    return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
 }

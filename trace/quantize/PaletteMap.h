@@ -5,6 +5,7 @@
 #include "quantize/ImageMaps.h"
 #include "quantize/OctreePalette.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -20,3 +21,8 @@ IndexedMap* indexedMapOfPalette(const RgbMap* rgbmap, const unsigned char (*entr
 // The map of an image whose every pixel is left out: no palette entry, every index 0. Null when memory
 // runs out.
 IndexedMap* indexedMapWithoutPalette(const RgbMap* rgbmap);
+
+// What a quantization gives once octreeCountColours found nothing to count: the map without a palette
+// when every pixel was left out (nothing counted, no cancel), else null (cancelled, or an empty map).
+IndexedMap* indexedMapWhenNothingCounted(const RgbMap* rgbmap, const std::vector<ColourCount>& counted,
+                                         const std::atomic<bool>* cancel, const TraceImage* leaveOutTransparentOf);

@@ -20,8 +20,7 @@ IndexedMap* rgbMapWithFixedPalette(const RgbMap* rgbmap, const unsigned char (*c
     try {
         std::vector<ColourCount> counted;
         if (!octreeCountColours(rgbmap, counted, cancel, 0, leaveOutTransparentOf)) {
-            const bool everyPixelLeftOut = leaveOutTransparentOf && counted.empty() && !isCancelled(cancel);
-            return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
+            return indexedMapWhenNothingCounted(rgbmap, counted, cancel, leaveOutTransparentOf);
         }
         // Only the colours that some counted pixel takes.
         bool used[256] = {};
@@ -58,8 +57,7 @@ IndexedMap* rgbMapQuantizePixelArt(const RgbMap* rgbmap, int32_t ncolor, const s
     try {
         std::vector<ColourCount> counted;
         if (!octreeCountColours(rgbmap, counted, cancel, 0, leaveOutTransparentOf)) {
-            const bool everyPixelLeftOut = leaveOutTransparentOf && counted.empty() && !isCancelled(cancel);
-            return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
+            return indexedMapWhenNothingCounted(rgbmap, counted, cancel, leaveOutTransparentOf);
         }
         if (counted.size() > static_cast<size_t>(ncolor)) {
             return rgbMapQuantizeClean(rgbmap, ncolor, cancel, leaveOutTransparentOf);

@@ -16,8 +16,7 @@ IndexedMap* quantizeColours(const RgbMap* rgbmap, int32_t ncolor, const std::ato
     std::vector<ColourCount> colours;
     // The palette's memory is warmed while the colours are counted.
     if (!octreeCountColours(rgbmap, colours, cancel, kOctreePaletteBytesPerColour, leaveOutTransparentOf)) {
-        const bool everyPixelLeftOut = leaveOutTransparentOf && colours.empty() && !isCancelled(cancel);
-        return everyPixelLeftOut ? indexedMapWithoutPalette(rgbmap) : nullptr;
+        return indexedMapWhenNothingCounted(rgbmap, colours, cancel, leaveOutTransparentOf);
     }
     std::unique_ptr<unsigned char[][3]> entries(new (std::nothrow) unsigned char[ncolor][3]);
     if (!entries) {
