@@ -59,6 +59,8 @@ struct TraceImageEngine {
     // Where a detailed trace cuts the enlarged grey: the cutoff of the last complete black-and-white
     // preview, or with the automatic cutoff the middle of the two classes it separated.
     int32_t m_nEnlargedCutoff = 0;
+    // The cutoff the newest black-and-white preview cut at, read by the controlling thread.
+    std::atomic<int32_t> m_nCutoffUsed{0};
 };
 
 // Reports a process state code when a callback is installed.

@@ -269,6 +269,11 @@ void setBlackWhiteCutoff(TraceImageEngineHandle engine, int32_t cutoff)
     setParameter(engine, &TraceImageEngine::m_nBlackWhiteCutoff, cutoff);
 }
 
+int32_t blackWhiteCutoffUsed(TraceImageEngineHandle engine)
+{
+    return engine->m_nCutoffUsed.load();
+}
+
 void setKeepTransparency(TraceImageEngineHandle engine, bool keepTransparency)
 {
     setParameter(engine, &TraceImageEngine::m_bKeepTransparency, keepTransparency);

@@ -121,6 +121,7 @@ void previewWithBlackWhiteMode(TraceImageEngine* engine)
         return;
     if (!paintBlackWhite(grey, source, cutoff, keepTransparency, output.pixels(), cancel))
         return;
+    engine->m_nCutoffUsed.store(cutoff);
     if (engine->m_previewCallback)
         engine->m_previewCallback(output.pixels(), static_cast<uint32_t>(source.nWidth),
                                   static_cast<uint32_t>(source.nHeight), true);

@@ -88,6 +88,9 @@ void setScanStack(TraceImageEngineHandle handle, bool scanStack);
 // The black-and-white cutoff: pixels whose grey is below it are black; 0 is automatic (Otsu's
 // threshold of the picture's grey levels).
 void setBlackWhiteCutoff(TraceImageEngineHandle handle, int32_t cutoff);
+// The cutoff the newest black-and-white or line art preview cut at: the one set, or the automatic one
+// it chose. It is stored before that preview is delivered; 0 before the first. Any thread.
+int32_t blackWhiteCutoffUsed(TraceImageEngineHandle handle);
 // Colour and black-and-white modes: transparent pixels belong to no layer and take no palette colour.
 void setKeepTransparency(TraceImageEngineHandle handle, bool keepTransparency);
 // Colour modes: the bottom layer, the lightest, is left out of the list.
