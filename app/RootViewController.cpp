@@ -494,6 +494,7 @@ void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
     m_ui.m_previewImageView->update();
     m_ui.m_tabView->setCurrentIndex(1);
     m_ui.m_resultPDFView->setImage(image);
+    showChosenCutoff();
     if (info.value(QStringLiteral("bVector")).toBool() && !m_bTraceHeld)
         m_timerStartVector.start();
 }

@@ -77,14 +77,17 @@ public:
     // The About box's text: name, version, what the program does and its licence.
     static QString aboutText();
 
-    // Prompts and the store review page.
+    // Prompts and the project's page. The how-to-use prompt (Help ▸ How to Use) is offered by itself
+    // at the first start only, and not while a picture given at the start is imported.
     void alertRate();
     void alertHowToUse();
     void alertDidEnd(QMessageBox* alert, int returnCode);
+    // Opens the project's page; does nothing when there is none.
     void rateApp();
-    // The setting "StoreAddress"; by default appstream:// and the application's AppStream id, which
-    // opens the software centre at Quillmark's page.
+    // The setting "StoreAddress"; by default the project's page that its AppStream metadata declares
+    // (empty when it declares none). The rate command and the rating prompt are there only with a page.
     static QUrl storeReviewUrl();
+    static bool hasStorePage();
 
     // Control actions; they read the fields, which the controls' bindings set before.
     void matrixAction(int selectedRow);
@@ -189,6 +192,12 @@ signals:
 
 private:
     void connectControls();
+    // The Help menu's commands: How to Use, Manual, and the rate command, shown only with a page.
+    void connectHelpMenu();
+    // Offers the how-to-use prompt at the first start, unless a picture given at the start is imported.
+    void offerHowToUse();
+    // While Auto chooses the cutoff, shows the one the newest preview cut at in the cutoff controls.
+    void showChosenCutoff();
     // The cutoff, the transparency and background options and the Advanced panel.
     void connectOptionControls();
     void localizeTexts();
