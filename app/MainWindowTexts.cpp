@@ -4,6 +4,7 @@
 #include "MainWindowWidgets.h"
 
 #include "CIPDFView.h"
+#include "EmptyResult.h"
 #include "InfoPlist.h"
 #include "LayerStrip.h"
 #include "TraceParameters.h"
@@ -192,8 +193,8 @@ void MainWindowWidgets::reserveTextWidths()
     };
     widest(m_processStateLabel,
            {infoPlist("Preprocessing..."), infoPlist("Preprocess completed."), infoPlist("Vectorizing..."),
-            infoPlist("Image vectorization completed."), infoPlist("Nothing to trace with these settings."),
-            infoPlist("Stopped."), infoPlist("Exporting..."), infoPlist("Export completed.")});
+            infoPlist("Image vectorization completed."), emptyResultText(), infoPlist("Stopped."),
+            infoPlist("Exporting..."), infoPlist("Export completed.")});
     widest(m_zoomRatioLabel, {QStringLiteral("10000%")});
 }
 

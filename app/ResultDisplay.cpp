@@ -5,6 +5,7 @@
 
 #include "CIImageView.h"
 #include "CIPDFView.h"
+#include "EmptyResult.h"
 #include "EngineCallbacks.h"
 #include "InfoPlist.h"
 #include "LayerShares.h"
@@ -75,7 +76,7 @@ void RootViewController::drawVectorResult()
     showLayerStrip();
     showResultCounts();
     updateActions();
-    if (traceResults().empty()) {
+    if (!hasOutlines(traceResults())) {
         m_bNothingTraced = true;
         return;
     }

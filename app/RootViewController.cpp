@@ -3,6 +3,7 @@
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
+#include "EmptyResult.h"
 #include "EngineCallbacks.h"
 #include "InfoPlist.h"
 #include "LayerStrip.h"
@@ -159,7 +160,8 @@ void RootViewController::localizeTexts()
 
 void RootViewController::updateActions()
 {
-    const bool canExport = m_traceImage.pImage != nullptr && !m_resultExporter->isBusy();
+    const bool canExport = m_traceImage.pImage != nullptr && !m_resultExporter->isBusy()
+        && (!m_traceResults || hasOutlines(traceResults()));
     m_ui.m_buttonImport->setEnabled(true);
     m_ui.m_menuItemImport->setEnabled(true);
     m_ui.m_buttonExport->setEnabled(canExport);
@@ -518,7 +520,7 @@ void RootViewController::updateProcessStateOnMainThread(int code)
         m_ui.m_processStateLabel->setText(infoPlist("Vectorizing..."));
         break;
     case kStateTraceEnds:
-        m_ui.m_processStateLabel->setText(m_bNothingTraced ? infoPlist("Nothing to trace with these settings.")
+        m_ui.m_processStateLabel->setText(m_bNothingTraced ? emptyResultText()
                                                            : infoPlist("Image vectorization completed."));
         break;
     default:

@@ -2,6 +2,7 @@
 // on the export worker while the window goes on.
 #include "RootViewController.h"
 
+#include "EmptyResult.h"
 #include "InfoPlist.h"
 #include "OutputFormat.h"
 #include "OutputSize.h"
@@ -32,7 +33,7 @@ void RootViewController::savePanelDidEnd(int resultCode)
         return;
     const QString& path = choice.path;
     qInfo("%s", qPrintable(path));
-    if (traceResults().empty()) {
+    if (!hasOutlines(traceResults())) {
         reportExport(path, StoreResult{StoreStatus::NothingToStore, {}});
         return;
     }
@@ -70,12 +71,16 @@ void RootViewController::reportExport(const QString& path, const StoreResult& st
     switch (stored.status) {
     case StoreStatus::Stored:
         ExportPanel::rememberFolder(path);
-        if (!QSettings().value(QStringLiteral("Rate"), false).toBool())
+        if (!QSettings().value(QStringLiteral("Rate"), false).toBool() && hasStorePage())
             m_timerAlertRate.start();
         break;
     case StoreStatus::NothingToStore:
-        showMessage(infoPlist("There is nothing to export yet."),
-                    infoPlist("The vector result appears in the Result tab once the image has been vectorized."));
+        // A result that came and was empty says so as the state text does; none yet is another case.
+        if (m_traceResults)
+            showMessage(emptyResultText(), infoPlist("Change the settings until the Result tab shows outlines."));
+        else
+            showMessage(infoPlist("There is nothing to export yet."),
+                        infoPlist("The vector result appears in the Result tab once the image has been vectorized."));
         break;
     case StoreStatus::Failed:
         qInfo("%s", stored.error.c_str());
