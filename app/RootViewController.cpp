@@ -43,6 +43,8 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     loadSettings();
     m_ui.showSettings(m_settings, m_nManualCutoff, m_bGray, !m_fixedColours.empty());
     m_exportPanel = new ExportPanel(window, this);
+    // Every control carries its title from the first frame; initData only localizes them again.
+    localizeTexts();
     m_resultExporter = new ResultExporter(this);
     m_imageDecoder = new ImageDecoder(
         [this](quint64 generation, const std::shared_ptr<ImageDecoder::Decoded>& decoded) {
