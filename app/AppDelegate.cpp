@@ -23,6 +23,7 @@ static void registerResources()
 {
     Q_INIT_RESOURCE(quillmark);
     Q_INIT_RESOURCE(translations);
+    Q_INIT_RESOURCE(manual);
 }
 
 void setUpDesktopApplication(QApplication& app, QTranslator& translator)

@@ -75,6 +75,8 @@ void MainWindowWidgets::localizeTexts()
     qInfo("%s", qPrintable(QLocale::system().name()));
     m_labelSmoothRadius->setText(infoPlist("Smooth Radius:"));
     m_menuItemAbout->setText(infoPlist("About"));
+    m_menuItemHowToUse->setText(infoPlist("How to Use"));
+    m_menuItemManual->setText(infoPlist("Manual"));
     m_menuItemQuit->setText(infoPlist("Quit"));
     m_menuFile->setTitle(infoPlist("File"));
     m_menuHelp->setTitle(infoPlist("Help"));

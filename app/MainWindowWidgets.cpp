@@ -366,6 +366,9 @@ void MainWindowWidgets::buildMenu()
     m_menuItemPaste = m_menuEdit->addAction(QStringLiteral("Paste"));
     m_menuItemPaste->setShortcut(QKeySequence::Paste);
     m_menuHelp = bar->addMenu(QStringLiteral("Help"));
+    m_menuItemHowToUse = m_menuHelp->addAction(QStringLiteral("How to Use"));
+    m_menuItemManual = m_menuHelp->addAction(QStringLiteral("Manual"));
+    m_menuItemManual->setShortcut(QKeySequence::HelpContents);
     m_menuItemRate = m_menuHelp->addAction(infoPlist("Rate the app"));
     m_menuItemAbout = m_menuHelp->addAction(QStringLiteral("About"));
 }

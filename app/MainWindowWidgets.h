@@ -96,6 +96,8 @@ struct MainWindowWidgets {
     QAction* m_menuItemImport = nullptr;
     QAction* m_menuItemAbout = nullptr;
     QAction* m_menuItemRate = nullptr;
+    QAction* m_menuItemHowToUse = nullptr;
+    QAction* m_menuItemManual = nullptr;
     QAction* m_menuItemQuit = nullptr;
     QMenu* m_menuFile = nullptr;
     // File ▸ Open Recent: the files opened last, newest first, then Clear.

@@ -139,8 +139,7 @@ void RootViewController::initData()
         return;
     }
     emit initialized();
-    if (!QSettings().value(QStringLiteral("HowToUse"), false).toBool())
-        alertHowToUse();
+    offerHowToUse();
     if (!m_pendingImportPath.isEmpty())
         importBitmap(std::exchange(m_pendingImportPath, QString()));
 }
@@ -192,7 +191,7 @@ void RootViewController::connectControls()
     connect(m_ui.m_menuItemQuit, &QAction::triggered, m_ui.m_window, &QWidget::close);
     connect(m_ui.m_menuItemAbout, &QAction::triggered, this,
             [this] { QMessageBox::about(m_ui.m_window, infoPlist("About Quillmark"), aboutText()); });
-    connect(m_ui.m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
+    connectHelpMenu();
     connect(m_ui.m_buttonFullImage, &QPushButton::clicked, this, &RootViewController::fullImage);
     connect(m_ui.m_buttonStop, &QPushButton::clicked, this, &RootViewController::stopProcessing);
     connect(m_ui.m_buttonReset, &QPushButton::clicked, this, &RootViewController::resetSettings);

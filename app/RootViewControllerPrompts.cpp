@@ -1,10 +1,11 @@
-// The rating and how-to-use prompts, their stored answers, and the store review page.
+// The rating and how-to-use prompts, their stored answers, the project's page and the Help menu.
 #include "RootViewController.h"
 
 #include "InfoPlist.h"
+#include "ManualPage.h"
 
+#include <QAction>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 
 namespace {
 const char* const kReturnCode = "returnCode";
+// Set once the how-to-use prompt has been offered at a start.
+const char* const kHowToUseKey = "HowToUse";
 
 QPushButton* addPromptButton(QMessageBox* box, const QString& text, QMessageBox::ButtonRole role, int returnCode)
 {
@@ -63,15 +66,26 @@ void RootViewController::alertRate()
 
 void RootViewController::alertHowToUse()
 {
-    QMessageBox* box = makePrompt(infoPlist("Alert"),
-                                  infoPlist("Welcome to use our app. You can drag and drop an image here, and use "
-                                            "mouse to zoom in and out."));
-    QPushButton* ok = addPromptButton(box, infoPlist("Ok, I know."), QMessageBox::AcceptRole, 1);
-    addPromptButton(box, infoPlist("Don't show again."), QMessageBox::ActionRole, -1);
+    QMessageBox* box = makePrompt(infoPlist("How to use Quillmark"),
+                                  infoPlist("Drop an image on the window or import one, choose a mode and move the "
+                                            "sliders; the vector result appears in the Result tab. Scroll to zoom, "
+                                            "drag to move the picture. Help ▸ How to Use shows this again."));
+    QPushButton* ok = addPromptButton(box, infoPlist("OK"), QMessageBox::AcceptRole, 1);
     box->setEscapeButton(ok);
     box->setObjectName(QStringLiteral("alertHowToUse"));
     m_alertHowToUse = box;
     box->open();
+}
+
+void RootViewController::offerHowToUse()
+{
+    // A picture given at the start is what the person came to see: nothing covers it, and the prompt
+    // waits for a start without one.
+    if (QSettings().value(QLatin1String(kHowToUseKey), false).toBool() || !m_pendingImportPath.isEmpty()
+        || m_importGeneration != 0)
+        return;
+    storeBool(QLatin1String(kHowToUseKey), true);
+    alertHowToUse();
 }
 
 void RootViewController::alertDidEnd(QMessageBox* alert, int returnCode)
@@ -85,20 +99,30 @@ void RootViewController::alertDidEnd(QMessageBox* alert, int returnCode)
         } else if (returnCode == -1) {
             storeBool(QStringLiteral("Rate"), false);
         }
-    } else if (alert != nullptr && alert == m_alertHowToUse && returnCode == -1) {
-        storeBool(QStringLiteral("HowToUse"), true);
     }
 }
 
 QUrl RootViewController::storeReviewUrl()
 {
-    // The software centre opens the application's page for its AppStream id, which is the name of its
-    // desktop entry.
-    const QString standard = QStringLiteral("appstream://") + QGuiApplication::desktopFileName();
-    return QUrl(QSettings().value(QStringLiteral("StoreAddress"), standard).toString());
+    return QUrl(QSettings().value(QStringLiteral("StoreAddress"), QStringLiteral(QM_PROJECT_PAGE)).toString());
+}
+
+bool RootViewController::hasStorePage()
+{
+    const QUrl page = storeReviewUrl();
+    return page.isValid() && !page.isEmpty();
 }
 
 void RootViewController::rateApp()
 {
-    QDesktopServices::openUrl(storeReviewUrl());
+    if (hasStorePage())
+        QDesktopServices::openUrl(storeReviewUrl());
+}
+
+void RootViewController::connectHelpMenu()
+{
+    m_ui.m_menuItemRate->setVisible(hasStorePage());
+    connect(m_ui.m_menuItemRate, &QAction::triggered, this, &RootViewController::rateApp);
+    connect(m_ui.m_menuItemHowToUse, &QAction::triggered, this, &RootViewController::alertHowToUse);
+    connect(m_ui.m_menuItemManual, &QAction::triggered, this, [this] { showManualWindow(m_ui.m_window); });
 }

@@ -16,3 +16,13 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc PR
 qt6_add_resources(qm_rcc_sources ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc OPTIONS -name translations)
 set_source_files_properties(${qm_rcc_sources} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
 target_sources(desktop PRIVATE ${qm_rcc_sources} ${qm_file})
+
+# The project's page, for the rate command: the homepage its AppStream metadata declares, if any.
+file(READ ${PROJECT_SOURCE_DIR}/dist/linux/org.quillmark.Quillmark.metainfo.xml qm_metainfo)
+set(qm_project_page "")
+if(qm_metainfo MATCHES "<url type=\"homepage\">([^<]*)</url>")
+  set(qm_project_page "${CMAKE_MATCH_1}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/dist/linux/org.quillmark.Quillmark.metainfo.xml)
+target_compile_definitions(desktop PRIVATE QM_PROJECT_PAGE="${qm_project_page}")

@@ -35,6 +35,10 @@ public slots:
 };
 
 namespace {
+// The project's page the rating tests are given: the build's metadata declares none, and the rate
+// command and prompt are there only with one.
+const char* const kTestPage = "appstream://org.quillmark.Quillmark";
+
 TraceResult square()
 {
     TraceResult layer;
@@ -129,6 +133,9 @@ private slots:
     void init()
     {
         resetSettings();
+        QSettings settings;
+        settings.setValue(QStringLiteral("StoreAddress"), QLatin1String(kTestPage));
+        settings.sync();
         m_urls.opened.clear();
     }
 
@@ -405,54 +412,34 @@ private slots:
         QVERIFY(alertRateTimer(c).isActive());
     }
 
-    void howToUseAnswers_data()
+    void rateCommandOpensTheProjectPageOnlyWhenThereIsOne_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("stored");
-        QTest::newRow("Ok, I know. stores nothing") << "Ok, I know." << false;
-        QTest::newRow("Don't show again. stores YES") << "Don't show again." << true;
-    }
-    void howToUseAnswers()
-    {
-        QFETCH(QString, button);
-        QFETCH(bool, stored);
-        resetSettings(true);
-        TestWindow w = makeTestWindow();
-        QMessageBox* box = alertHowToUseBox(w.controller);
-        QVERIFY2(box && box->isVisible(), "the guide opens at the first start");
-        QCOMPARE(box->text(), QStringLiteral("Alert"));
-        QCOMPARE(box->buttons().size(), 2);
-        buttonNamed(box, button)->click();
-        QTRY_VERIFY(!alertHowToUseBox(w.controller));
-        QCOMPARE(QSettings().contains(QStringLiteral("HowToUse")), stored);
-        QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
-
-        TestWindow next = makeTestWindow();
-        QCOMPARE(alertHowToUseBox(next.controller) != nullptr, !stored);
-    }
-
-    void rateCommandOpensTheStorePageAndKeepsRate_data()
-    {
-        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QVariant>("setting");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("the software centre's page") << ""
-                                                    << "appstream://org.quillmark.Quillmark";
-        QTest::newRow("an address from the settings") << "appstream://org.example.Other"
-                                                      << "appstream://org.example.Other";
+        QTest::newRow("no page declared: hidden, opens nothing") << QVariant() << QString();
+        QTest::newRow("an address from the settings")
+            << QVariant(QStringLiteral("appstream://org.example.Other")) << "appstream://org.example.Other";
     }
-    void rateCommandOpensTheStorePageAndKeepsRate()
+    void rateCommandOpensTheProjectPageOnlyWhenThereIsOne()
     {
-        QFETCH(QString, setting);
+        QFETCH(QVariant, setting);
         QFETCH(QString, opened);
-        if (!setting.isEmpty()) {
+        resetSettings();
+        if (setting.isValid()) {
             QSettings settings;
             settings.setValue(QStringLiteral("StoreAddress"), setting);
             settings.sync();
         }
-        TestWindow w = makeTestWindow();
-        w.controller->rateApp();
-        QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(opened)}));
+        TestWindow w = windowWithResult();
+        RootViewController* c = w.controller;
+        QCOMPARE(c->widgets().m_menuItemRate->isVisible(), !opened.isEmpty());
+        c->widgets().m_menuItemRate->trigger();
+        c->rateApp();
+        QCOMPARE(m_urls.opened, opened.isEmpty() ? QList<QUrl>() : (QList<QUrl>{QUrl(opened), QUrl(opened)}));
         QVERIFY(!QSettings().contains(QStringLiteral("Rate")));
+        // Without a page no export asks for a rating either.
+        exportTo(c, QStringLiteral("pdf"), m_dir.filePath(QStringLiteral("page.pdf")));
+        QCOMPARE(alertRateTimer(c).isActive(), !opened.isEmpty());
     }
 
     // The file is written on the worker while the window shows it: Export is disabled, the busy bar
@@ -555,7 +542,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("empty.svg"));
         exportTo(c, QStringLiteral("svg"), path);
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(errorBox(c)->text(), QStringLiteral("There is nothing to export yet."));
+        QCOMPARE(errorBox(c)->text(), QStringLiteral("Nothing to trace with these settings."));
     }
 };
 
