@@ -3,6 +3,7 @@
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
+#include "DropHighlight.h"
 #include "EmptyResult.h"
 #include "EngineCallbacks.h"
 #include "InfoPlist.h"
@@ -52,6 +53,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
         },
         this);
     connectControls();
+    new DropHighlight(m_ui.m_respondMouseView);
     updateActions();
     showRecentFiles();
     registerObservers();
