@@ -24,6 +24,20 @@ const ExportFormat* formatForTitle(const QString& title)
     return format ? &exportFormat(*format) : nullptr;
 }
 
+// The dialog reads a name with a double quote as a list of quoted names, and a control character
+// would hide in the one-line field: each becomes a visible stand-in, and every other character stays.
+QString nameForTheDialog(const QString& name)
+{
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (c == QLatin1Char('"'))
+            c = QLatin1Char('\'');
+        else if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return shown;
+}
+
 QStringList allowedTypes(const ExportFormat& format)
 {
     QStringList types;
@@ -91,7 +105,7 @@ void ExportPanel::open(const QString& suggestedName, QSize pixels, QSizeF dotsPe
         panel->setDirectory(folder);
     if (auto* nameEdit = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         if (!suggestedName.isEmpty())
-            nameEdit->setText(suggestedName + QLatin1Char('.')
+            nameEdit->setText(nameForTheDialog(suggestedName) + QLatin1Char('.')
                               + QLatin1String(outputFormatExtension(exportFormats().front().format)));
         connect(nameEdit, &QLineEdit::textChanged, this, &ExportPanel::followTypedExtension);
     }

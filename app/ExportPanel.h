@@ -27,9 +27,10 @@ public:
     void localizeTexts();
     // Fills the pop-up with the formats, replaces an earlier dialog with a new one and opens it with
     // the types of the first format, in the folder of the last export, proposing suggestedName (when
-    // not empty) with the format's extension. A name typed with another format's extension chooses
-    // that format. The options start off, for a picture of pixels whose file declares dotsPerInch
-    // (invalid: none).
+    // not empty) with the format's extension, whole: a double quote, which the dialog would read as
+    // the start of a list of names, is shown as ', a control character as _. A name typed with
+    // another format's extension chooses that format. The options start off, for a picture of pixels whose file
+    // declares dotsPerInch (invalid: none).
     void open(const QString& suggestedName = QString(), QSize pixels = {}, QSizeF dotsPerInch = {});
     // Stores the folder of path as the one the next dialog opens in.
     static void rememberFolder(const QString& path);
