@@ -144,8 +144,8 @@ private slots:
             c->widgets().m_buttonCheckBoxRemoveBackground->click();
         }) << EngineCheck([](const TraceImageEngine* e) { return e->m_bRemoveBackground; });
         QTest::newRow("speckle slider") << ControllerStep([](RootViewController* c) {
-            c->widgets().m_sliderSpeckleLimit->setValue(1000);
-        }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nSpeckleLimit == 1000; });
+            c->widgets().m_sliderSpeckleLimit->setValue(100);
+        }) << EngineCheck([](const TraceImageEngine* e) { return e->m_nSpeckleLimit == 100; });
         QTest::newRow("speckle spin box")
             << ControllerStep([](RootViewController* c) { c->widgets().m_spinSpeckleLimit->setValue(0); })
             << EngineCheck([](const TraceImageEngine* e) { return e->m_nSpeckleLimit == 0; });
