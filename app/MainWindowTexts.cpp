@@ -7,6 +7,7 @@
 #include "EmptyResult.h"
 #include "InfoPlist.h"
 #include "LayerStrip.h"
+#include "OutputFormat.h"
 #include "TraceParameters.h"
 #include "TracePresets.h"
 
@@ -204,7 +205,10 @@ void MainWindowWidgets::localizeToolTips()
 {
     m_buttonStop->setToolTip(infoPlist("Stops the reading, the preview or the vectorization under way (Esc)"));
     m_buttonImport->setToolTip(infoPlist("Opens an image to vectorize; you can also drop one on the window"));
-    m_buttonExport->setToolTip(infoPlist("Saves the vector result as PDF, AI, SVG or DXF"));
+    QStringList formats;
+    for (const ExportFormat& format : exportFormats())
+        formats << QString::fromLatin1(format.name).toUpper();
+    m_buttonExport->setToolTip(infoPlist("Saves the vector result as %1").arg(formats.join(QStringLiteral(", "))));
     if (QAbstractButton* edge = m_radioGroup->button(0))
         edge->setToolTip(infoPlist("Traces the edges of the picture as black shapes"));
     if (QAbstractButton* color = m_radioGroup->button(1))
