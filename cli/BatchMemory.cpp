@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -22,6 +24,27 @@ constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
 // each thread's stack and allocation arena reserve address space they never fill (1.6 to 2.1 times,
 // measured on grey pictures of 36 and 169 megapixels in Edge mode under prlimit --as).
 constexpr uint64_t kAddressSpacePerClaimedByte = 2;
+// The threads a conversion starts beside its job thread: the engine's worker, the second half of a
+// split loop and the second tracer of layers (five threads in all measured for one edge-mode job).
+constexpr uint64_t kConversionThreads = 3;
+// Heap arenas under an address-space cap: each further one reserves 64 MiB when a thread first
+// allocates (172 to 202 MiB measured for each job beside the first, on small pictures in edge and
+// centreline modes under prlimit --as, with the C library's default), and one serves four jobs as fast.
+constexpr int kCappedHeapArenas = 1;
+
+// The address space a thread's stack and its guard take, as threads are started by default.
+uint64_t threadStackBytes()
+{
+    pthread_attr_t attributes;
+    size_t stack = 0;
+    size_t guard = 0;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return uint64_t(8) << 20;
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_getguardsize(&attributes, &guard);
+    pthread_attr_destroy(&attributes);
+    return stack + guard;
+}
 
 // The value in kB of the first line of the file that starts with `field` ("MemAvailable:"), in bytes.
 std::optional<uint64_t> kibibyteField(const std::string& path, const std::string& field)
@@ -122,19 +145,30 @@ uint64_t addressSpaceLeft()
     return cap > mapped ? cap - mapped : 0;
 }
 
-uint64_t availableMemoryBytes()
+void shareHeapArenasUnderAddressCap()
 {
-    return std::min(memoryLimitUnder("/"), addressSpaceLeft() / kAddressSpacePerClaimedByte);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, kCappedHeapArenas);
+}
+
+uint64_t availableMemoryBytes(size_t jobThreads)
+{
+    const uint64_t left = addressSpaceLeft();
+    const uint64_t reserved = jobThreads * threadStackBytes();
+    const uint64_t usable = left == kUnlimited ? left : left > reserved ? left - reserved : 0;
+    return std::min(memoryLimitUnder("/"), usable / kAddressSpacePerClaimedByte);
 }
 
 uint64_t conversionMemoryClaim(const std::string& input, int32_t traceType, int32_t detail)
 {
     // The decoder's own reading of the header: it refuses what it would refuse to decode (a compressed
     // SVG is not inflated here to find its size).
+    const uint64_t threads = kConversionThreads * threadStackBytes() / kAddressSpacePerClaimedByte;
     const QSize size = announcedPixelSize(QString::fromLocal8Bit(input.c_str()));
     if (!size.isValid() || !traceImageSizeIsValid(size.width(), size.height()))
-        return 0;
+        return threads;
     const uint64_t pixels = static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
     // The engine's source buffer, four bytes a pixel, beside the engine's own work.
-    return pixels * 4 + traceImagePeakBytes(traceType, size.width(), size.height(), detail);
+    return threads + pixels * 4 + traceImagePeakBytes(traceType, size.width(), size.height(), detail);
 }

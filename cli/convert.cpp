@@ -156,10 +156,12 @@ int convertAll(const ConvertOptions& options, InterruptWatch& interrupts)
     Messages messages;
     ProgressLine progress(!options.quiet && count > 1 && isatty(STDERR_FILENO), messages.stream());
     const std::atomic<bool>& stop = interrupts.stop();
-    const uint64_t memory = availableMemoryBytes();
+    shareHeapArenasUnderAddressCap();
+    const size_t jobThreads = std::min(jobCount(options), count);
+    const uint64_t memory = availableMemoryBytes(jobThreads);
     std::vector<InputOutcome> outcomes(count);
     std::vector<uint64_t> claims(count);
-    BatchJobs jobs(count, jobCount(options), memory, stop);
+    BatchJobs jobs(count, jobThreads, memory, stop);
     interrupts.setWake([&jobs] {
         jobs.wake();
         wakeTraceRuns();

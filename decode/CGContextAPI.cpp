@@ -35,7 +35,7 @@ bool readByKind(QFile& file, const QString& path, DecodedImage& out, DecodeError
             return false;
         break;
     }
-    return readRaster(file, path, out, error);
+    return readRaster(file, path, out, error, cancel);
 }
 
 } // namespace

@@ -18,6 +18,9 @@ struct DecodeLimits {
     int64_t maxSvgDocumentBytes = int64_t(256) << 20;
     // The PDF library holds what a page's streams inflate to while it draws the page.
     int64_t maxPdfInflatedBytes = int64_t(512) << 20;
+    // Dashes drawn, each counted once per tile it is drawn in (SvgDashWork.h): 2^24 of them are
+    // made in a few seconds, while their outline pieces may cross every tile of a tall canvas.
+    int64_t maxSvgDashesDrawn = int64_t(1) << 24;
     // 64 MP of a WebP animation's canvas, at 4 bytes a pixel, that no data of the file backs.
     int64_t maxEmptyWebpCanvasPixels = int64_t(1) << 26;
 };

@@ -1,6 +1,7 @@
 #include "RasterFile.h"
 
 #include "BmpFile.h"
+#include "CancellableFile.h"
 #include "DecodeLimits.h"
 #include "GifFile.h"
 #include "PngFile.h"
@@ -10,18 +11,31 @@
 #include "XbmFile.h"
 
 #include <QColorSpace>
+#include <QFileInfo>
 #include <QImageReader>
 
-bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError& error)
+bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError& error, const DecodeCancel* cancel)
 {
     QImageReader::setAllocationLimit(decodeLimits().maxReaderAllocationMiB);
-    QImageReader reader(&file);
+    CancellableFile source(file, cancel);
+    // The name's suffix is the first guess of the format, then the content, as the reader guesses
+    // for a file of its own.
+    QImageReader reader(&source, QFileInfo(path).suffix().toLower().toLatin1());
     bool readable = false;
     QSize announced;
     {
         const QuietStandardError quiet;
         readable = reader.canRead();
+        if (!readable) {
+            reader.setDevice(&source);
+            reader.setFormat(QByteArray());
+            readable = reader.canRead();
+        }
         announced = readable ? reader.size() : QSize();
+    }
+    if (source.stopped()) {
+        setStopped(error, path);
+        return false;
     }
     if (!readable) {
         setError(error, path, QLatin1String(kNotAnImage), reader.errorString());
@@ -34,6 +48,11 @@ bool readRaster(QFile& file, const QString& path, DecodedImage& out, DecodeError
     {
         const QuietStandardError quiet;
         read = reader.read(&image);
+    }
+    // A reader may take a failed read for the end of its data and return what it drew until then.
+    if (source.stopped()) {
+        setStopped(error, path);
+        return false;
     }
     if (!read || image.isNull()) {
         if (reader.error() == QImageReader::InvalidDataError)

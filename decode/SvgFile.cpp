@@ -3,6 +3,7 @@
 #include "DecodeLimits.h"
 #include "SourceFile.h"
 #include "SvgCanvas.h"
+#include "SvgDashWork.h"
 
 #include <QSvgRenderer>
 
@@ -10,6 +11,8 @@
 #include <QXmlStreamWriter>
 
 #include <zlib.h>
+
+#include <QLocale>
 
 #include <new>
 
@@ -240,6 +243,14 @@ bool readSvg(QFile& file, const QString& path, DecodedImage& out, DecodeError& e
     const QSizeF size = svgNominalSize(bytes, renderer);
     if (!acceptSize(size.width(), size.height(), path, out, error))
         return false;
+    const int64_t maxDashes = decodeLimits().maxSvgDashesDrawn;
+    if (svgDashesDrawn(renderer, QSize(out.nWidth, out.nHeight)) > maxDashes) {
+        setError(error, path,
+                 QStringLiteral("too complex (its dashed lines take over %1 dashes to draw at this size)")
+                     .arg(QLocale(QLocale::English).toString(qint64(maxDashes))),
+                 QString());
+        return false;
+    }
     QImage image(out.nWidth, out.nHeight, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         setError(error, path, QLatin1String(kNoMemory), QStringLiteral("QImage allocation"));

@@ -38,6 +38,9 @@ QString* g_path = nullptr;
 // A few bytes may rightly claim the largest picture (a blank BMP in run-length code, an SVG); at 4 MP
 // every input decodes in moments, and claims above that are refused as the larger ones are.
 constexpr int64_t kFuzzMaxImagePixels = 4194304;
+// Dashes made per tile, bounded as the pixels are, so that a dashed seed on a tall canvas of a few
+// megapixels is refused the way a larger one is.
+constexpr int64_t kFuzzMaxSvgDashesDrawn = 32768;
 
 // The SVG reader says so when it tries to load a picture named by a document; with references to other
 // files taken out, only pictures carried in the document itself (data: URLs) may be tried.
@@ -57,6 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qInstallMessageHandler(watchForFilesRead);
     DecodeLimits limits;
     limits.maxImagePixels = kFuzzMaxImagePixels;
+    limits.maxSvgDashesDrawn = kFuzzMaxSvgDashesDrawn;
     setDecodeLimits(limits);
     static QTemporaryDir folder;
     static QString path = folder.filePath(QStringLiteral("input"));

@@ -145,6 +145,8 @@ def main():
         "photo-no-scan-data.jpg": jpeg_scan_header_cut(photo, 14),
         "animation.webp": webp_animation(24, 16),
         "animation-empty-canvas.webp": webp_animation(20050, 20050),
+        "tall-dashes.svg": b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="400000" viewBox="0 0 9 9">'
+                           b'<circle cx="4" cy="4" r="4" fill="none" stroke="#000" stroke-dasharray=".01"/></svg>\n',
         "tall.svg": b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="20000" viewBox="0 0 9 9">'
                     b'<circle cx="4" cy="4" r="4"/></svg>\n',
         "two.bmp": bmp(),

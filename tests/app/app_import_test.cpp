@@ -105,6 +105,10 @@ class ImportTest : public QObject {
     QString m_shapes;
     // A 30 × 20 SVG document: its reading looks at the stop request before drawing its one tile.
     QString m_svg;
+    // The shapes as a PNG and a TIFF file of their own: Qt's reader looks at the stop request before
+    // each read of the file.
+    QString m_png;
+    QString m_tiff;
 
 private slots:
     void initTestCase()
@@ -116,6 +120,9 @@ private slots:
         QVERIFY(svg.open(QIODevice::WriteOnly));
         svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\">"
                   "<rect x=\"5\" y=\"5\" width=\"10\" height=\"10\"/></svg>");
+        m_png = writeFixture(m_dir, QStringLiteral("held.png"), shapesImage());
+        m_tiff = m_dir.filePath(QStringLiteral("held.tif"));
+        QVERIFY(shapesImage().save(m_tiff, "TIFF"));
     }
 
     void goodImportSetsLabelsTabAndExport()
@@ -312,14 +319,18 @@ private slots:
     // reading with no message, and the image before it, if any, stays as it was.
     void stopEndsAReadingAndKeepsTheImage_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("escape");
         QTest::addColumn<bool>("previous");
-        QTest::newRow("Stop over an image") << false << true;
-        QTest::newRow("Escape over an image") << true << true;
-        QTest::newRow("Stop of the first import") << false << false;
+        QTest::newRow("Stop over an image") << m_svg << false << true;
+        QTest::newRow("Escape over an image") << m_svg << true << true;
+        QTest::newRow("Stop of the first import") << m_svg << false << false;
+        QTest::newRow("Stop of a PNG") << m_png << false << true;
+        QTest::newRow("Escape of a TIFF") << m_tiff << true << true;
     }
     void stopEndsAReadingAndKeepsTheImage()
     {
+        QFETCH(QString, file);
         QFETCH(bool, escape);
         QFETCH(bool, previous);
         TestWindow w = makeTestWindow();
@@ -338,7 +349,7 @@ private slots:
         QSignalSpy finished(c, &RootViewController::importFinished);
 
         auto hold = holdNextDecode(imageDecoder(c));
-        c->importBitmap(m_svg);
+        c->importBitmap(file);
         QVERIFY(hold->waitUntilReached());
         QCoreApplication::processEvents();
         QVERIFY(c->widgets().m_progressIndicator->isVisibleTo(c));

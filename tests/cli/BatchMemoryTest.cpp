@@ -138,4 +138,31 @@ TEST(BatchMemory, JobsUnderAnAddressSpaceLimitAllConvert)
         EXPECT_TRUE(fs::exists(dir.path().toStdString() + "/p" + std::to_string(i) + ".svg")) << i;
 }
 
+// Four small pictures under 400 MiB of address space: each job's threads reserve stacks (and,
+// without the shared heap arena, an arena each) that their pictures' claims do not show, so four at
+// once do not fit where one does. The batch runs fewer at once; none fails and the process never
+// aborts for want of a thread.
+class SmallJobsUnderATightAddressSpace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmallJobsUnderATightAddressSpace, AllConvert)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray picture = greyPng(200, 200);
+    std::vector<std::string> args{
+        "--as=" + std::to_string(uint64_t{400} << 20), QM_CONVERT_DRIVER, "convert", "-q", "-m", GetParam(), "-j", "4"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        ASSERT_TRUE(writeBytes(dir.filePath(QString::fromStdString(name)), picture));
+        args.push_back(name);
+    }
+    args.insert(args.end(), {"-d", dir.path().toStdString(), "-f", "svg"});
+    const ProcessOutput run = runProcess("/usr/bin/prlimit", args, dir.path().toStdString());
+    EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal << ": " << run.err;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(fs::exists(dir.path().toStdString() + "/p" + std::to_string(i) + ".svg")) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchMemory, SmallJobsUnderATightAddressSpace, ::testing::Values("edge", "centerline"));
+
 } // namespace

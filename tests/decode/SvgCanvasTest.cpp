@@ -1,8 +1,10 @@
 // An SVG document is drawn tile by tile: the tiles give the picture that drawing it in one go gives,
-// and a stop asked for between tiles ends the drawing and the reading.
+// a stop asked for between tiles ends the drawing and the reading, and a document whose dashes would
+// be made again for each of many tiles is counted and refused before it is drawn.
 #include "CGContextAPI.h"
 #include "DecodeTestFiles.h"
 #include "SvgCanvas.h"
+#include "SvgDashWork.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -110,6 +112,90 @@ TEST(SvgTilesStopped, ReadingFailsAsStoppedAndDeliversNothing)
     EXPECT_TRUE(error.stopped);
     EXPECT_EQ(error.reason.toStdString(), "reading was stopped");
     EXPECT_FALSE(buffer);
+    EXPECT_EQ(decoded.nWidth, 0);
+}
+
+// One stroked element on a canvas of width × height.
+QByteArray strokedOn(int width, int height, const char* viewBox, const char* element)
+{
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"%3\">%4</svg>")
+        .arg(width)
+        .arg(height)
+        .arg(QLatin1String(viewBox), QLatin1String(element))
+        .toUtf8();
+}
+
+struct DashCase {
+    const char* name;
+    QByteArray document;
+    QSize canvas;
+    int64_t dashes;
+};
+
+std::vector<DashCase> dashCases()
+{
+    const int tall = 3 * kSvgTileSide;
+    const QByteArray threeTiles = QStringLiteral("0 0 20 %1").arg(tall).toLatin1();
+    return {
+        {"SolidStrokeCountsNothing",
+         strokedOn(200, 20, "0 0 200 20",
+                   "<line x1=\"10\" y1=\"10\" x2=\"110\" y2=\"10\" stroke=\"#000\" stroke-width=\"2\"/>"),
+         QSize(200, 20), 0},
+        {"HairlineIsDashedPixelByPixel",
+         strokedOn(200, 20, "0 0 200 20",
+                   "<line x1=\"10\" y1=\"10\" x2=\"110\" y2=\"10\" stroke=\"#000\" stroke-dasharray=\"5 5\"/>"),
+         QSize(200, 20), 0},
+        // 100 units of 10-unit patterns (5 on, 5 off) in one tile.
+        {"DashedLineInOneTile",
+         strokedOn(200, 20, "0 0 200 20",
+                   "<line x1=\"10\" y1=\"10\" x2=\"110\" y2=\"10\" stroke=\"#000\" stroke-width=\"2\""
+                   " stroke-dasharray=\"5 5\"/>"),
+         QSize(200, 20), 10},
+        // 8190 units down three tiles: 819 patterns made three times.
+        {"DashedLineAcrossThreeTiles",
+         strokedOn(20, tall, threeTiles.constData(),
+                   "<path d=\"M10 10V8200\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 5\"/>"),
+         QSize(20, tall), 3 * 819},
+        // The same document at twice its size: the outline, twice as long on the device, reaches five
+        // tiles of six; its dashes are as many as before.
+        {"DashesScaledWithTheCanvas",
+         strokedOn(40, 2 * tall, threeTiles.constData(),
+                   "<path d=\"M10 10V8200\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 5\"/>"),
+         QSize(40, 2 * tall), 5 * 819},
+    };
+}
+
+class SvgDashes : public ::testing::TestWithParam<DashCase> {};
+
+TEST_P(SvgDashes, CountedPerTile)
+{
+    const DashCase& c = GetParam();
+    QSvgRenderer renderer(c.document);
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(svgDashesDrawn(renderer, c.canvas), c.dashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Svg, SvgDashes, ::testing::ValuesIn(dashCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 121 bytes: a circle stretched down 59,652,323 rows with dashes a hundredth of its width long, each
+// of them tens of thousands of rows tall. Drawn, it takes hours; it is refused before a pixel is
+// allocated.
+TEST(SvgDashes, ManyTimesRedrawnDashesAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dashes.svg"));
+    ASSERT_TRUE(writeBytes(path,
+                           strokedOn(9, 59652323, "0 0 9 9",
+                                     "<circle cx=\"4\" cy=\"4\" r=\"4\" fill=\"none\" stroke=\"#000\""
+                                     " stroke-dasharray=\".01\"/>")));
+    DecodedImage decoded;
+    DecodeError error;
+    EXPECT_FALSE(readImageFile(path, decoded, error));
+    EXPECT_FALSE(error.stopped);
+    EXPECT_EQ(error.reason.toStdString(),
+              "too complex (its dashed lines take over 16,777,216 dashes to draw at this size)");
     EXPECT_EQ(decoded.nWidth, 0);
 }
 
