@@ -194,6 +194,30 @@ std::vector<std::string> band(int rise, int run, int thickness, int width)
     });
 }
 
+// A closed outline of unit steps ('R', 'L', 'U', 'D'), closed by straight steps back to the start.
+OutlineList outlineOfSteps(std::string steps)
+{
+    int64_t x = 0, y = 0;
+    for (char c : steps) {
+        x += c == 'R' ? 1 : c == 'L' ? -1 : 0;
+        y += c == 'D' ? 1 : c == 'U' ? -1 : 0;
+    }
+    steps += std::string(static_cast<size_t>(std::max<int64_t>(x, 0)), 'L')
+        + std::string(static_cast<size_t>(std::max<int64_t>(-x, 0)), 'R');
+    steps += std::string(static_cast<size_t>(std::max<int64_t>(y, 0)), 'U')
+        + std::string(static_cast<size_t>(std::max<int64_t>(-y, 0)), 'D');
+    OutlineList outline(newOutlinePath());
+    outline->nPoints = static_cast<int32_t>(steps.size());
+    outline->pPoints = tracerNewArray<OutlinePoint>(steps.size());
+    x = 0, y = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        outline->pPoints[k] = {x, y};
+        x += steps[k] == 'R' ? 1 : steps[k] == 'L' ? -1 : 0;
+        y += steps[k] == 'D' ? 1 : steps[k] == 'U' ? -1 : 0;
+    }
+    return outline;
+}
+
 struct DrawingCase {
     const char* name;
     std::vector<std::string> rows;
@@ -257,6 +281,39 @@ TEST(StraightReachRandomTest, MatchesTheFullWalkOnRandomDrawings)
 TEST(StraightReachRandomTest, MatchesTheFullWalkOnALargeCheckerboard)
 {
     expectFullWalkReachesOnDrawing(drawing(90, 70, [](int x, int y) { return (x + y) % 2 == 0; }), "checkerboard", 13);
+}
+
+// Loops of unit steps, each a few short step patterns repeated and a straight stretch, closed by
+// straight steps: the reaches are the full walk's, on patterns that no picture gives too (steps that
+// turn back, as in DLDLRRUU, where two stretches repeat their steps but not their corners).
+TEST(StraightReachRandomTest, MatchesTheFullWalkOnRepeatedStepPatterns)
+{
+    std::mt19937 random(7);
+    const char* directions = "RDLU";
+    for (int loop = 0; loop < 20000; ++loop) {
+        std::string steps;
+        for (int stretch = 1 + static_cast<int>(random() % 6); stretch > 0; --stretch) {
+            // Steps in one direction or the next one round: a staircase, or a straight line.
+            std::string pattern;
+            const unsigned first = random() % 4;
+            for (int k = 1 + static_cast<int>(random() % 5); k > 0; --k) {
+                pattern += directions[(first + random() % 2) % 4];
+            }
+            for (int repeat = 1 + static_cast<int>(random() % 12); repeat > 0; --repeat) {
+                steps += pattern;
+            }
+            steps += std::string(random() % 6, directions[random() % 4]);
+        }
+        OutlineList outline = outlineOfSteps(steps);
+        const OutlinePoint* p = outline->pPoints;
+        // An outline needs a point off both axis lines through its first point.
+        if (std::none_of(p, p + outline->nPoints, [p](const OutlinePoint& q) { return q.x != p->x && q.y != p->y; })) {
+            continue;
+        }
+        std::vector<int32_t> pivot(static_cast<size_t>(outline->nPoints));
+        ASSERT_TRUE(findStraightReaches(outline.get(), pivot.data()));
+        ASSERT_EQ(pivot, pivotsByFullWalk(outline.get())) << steps;
+    }
 }
 
 } // namespace

@@ -186,8 +186,10 @@ void findRepeats(const OutlinePath* outline, const int32_t* nextCorner, uint8_t*
 } // namespace
 
 // The walk from point i and the walk from point i + q see the same steps and corners, shifted by q,
-// as far as the repeat from i reaches. The walk from i + q keeps its state at its last corner within
-// that reach plus q, which is where the walk from i, shifted back, may start instead of at point i.
+// as far as the repeat from i reaches, and hold the same counts and constraints at every corner
+// there. So the walk from i may start, shifted back by q, from any state that the walk from i + q
+// reached at a corner within that reach. Each walk keeps its state at its last corner within its own
+// repeat plus q: the reach of the walk q points earlier when the repeat goes on there.
 bool findStraightReaches(const OutlinePath* outline, int32_t* pivot)
 {
     const int32_t n = outline->nPoints;
@@ -203,9 +205,9 @@ bool findStraightReaches(const OutlinePath* outline, int32_t* pivot)
     for (int32_t i = n - 1; i >= 0; --i) {
         const int32_t q = period[i];
         ReachWalk walk = walkStart(outline, nextCorner.get(), i);
-        if (q != 0 && i + q < n && period[i + q] == q && length[i + q] + q == length[i]) {
+        if (q != 0 && i + q < n) {
             const KeptWalk& later = kept[(i + q) % kept.size()];
-            if (later.valid) {
+            if (later.valid && tracerMod(later.walk.k - (i + q), n) <= length[i]) {
                 walk = later.walk;
                 walk.k = tracerMod(walk.k - q, n);
                 walk.k1 = tracerMod(walk.k1 - q, n);
