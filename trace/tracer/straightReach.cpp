@@ -15,6 +15,19 @@ constexpr int32_t kLongestPeriod = 8;
 // The reach when neither constraint bounds the last step.
 constexpr int64_t kUnboundedReach = 10000000;
 
+// How many points on from point `from` to point `to` of an outline of n points (both in 0 … n − 1):
+// a subtraction where a remainder would cost a division on every step of a walk.
+int64_t pointsOn(int64_t from, int64_t to, int64_t n)
+{
+    return to >= from ? to - from : to - from + n;
+}
+
+// The point q (0 … n) points after point y of an outline of n points.
+int64_t pointAfter(int64_t y, int64_t q, int64_t n)
+{
+    return y + q < n ? y + q : y + q - n;
+}
+
 struct IntPoint {
     int64_t x;
     int64_t y;
@@ -62,6 +75,8 @@ void tightenConstraints(IntPoint cur, IntPoint& c0, IntPoint& c1)
     }
 }
 
+// nextCorner[i], found from the last point down: i + 1 where point i lies on neither axis line through
+// the next point's corner, else the next point's corner (point 0 after the last point).
 void findNextCorners(const OutlinePath* outline, int32_t* nextCorner)
 {
     int32_t k = 0;
@@ -93,7 +108,7 @@ struct KeptWalk {
 ReachWalk walkStart(const OutlinePath* outline, const int32_t* nextCorner, int64_t i)
 {
     ReachWalk walk{nextCorner[i], i, {0, 0, 0, 0}, {0, 0}, {0, 0}};
-    walk.counts[directionCode(difference(pointAt(outline, (i + 1) % outline->nPoints), pointAt(outline, i)))]++;
+    walk.counts[directionCode(difference(pointAt(outline, pointAfter(i, 1, outline->nPoints)), pointAt(outline, i)))]++;
     return walk;
 }
 
@@ -125,7 +140,7 @@ int32_t walkOn(const OutlinePath* outline, const int32_t* nextCorner, int64_t i,
 {
     const int64_t n = outline->nPoints;
     while (true) {
-        if (tracerMod(walk.k - i, n) <= keepWithin) {
+        if (pointsOn(i, walk.k, n) <= keepWithin) {
             kept = {true, walk};
         }
         walk.counts[directionCode(stepSign(pointAt(outline, walk.k), pointAt(outline, walk.k1)))]++;
@@ -152,22 +167,25 @@ int32_t walkOn(const OutlinePath* outline, const int32_t* nextCorner, int64_t i,
 bool repeatsAfter(const OutlinePath* outline, const int32_t* nextCorner, int64_t y, int64_t q)
 {
     const int64_t n = outline->nPoints;
-    const int64_t z = (y + q) % n;
+    const int64_t z = pointAfter(y, q, n);
     const OutlinePoint* p = outline->pPoints;
-    const OutlinePoint& y1 = p[(y + 1) % n];
-    const OutlinePoint& z1 = p[(z + 1) % n];
+    const OutlinePoint& y1 = p[pointAfter(y, 1, n)];
+    const OutlinePoint& z1 = p[pointAfter(z, 1, n)];
     return y1.x - p[y].x == z1.x - p[z].x && y1.y - p[y].y == z1.y - p[z].y
-        && tracerMod(nextCorner[y] - y, n) == tracerMod(nextCorner[z] - z, n);
+        && pointsOn(y, nextCorner[y], n) == pointsOn(z, nextCorner[z], n);
 }
 
-// Where the outline repeats itself: period[y] is the shortest q in 2 … kLongestPeriod such that the
-// points y, y + 1, … repeat q points later for at least q points, length[y] how many points do so
-// (at most n); period[y] is 0 where no q does.
+// Where the outline repeats itself: period[y] is the shortest q in 2 … kLongestPeriod (and below n)
+// such that the points y, y + 1, … repeat q points later for at least q points, length[y] how many
+// points do so (at most n); period[y] is 0 where no q does.
 void findRepeats(const OutlinePath* outline, const int32_t* nextCorner, uint8_t* period, int32_t* length)
 {
     const int32_t n = outline->nPoints;
-    std::fill(period, period + n, uint8_t{0});
-    for (int32_t q = 2; q <= kLongestPeriod; ++q) {
+    for (int32_t y = 0; y < n; ++y) {
+        period[y] = 0;
+    }
+    // A period as long as the outline would compare points with themselves.
+    for (int32_t q = 2; q <= kLongestPeriod && q < n; ++q) {
         // The run through the last point goes on at point 0: start with the run that begins there.
         int32_t run = 0;
         while (run < n && repeatsAfter(outline, nextCorner, run, q)) {
@@ -205,12 +223,13 @@ bool findStraightReaches(const OutlinePath* outline, int32_t* pivot)
     for (int32_t i = n - 1; i >= 0; --i) {
         const int32_t q = period[i];
         ReachWalk walk = walkStart(outline, nextCorner.get(), i);
+        // The walks run from the last point down: the walk from i + q has run unless it wraps round.
         if (q != 0 && i + q < n) {
             const KeptWalk& later = kept[(i + q) % kept.size()];
-            if (later.valid && tracerMod(later.walk.k - (i + q), n) <= length[i]) {
+            if (later.valid && pointsOn(i + q, later.walk.k, n) <= length[i]) {
                 walk = later.walk;
-                walk.k = tracerMod(walk.k - q, n);
-                walk.k1 = tracerMod(walk.k1 - q, n);
+                walk.k = pointAfter(walk.k, n - q, n);
+                walk.k1 = pointAfter(walk.k1, n - q, n);
             }
         }
         KeptWalk& mine = kept[i % kept.size()];
