@@ -37,6 +37,10 @@ def main():
         "grey-key-colours": bit_mask(["..###..", ".#####.", "##.#.##", ".#####."], (64, 64, 0, 255, 43, 43, 43, 255)),
         "noise-40x30": bit_mask(["".join(rng.choice("#..") for _ in range(40)) for _ in range(30)]),
         "raw-rgba-8x8": bytes([7, 0, 7, 0, 0]) + bytes(rng.randrange(256) for _ in range(8 * 8 * 4)),
+        # Long staircases that repeat: the walks over them resume from one another.
+        "checkerboard-64": bit_mask(["".join("#." [(x + y) % 2] for x in range(64)) for y in range(64)]),
+        "stripes-slope-1-and-2": bit_mask(["".join("#" if ((x - y) % 9 < 3 if x < 30 else (2 * x - y) % 11 < 4) else "."
+                                                   for x in range(60)) for y in range(40)]),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, name), "wb") as f:
