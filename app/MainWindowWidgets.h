@@ -52,6 +52,9 @@ struct MainWindowWidgets {
     void showPreset(int index, bool modified);
     // Sets every title and tooltip in the user's language, including the window's.
     void localizeTexts();
+    // Sets the window's minimum size: a fixed width, down to which the rows of controls wrap, and the
+    // height they then take with the picture's least; the Advanced button's toggle renews it.
+    void holdMinimumSize();
     // Checks the mode button of row and shows its settings panel (Line art shares the
     // black-and-white one, Pixel art the Colour one), and enables the options that act in that mode.
     void showModePanel(int row);
@@ -161,7 +164,7 @@ private:
     QWidget* buildBlackWhitePanel(QWidget* parent);
     QLayout* buildOptionsRow(QWidget* owner);
     QWidget* buildAdvancedPanel(QWidget* owner);
-    QLayout* buildPresetMenu(QWidget* owner);
+    QWidget* buildPresetMenu(QWidget* owner);
     void localizeOptionTexts();
     void localizePreciseTexts();
     void localizeColourTexts();

@@ -155,6 +155,7 @@ void RootViewController::localizeTexts()
 {
     m_ui.localizeTexts();
     m_exportPanel->localizeTexts();
+    m_ui.holdMinimumSize();
 }
 
 void RootViewController::updateActions()
