@@ -142,8 +142,9 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
         int rowHeight = 0;
         for (qsizetype i = first; i < end; ++i) {
             const QLayoutItem* item = visible[i];
-            const int width
+            const int grown
                 = itemWidth(item, area.width()) + ((item->expandingDirections() & Qt::Horizontal) ? spare : 0);
+            const int width = std::max(std::min(grown, item->maximumSize().width()), itemWidth(item, area.width()));
             sizes.append({width, heightOf(item, width)});
             rowHeight = std::max(rowHeight, sizes.back().height());
         }

@@ -76,15 +76,23 @@ public:
     }
 };
 
+// A slider longer than this sets values no more finely, and moves its value box far from its label.
+constexpr int kSliderGroupMaximumWidth = 480;
+
 // Widgets the rows keep together: a label with its slider and value box, or buttons that belong
-// together. A slider takes the room the row leaves.
+// together. A slider takes the room the row leaves, up to kSliderGroupMaximumWidth.
 QWidget* makeGroup(QWidget* parent, std::initializer_list<QWidget*> widgets)
 {
     auto* group = new QWidget(parent);
     auto* row = new QHBoxLayout(group);
     row->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : widgets)
+    bool slider = false;
+    for (QWidget* w : widgets) {
+        slider = slider || qobject_cast<QSlider*>(w);
         row->addWidget(w, qobject_cast<QSlider*>(w) ? 1 : 0);
+    }
+    if (slider)
+        group->setMaximumWidth(kSliderGroupMaximumWidth);
     showInPanel(widgets);
     showInPanel({group});
     return group;
@@ -259,7 +267,8 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setMaximumWidth(120);
     // The row keeps the indicator's place while it is hidden, so that nothing beside it moves.
-    QSizePolicy keepPlace = m_progressIndicator->sizePolicy();
+    // It keeps its own width rather than taking the room the row leaves.
+    QSizePolicy keepPlace(QSizePolicy::Preferred, m_progressIndicator->sizePolicy().verticalPolicy());
     keepPlace.setRetainSizeWhenHidden(true);
     m_progressIndicator->setSizePolicy(keepPlace);
     m_progressIndicator->hide();
@@ -317,16 +326,14 @@ void MainWindowWidgets::buildSettingsPanels()
     panels->setContentsMargins(0, 0, 0, 0);
 
     m_edgeModeSetView = new QWidget(m_modeSetView);
-    auto* edgeLayout = new QHBoxLayout(m_edgeModeSetView);
+    auto* edgeLayout = new FlowLayout(m_edgeModeSetView);
     edgeLayout->setContentsMargins(0, 0, 0, 0);
     m_labelThreshold = new QLabel(m_edgeModeSetView);
     m_sliderEdgeModeLowThreshold
         = makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_edgeModeSetView);
     m_spinEdgeModeLowThreshold = makeValueBox(m_sliderEdgeModeLowThreshold, m_edgeModeSetView);
-    edgeLayout->addWidget(m_labelThreshold);
-    edgeLayout->addWidget(m_sliderEdgeModeLowThreshold, 1);
-    edgeLayout->addWidget(m_spinEdgeModeLowThreshold);
-    showInPanel({m_labelThreshold, m_sliderEdgeModeLowThreshold, m_spinEdgeModeLowThreshold});
+    edgeLayout->addWidget(
+        makeGroup(m_edgeModeSetView, {m_labelThreshold, m_sliderEdgeModeLowThreshold, m_spinEdgeModeLowThreshold}));
 
     m_colorModeSetView = new QWidget(m_modeSetView);
     auto* colorLayout = new FlowLayout(m_colorModeSetView);
@@ -364,18 +371,15 @@ void MainWindowWidgets::buildSettingsPanels()
 QWidget* MainWindowWidgets::buildBlackWhitePanel(QWidget* parent)
 {
     auto* panel = new QWidget(parent);
-    auto* layout = new QHBoxLayout(panel);
+    auto* layout = new FlowLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     m_labelCutoff = new QLabel(panel);
     // The slider offers the manual cutoffs; the engine's 0 is the Auto check box.
     m_sliderBlackWhiteCutoff = makeSlider(kBlackWhiteCutoffAuto + 1, kBlackWhiteCutoff.maximum, panel);
     m_spinBlackWhiteCutoff = makeValueBox(m_sliderBlackWhiteCutoff, panel);
     m_buttonCheckBoxCutoffAuto = new QCheckBox(panel);
-    layout->addWidget(m_labelCutoff);
-    layout->addWidget(m_sliderBlackWhiteCutoff, 1);
-    layout->addWidget(m_spinBlackWhiteCutoff);
-    layout->addWidget(m_buttonCheckBoxCutoffAuto);
-    showInPanel({m_labelCutoff, m_sliderBlackWhiteCutoff, m_spinBlackWhiteCutoff, m_buttonCheckBoxCutoffAuto});
+    layout->addWidget(makeGroup(panel, {m_labelCutoff, m_sliderBlackWhiteCutoff, m_spinBlackWhiteCutoff}));
+    layout->addWidget(makeGroup(panel, {m_buttonCheckBoxCutoffAuto}));
     return panel;
 }
 
