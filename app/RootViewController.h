@@ -326,7 +326,8 @@ private:
     // The settings and the preview of the trace started last, whose result is kept with them.
     TraceSettings m_tracedSettings;
     QImage m_tracedPreview;
-    const std::vector<TraceResult>* m_keptResult = nullptr;
+    // The result kept last, so that one taken over again (by undo) is not kept twice.
+    std::weak_ptr<const std::vector<TraceResult>> m_keptResult;
     SettingsHistory m_history;
     ResultExporter* m_resultExporter = nullptr;
     // The newest import asked for; answers of older ones are dropped.

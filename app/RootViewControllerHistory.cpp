@@ -141,16 +141,16 @@ void RootViewController::showKeptPictures(const StatePictures& pictures)
     m_ui.m_resultPDFView->setImage(pictures.preview);
     // The kept result was traced with the settings restored, precision included.
     m_nTracePrecision = m_settings.precision;
-    m_keptResult = pictures.results.get();
+    m_keptResult = pictures.results;
     takeOverResult(pictures.results);
 }
 
 void RootViewController::keepResultPictures()
 {
     // Only a result newly taken over, of the trace started last.
-    if (!m_deliveredResults || m_deliveredResults.get() == m_keptResult)
+    if (!m_deliveredResults || m_deliveredResults == m_keptResult.lock())
         return;
-    m_keptResult = m_deliveredResults.get();
+    m_keptResult = m_deliveredResults;
     m_history.keepPictures(m_tracedSettings, {m_tracedPreview, m_deliveredResults});
 }
 
