@@ -3,6 +3,7 @@
 #include "CIImageView.h"
 #include "CIPDFView.h"
 #include "CIRespondMouseView.h"
+#include "FlowLayout.h"
 #include "InfoPlist.h"
 #include "LayerStrip.h"
 #include "TraceParameters.h"
@@ -26,8 +27,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStatusBar>
+#include <QStackedLayout>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +42,60 @@ constexpr int kSliderMinimumWidth = 100;
 
 // Smaller than this the picture can no longer be looked at, even fitted.
 constexpr QSize kContentMinimumSize(320, 240);
+
+// The window's narrowest: the panels wrap onto further rows down to it, and the widest group of
+// controls (the mode buttons) still fits; laptops of 1366 × 768 have room to spare.
+constexpr int kWindowMinimumWidth = 800;
+
+// Qt takes a widget never shown inside a hidden panel for hidden, and a layout gives it no room: the
+// panels of the other modes would then claim less than they need once shown, and the window would
+// grow. Widgets not hidden on purpose are shown, so that every panel claims its room from the start.
+void showInPanel(std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* w : widgets)
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+}
+
+// The mode panels' shared place: as high, for a width, as the highest panel is at that width, shown or
+// not, so that the rows below stay put and the window keeps its size whichever mode is shown.
+class PanelStackLayout : public QStackedLayout {
+public:
+    using QStackedLayout::QStackedLayout;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        int height = 0;
+        for (int i = 0; i < count(); ++i)
+            if (const QWidget* panel = itemAt(i)->widget())
+                height = std::max(
+                    {height, panel->minimumSizeHint().height(),
+                     panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->sizeHint().height()});
+        return height;
+    }
+};
+
+// A slider longer than this sets values no more finely, and moves its value box far from its label.
+constexpr int kSliderGroupMaximumWidth = 480;
+
+// Widgets the rows keep together: a label with its slider and value box, or buttons that belong
+// together. A slider takes the room the row leaves, up to kSliderGroupMaximumWidth.
+QWidget* makeGroup(QWidget* parent, std::initializer_list<QWidget*> widgets)
+{
+    auto* group = new QWidget(parent);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    bool slider = false;
+    for (QWidget* w : widgets) {
+        slider = slider || qobject_cast<QSlider*>(w);
+        row->addWidget(w, qobject_cast<QSlider*>(w) ? 1 : 0);
+    }
+    if (slider)
+        group->setMaximumWidth(kSliderGroupMaximumWidth);
+    showInPanel(widgets);
+    showInPanel({group});
+    return group;
+}
 
 QSlider* makeSlider(int minimum, int maximum, QWidget* parent)
 {
@@ -99,8 +155,44 @@ void MainWindowWidgets::setupUi(QMainWindow* window, QWidget* owner)
     m_resultCountsLabel = new QLabel(m_window);
     m_window->statusBar()->addWidget(m_resultCountsLabel, 1);
     m_detailFitLabel = new QLabel(m_window);
+    // A long notice wraps rather than widening the window.
+    m_detailFitLabel->setWordWrap(true);
     m_window->statusBar()->addPermanentWidget(m_detailFitLabel);
     buildMenu();
+    buildKeys(owner);
+    assignMnemonics();
+    QObject::connect(m_buttonAdvanced, &QToolButton::toggled, m_window, [this] { holdMinimumSize(); });
+}
+
+void MainWindowWidgets::holdMinimumSize()
+{
+    // The rows' heights at the narrowest width, added up here: a row whose height does not depend on
+    // its width reports none for a given width.
+    // The groups' layouts take their texts' sizes once their pending requests have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The hidden panels' changes have not reached the place they share, and their controls take their
+    // style's sizes only once polished.
+    for (QWidget* panel : {m_edgeModeSetView, m_colorModeSetView, m_blackWhiteModeSetView, m_advancedSetView}) {
+        for (QWidget* control : panel->findChildren<QWidget*>())
+            control->ensurePolished();
+        panel->updateGeometry();
+    }
+    m_modeSetView->updateGeometry();
+    QLayout* column = m_window->centralWidget()->layout();
+    const QMargins margins = column->contentsMargins();
+    const int width = kWindowMinimumWidth - margins.left() - margins.right();
+    int height = margins.top() + margins.bottom();
+    int rows = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        const QLayoutItem* item = column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        height += std::max(item->minimumHeightForWidth(width), item->minimumSize().height());
+        ++rows;
+    }
+    height += std::max(rows - 1, 0) * std::max(column->spacing(), 0);
+    const int chrome = m_window->menuBar()->sizeHint().height() + m_window->statusBar()->sizeHint().height();
+    m_window->setMinimumSize(kWindowMinimumWidth, height + chrome);
 }
 
 void MainWindowWidgets::showSettings(const TraceSettings& settings, int32_t manualCutoff, bool gray, bool fixedPalette)
@@ -127,51 +219,45 @@ void MainWindowWidgets::showSettings(const TraceSettings& settings, int32_t manu
 
 QLayout* MainWindowWidgets::buildTopRow(QWidget* owner)
 {
-    auto* top = new QHBoxLayout;
+    auto* top = new FlowLayout;
     m_labelFile = new QLabel(owner);
     m_buttonImport = new QPushButton(owner);
     m_buttonExport = new QPushButton(owner);
     m_labelMode = new QLabel(owner);
     m_radioGroup = new QButtonGroup(owner);
-    for (QWidget* w : {static_cast<QWidget*>(m_labelFile), static_cast<QWidget*>(m_buttonImport),
-                       static_cast<QWidget*>(m_buttonExport)})
-        top->addWidget(w);
-    top->addLayout(buildPresetMenu(owner));
-    top->addWidget(m_labelMode);
+    top->addWidget(makeGroup(owner, {m_labelFile, m_buttonImport, m_buttonExport}));
+    top->addWidget(buildPresetMenu(owner));
+    QWidget* modes = makeGroup(owner, {m_labelMode});
     for (int row : {kRowEdge, kRowColor, kRowBlackWhite, kRowLineArt, kRowPixelArt}) {
-        auto* mode = new QRadioButton(owner);
+        auto* mode = new QRadioButton(modes);
         m_radioGroup->addButton(mode, row);
-        top->addWidget(mode);
+        modes->layout()->addWidget(mode);
     }
     m_radioGroup->button(kRowEdge)->setChecked(true);
-    top->addStretch(1);
+    top->addWidget(modes);
     m_buttonAdvanced = new QToolButton(owner);
     m_buttonAdvanced->setCheckable(true);
     m_buttonAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_buttonAdvanced->setArrowType(Qt::RightArrow);
-    top->addWidget(m_buttonAdvanced);
     m_buttonReset = new QPushButton(owner);
-    top->addWidget(m_buttonReset);
+    top->addWidget(makeGroup(owner, {m_buttonAdvanced, m_buttonReset}));
     return top;
 }
 
-QLayout* MainWindowWidgets::buildPresetMenu(QWidget* owner)
+QWidget* MainWindowWidgets::buildPresetMenu(QWidget* owner)
 {
-    auto* menu = new QHBoxLayout;
     m_labelPreset = new QLabel(owner);
     m_comboPreset = new QComboBox(owner);
     // The names are set in the user's language with the other texts.
     for (const TracePreset& preset : tracePresets())
         m_comboPreset->addItem(QString::fromLatin1(preset.name));
     m_comboPreset->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    menu->addWidget(m_labelPreset);
-    menu->addWidget(m_comboPreset);
-    return menu;
+    return makeGroup(owner, {m_labelPreset, m_comboPreset});
 }
 
 QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
 {
-    auto* status = new QHBoxLayout;
+    auto* status = new FlowLayout;
     m_buttonFullImage = new QPushButton(infoPlist("Fit"), owner);
     m_zoomRatioLabel = new QLabel(owner);
     m_imageInfoLabel = new QLabel(owner);
@@ -180,7 +266,8 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setMaximumWidth(120);
     // The row keeps the indicator's place while it is hidden, so that nothing beside it moves.
-    QSizePolicy keepPlace = m_progressIndicator->sizePolicy();
+    // It keeps its own width rather than taking the room the row leaves.
+    QSizePolicy keepPlace(QSizePolicy::Preferred, m_progressIndicator->sizePolicy().verticalPolicy());
     keepPlace.setRetainSizeWhenHidden(true);
     m_progressIndicator->setSizePolicy(keepPlace);
     m_progressIndicator->hide();
@@ -199,12 +286,12 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_tabView->setUsesScrollButtons(false);
     m_tabView->setElideMode(Qt::ElideNone);
     status->addWidget(m_tabView);
-    status->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
-                       static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),
-                       static_cast<QWidget*>(m_progressIndicator), static_cast<QWidget*>(m_buttonStop),
-                       static_cast<QWidget*>(m_appVersion)})
-        status->addWidget(w);
+    // The zoom and the image's size take the room the row leaves, which puts them on its right.
+    QWidget* view = makeGroup(owner, {m_buttonFullImage, m_zoomRatioLabel, m_imageInfoLabel});
+    static_cast<QHBoxLayout*>(view->layout())->insertStretch(0, 1);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    status->addWidget(view);
+    status->addWidget(makeGroup(owner, {m_processStateLabel, m_progressIndicator, m_buttonStop, m_appVersion}));
     return status;
 }
 
@@ -232,21 +319,24 @@ QWidget* MainWindowWidgets::buildContentArea(QWidget* owner)
 
 void MainWindowWidgets::buildSettingsPanels()
 {
-    auto* containerLayout = new QHBoxLayout(m_modeSetView);
-    containerLayout->setContentsMargins(0, 0, 0, 0);
+    // The panels share one place, as large as the largest needs, so that the window keeps its size
+    // whichever mode is shown.
+    auto* panels = new PanelStackLayout(m_modeSetView);
+    panels->setContentsMargins(0, 0, 0, 0);
 
     m_edgeModeSetView = new QWidget(m_modeSetView);
-    auto* edgeLayout = new QHBoxLayout(m_edgeModeSetView);
+    auto* edgeLayout = new FlowLayout(m_edgeModeSetView);
+    edgeLayout->setContentsMargins(0, 0, 0, 0);
     m_labelThreshold = new QLabel(m_edgeModeSetView);
     m_sliderEdgeModeLowThreshold
         = makeSlider(kEdgeModeLowThreshold.minimum, kEdgeModeLowThreshold.maximum, m_edgeModeSetView);
     m_spinEdgeModeLowThreshold = makeValueBox(m_sliderEdgeModeLowThreshold, m_edgeModeSetView);
-    edgeLayout->addWidget(m_labelThreshold);
-    edgeLayout->addWidget(m_sliderEdgeModeLowThreshold, 1);
-    edgeLayout->addWidget(m_spinEdgeModeLowThreshold);
+    edgeLayout->addWidget(
+        makeGroup(m_edgeModeSetView, {m_labelThreshold, m_sliderEdgeModeLowThreshold, m_spinEdgeModeLowThreshold}));
 
     m_colorModeSetView = new QWidget(m_modeSetView);
-    auto* colorLayout = new QHBoxLayout(m_colorModeSetView);
+    auto* colorLayout = new FlowLayout(m_colorModeSetView);
+    colorLayout->setContentsMargins(0, 0, 0, 0);
     m_labelColorNumber = new QLabel(m_colorModeSetView);
     m_sliderColorModeColorNumber
         = makeSlider(kColorModeColorNumber.minimum, kColorModeColorNumber.maximum, m_colorModeSetView);
@@ -257,58 +347,51 @@ void MainWindowWidgets::buildSettingsPanels()
     m_buttonCheckBoxStackScan = new QCheckBox(m_colorModeSetView);
     m_spinColorModeColorNumber = makeValueBox(m_sliderColorModeColorNumber, m_colorModeSetView);
     m_spinColorModeSmoothPara = makeValueBox(m_sliderColorModeSmoothPara, m_colorModeSetView);
-    colorLayout->addWidget(m_labelColorNumber);
-    colorLayout->addWidget(m_sliderColorModeColorNumber, 1);
-    colorLayout->addWidget(m_spinColorModeColorNumber);
-    colorLayout->addWidget(m_labelSmoothRadius);
-    colorLayout->addWidget(m_sliderColorModeSmoothPara, 1);
-    colorLayout->addWidget(m_spinColorModeSmoothPara);
-    colorLayout->addWidget(m_buttonCheckBoxGray);
-    colorLayout->addWidget(m_buttonCheckBoxStackScan);
     m_labelPalette = new QLabel(m_colorModeSetView);
     m_comboPalette = new QComboBox(m_colorModeSetView);
     m_comboPalette->addItem(QString(), static_cast<int>(PaletteKind::Octree));
     m_comboPalette->addItem(QString(), static_cast<int>(PaletteKind::Clean));
-    colorLayout->addWidget(m_labelPalette);
-    colorLayout->addWidget(m_comboPalette);
+    // Its names come later, while the panel may be hidden: it takes their width when they come.
+    m_comboPalette->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    colorLayout->addWidget(
+        makeGroup(m_colorModeSetView, {m_labelColorNumber, m_sliderColorModeColorNumber, m_spinColorModeColorNumber}));
+    colorLayout->addWidget(
+        makeGroup(m_colorModeSetView, {m_labelSmoothRadius, m_sliderColorModeSmoothPara, m_spinColorModeSmoothPara}));
+    colorLayout->addWidget(makeGroup(m_colorModeSetView, {m_buttonCheckBoxGray, m_buttonCheckBoxStackScan}));
+    colorLayout->addWidget(makeGroup(m_colorModeSetView, {m_labelPalette, m_comboPalette}));
 
     m_blackWhiteModeSetView = buildBlackWhitePanel(m_modeSetView);
 
-    // The panels fill the container; only the one of the current mode is shown.
-    containerLayout->addWidget(m_edgeModeSetView);
-    containerLayout->addWidget(m_colorModeSetView);
-    containerLayout->addWidget(m_blackWhiteModeSetView);
-    m_colorModeSetView->hide();
-    m_blackWhiteModeSetView->hide();
+    panels->addWidget(m_edgeModeSetView);
+    panels->addWidget(m_colorModeSetView);
+    panels->addWidget(m_blackWhiteModeSetView);
 }
 
 QWidget* MainWindowWidgets::buildBlackWhitePanel(QWidget* parent)
 {
     auto* panel = new QWidget(parent);
-    auto* layout = new QHBoxLayout(panel);
+    auto* layout = new FlowLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_labelCutoff = new QLabel(panel);
     // The slider offers the manual cutoffs; the engine's 0 is the Auto check box.
     m_sliderBlackWhiteCutoff = makeSlider(kBlackWhiteCutoffAuto + 1, kBlackWhiteCutoff.maximum, panel);
     m_spinBlackWhiteCutoff = makeValueBox(m_sliderBlackWhiteCutoff, panel);
     m_buttonCheckBoxCutoffAuto = new QCheckBox(panel);
-    layout->addWidget(m_labelCutoff);
-    layout->addWidget(m_sliderBlackWhiteCutoff, 1);
-    layout->addWidget(m_spinBlackWhiteCutoff);
-    layout->addWidget(m_buttonCheckBoxCutoffAuto);
+    layout->addWidget(makeGroup(panel, {m_labelCutoff, m_sliderBlackWhiteCutoff, m_spinBlackWhiteCutoff}));
+    layout->addWidget(makeGroup(panel, {m_buttonCheckBoxCutoffAuto}));
     return panel;
 }
 
 // The settings panel of the mode, then the options that act in several modes.
 QLayout* MainWindowWidgets::buildOptionsRow(QWidget* owner)
 {
-    auto* row = new QHBoxLayout;
+    auto* row = new FlowLayout;
     m_modeSetView = new QWidget(owner);
     buildSettingsPanels();
-    row->addWidget(m_modeSetView, 1);
+    row->addWidget(m_modeSetView);
     m_buttonCheckBoxKeepTransparency = new QCheckBox(owner);
     m_buttonCheckBoxRemoveBackground = new QCheckBox(owner);
-    row->addWidget(m_buttonCheckBoxKeepTransparency);
-    row->addWidget(m_buttonCheckBoxRemoveBackground);
+    row->addWidget(makeGroup(owner, {m_buttonCheckBoxKeepTransparency, m_buttonCheckBoxRemoveBackground}));
     return row;
 }
 
@@ -316,7 +399,8 @@ QLayout* MainWindowWidgets::buildOptionsRow(QWidget* owner)
 QWidget* MainWindowWidgets::buildAdvancedPanel(QWidget* owner)
 {
     m_advancedSetView = new QWidget(owner);
-    auto* advanced = new QHBoxLayout(m_advancedSetView);
+    auto* advanced = new FlowLayout(m_advancedSetView);
+    advanced->setContentsMargins(0, 0, 0, 0);
     m_labelSpeckle = new QLabel(m_advancedSetView);
     m_sliderSpeckleLimit = makeSlider(kSpeckleLimit.minimum, kSpeckleLimit.maximum, m_advancedSetView);
     m_spinSpeckleLimit = makeValueBox(m_sliderSpeckleLimit, m_advancedSetView);
@@ -330,16 +414,12 @@ QWidget* MainWindowWidgets::buildAdvancedPanel(QWidget* owner)
     m_labelDetail = new QLabel(m_advancedSetView);
     m_sliderDetail = makeSlider(kDetail.minimum, kDetail.maximum, m_advancedSetView);
     m_spinDetail = makeValueBox(m_sliderDetail, m_advancedSetView);
-    advanced->addWidget(m_labelSpeckle);
-    advanced->addWidget(m_sliderSpeckleLimit, 1);
-    for (QWidget* w : {static_cast<QWidget*>(m_spinSpeckleLimit), static_cast<QWidget*>(m_labelCorners),
-                       static_cast<QWidget*>(m_spinCornerThreshold), static_cast<QWidget*>(m_labelTolerance),
-                       static_cast<QWidget*>(m_spinCurveTolerance), static_cast<QWidget*>(m_labelPrecision),
-                       static_cast<QWidget*>(m_sliderPrecision), static_cast<QWidget*>(m_spinPrecision),
-                       static_cast<QWidget*>(m_labelDetail), static_cast<QWidget*>(m_sliderDetail),
-                       static_cast<QWidget*>(m_spinDetail)})
-        advanced->addWidget(w);
-    advanced->addStretch(1);
+    QWidget* const parent = m_advancedSetView;
+    advanced->addWidget(makeGroup(parent, {m_labelSpeckle, m_sliderSpeckleLimit, m_spinSpeckleLimit}));
+    advanced->addWidget(makeGroup(parent, {m_labelCorners, m_spinCornerThreshold}));
+    advanced->addWidget(makeGroup(parent, {m_labelTolerance, m_spinCurveTolerance}));
+    advanced->addWidget(makeGroup(parent, {m_labelPrecision, m_sliderPrecision, m_spinPrecision}));
+    advanced->addWidget(makeGroup(parent, {m_labelDetail, m_sliderDetail, m_spinDetail}));
     m_advancedSetView->hide();
     QObject::connect(m_buttonAdvanced, &QToolButton::toggled, m_advancedSetView, [this](bool open) {
         m_advancedSetView->setVisible(open);
@@ -348,39 +428,13 @@ QWidget* MainWindowWidgets::buildAdvancedPanel(QWidget* owner)
     return m_advancedSetView;
 }
 
-void MainWindowWidgets::buildMenu()
-{
-    QMenuBar* bar = m_window->menuBar();
-    m_menuFile = bar->addMenu(QStringLiteral("File"));
-    m_menuItemImport = m_menuFile->addAction(QStringLiteral("Import"));
-    m_menuItemImport->setShortcut(QKeySequence::Open);
-    m_menuRecent = m_menuFile->addMenu(QStringLiteral("Open Recent"));
-    m_menuItemExport = m_menuFile->addAction(QStringLiteral("Export"));
-    m_menuItemExport->setShortcut(QKeySequence::Save);
-    m_menuFile->addSeparator();
-    m_menuItemQuit = m_menuFile->addAction(QStringLiteral("Quit"));
-    m_menuItemQuit->setShortcut(QKeySequence::Quit);
-    m_menuEdit = bar->addMenu(QStringLiteral("Edit"));
-    m_menuItemCopy = m_menuEdit->addAction(QStringLiteral("Copy"));
-    m_menuItemCopy->setShortcut(QKeySequence::Copy);
-    m_menuItemPaste = m_menuEdit->addAction(QStringLiteral("Paste"));
-    m_menuItemPaste->setShortcut(QKeySequence::Paste);
-    m_menuHelp = bar->addMenu(QStringLiteral("Help"));
-    m_menuItemHowToUse = m_menuHelp->addAction(QStringLiteral("How to Use"));
-    m_menuItemManual = m_menuHelp->addAction(QStringLiteral("Manual"));
-    m_menuItemManual->setShortcut(QKeySequence::HelpContents);
-    m_menuItemRate = m_menuHelp->addAction(infoPlist("Rate the app"));
-    m_menuItemAbout = m_menuHelp->addAction(QStringLiteral("About"));
-}
-
 void MainWindowWidgets::showModePanel(int row)
 {
     if (QAbstractButton* mode = m_radioGroup->button(row))
         mode->setChecked(true);
     const bool colourPanel = row == kRowColor || row == kRowPixelArt;
-    m_edgeModeSetView->setVisible(row == kRowEdge);
-    m_colorModeSetView->setVisible(colourPanel);
-    m_blackWhiteModeSetView->setVisible(row == kRowBlackWhite || row == kRowLineArt);
+    QWidget* panel = colourPanel ? m_colorModeSetView : row == kRowEdge ? m_edgeModeSetView : m_blackWhiteModeSetView;
+    static_cast<QStackedLayout*>(m_modeSetView->layout())->setCurrentWidget(panel);
     // Where the engine would ignore them: only the Colour modes have a background layer, and strokes
     // have no corners. Pixel art keeps every pixel as it is: no smoothing, no grey, no curves, no
     // specks dropped, transparency always kept.

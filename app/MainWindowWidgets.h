@@ -52,6 +52,12 @@ struct MainWindowWidgets {
     void showPreset(int index, bool modified);
     // Sets every title and tooltip in the user's language, including the window's.
     void localizeTexts();
+    // Gives the settings' labels and the menus mnemonics (Alt and a letter of the title, each letter
+    // once), the labels their controls as buddies. Titles that have one already keep it.
+    void assignMnemonics();
+    // Sets the window's minimum size: a fixed width, down to which the rows of controls wrap, and the
+    // height they then take with the picture's least; the Advanced button's toggle renews it.
+    void holdMinimumSize();
     // Checks the mode button of row and shows its settings panel (Line art shares the
     // black-and-white one, Pixel art the Colour one), and enables the options that act in that mode.
     void showModePanel(int row);
@@ -106,6 +112,18 @@ struct MainWindowWidgets {
     QMenu* m_menuEdit = nullptr;
     QAction* m_menuItemCopy = nullptr;
     QAction* m_menuItemPaste = nullptr;
+    // Edit ▸ Undo and Redo step through the settings states (Ctrl+Z, Ctrl+Shift+Z).
+    QAction* m_menuItemUndo = nullptr;
+    QAction* m_menuItemRedo = nullptr;
+    // View ▸ Follow the work: while checked the tabs show the work as it goes (Preview while a
+    // setting changes, Result once it is drawn); unchecked the tab chosen stays.
+    QMenu* m_menuView = nullptr;
+    QAction* m_menuItemFollowWork = nullptr;
+    // Ctrl+1 … Ctrl+5 choose the modes in the order of their buttons; Ctrl+Tab and Ctrl+Shift+Tab
+    // show the next and the previous tab.
+    QAction* m_actionModes[5] = {};
+    QAction* m_actionNextTab = nullptr;
+    QAction* m_actionPreviousTab = nullptr;
     QMenu* m_menuHelp = nullptr;
     QLabel* m_labelFile = nullptr;
     QLabel* m_labelMode = nullptr;
@@ -163,12 +181,13 @@ private:
     QWidget* buildBlackWhitePanel(QWidget* parent);
     QLayout* buildOptionsRow(QWidget* owner);
     QWidget* buildAdvancedPanel(QWidget* owner);
-    QLayout* buildPresetMenu(QWidget* owner);
+    QWidget* buildPresetMenu(QWidget* owner);
     void localizeOptionTexts();
     void localizePreciseTexts();
     void localizeColourTexts();
     void localizePaletteItems();
     void buildMenu();
+    void buildKeys(QWidget* owner);
     void localizeToolTips();
     void reserveTextWidths();
 };

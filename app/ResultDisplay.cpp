@@ -63,6 +63,11 @@ void RootViewController::drawVectorResult()
             return;
         delivered = g_latestTraceResults;
     }
+    takeOverResult(std::move(delivered));
+}
+
+void RootViewController::takeOverResult(std::shared_ptr<const std::vector<TraceResult>> delivered)
+{
     // Layers left out stay out while the colours stay; other colours are other layers.
     if (!delivered || !m_deliveredResults || !sameColours(*delivered, *m_deliveredResults))
         m_hiddenLayers.assign(delivered ? delivered->size() : 0, false);
@@ -152,7 +157,7 @@ void RootViewController::resultDocumentShown(quint64 generation, QSizeF)
     if (generation != m_resultGeneration || !m_traceResults)
         return;
     m_ui.m_resultPDFView->drawPDFInRect(m_ui.m_originalImageView->getImageDrawRect(), true);
-    m_ui.m_tabView->setCurrentIndex(2);
+    followWorkTo(2);
     emit resultShown();
 }
 

@@ -54,6 +54,7 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
         this);
     connectControls();
     new DropHighlight(m_ui.m_respondMouseView);
+    connectKeys();
     updateActions();
     showRecentFiles();
     registerObservers();
@@ -62,6 +63,10 @@ RootViewController::RootViewController(QMainWindow* window) : QWidget(window)
     m_timerStartVector.setObjectName(QStringLiteral("startVectorTimer"));
     m_timerStoreSettings.setObjectName(QStringLiteral("storeSettingsTimer"));
     m_timerAlertRate.setObjectName(QStringLiteral("alertRateTimer"));
+    m_timerSettingsStep.setObjectName(QStringLiteral("settingsStepTimer"));
+    m_timerSettingsStep.setSingleShot(true);
+    m_timerSettingsStep.setInterval(0);
+    connect(&m_timerSettingsStep, &QTimer::timeout, this, &RootViewController::recordSettingsStep);
     m_timerInitData.setSingleShot(true);
     m_timerInitData.setInterval(kInitDataDelayMs);
     connect(&m_timerInitData, &QTimer::timeout, this, &RootViewController::initData);
@@ -102,7 +107,12 @@ void RootViewController::registerObservers()
     });
     center.addObserver(this, QStringLiteral("updateVectorization"), [this](const QVariant&) {
         QMetaObject::invokeMethod(
-            this, [this] { drawVectorResult(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                drawVectorResult();
+                keepResultPictures();
+            },
+            Qt::QueuedConnection);
     });
     center.addObserver(this, QStringLiteral("updateProcessState"), [this](const QVariant& code) {
         const int value = code.toInt();
@@ -159,6 +169,8 @@ void RootViewController::localizeTexts()
 {
     m_ui.localizeTexts();
     m_exportPanel->localizeTexts();
+    m_ui.assignMnemonics();
+    m_ui.holdMinimumSize();
 }
 
 void RootViewController::updateActions()
@@ -287,13 +299,15 @@ void RootViewController::changeParameter(bool fromSlider, const std::function<vo
         return;
     showPresetState();
     if (fromSlider)
-        m_ui.m_tabView->setCurrentIndex(1);
+        followWorkTo(1);
+    scheduleSettingsStep();
     m_timerStartVector.stop();
     m_bTraceHeld = false;
     m_bTraceAfterPreview = false;
     if (!m_traceImageEngineHandle)
         return;
     m_timerStoreSettings.start();
+    m_bPreviewHeld = false;
     cancelTraceImage(m_traceImageEngineHandle);
     EngineRunRenewal renewal;
     apply(m_traceImageEngineHandle);
@@ -398,22 +412,22 @@ void RootViewController::checkBoxRemoveBackground()
 
 void RootViewController::sliderSpeckleValueChanged()
 {
-    changeParameter(false, setSpeckleLimit, m_settings.speckleLimit);
+    changeTraceSetting([v = m_settings.speckleLimit](TraceImageEngineHandle h) { setSpeckleLimit(h, v); });
 }
 
 void RootViewController::spinCornersValueChanged()
 {
-    changeParameter(false, [v = m_settings.cornerThreshold](TraceImageEngineHandle h) { setCornerThreshold(h, v); });
+    changeTraceSetting([v = m_settings.cornerThreshold](TraceImageEngineHandle h) { setCornerThreshold(h, v); });
 }
 
 void RootViewController::spinToleranceValueChanged()
 {
-    changeParameter(false, [v = m_settings.curveTolerance](TraceImageEngineHandle h) { setCurveTolerance(h, v); });
+    changeTraceSetting([v = m_settings.curveTolerance](TraceImageEngineHandle h) { setCurveTolerance(h, v); });
 }
 
 void RootViewController::sliderPrecisionValueChanged()
 {
-    changeParameter(false, setPrecision, m_settings.precision);
+    changeTraceSetting([v = m_settings.precision](TraceImageEngineHandle h) { setPrecision(h, v); });
 }
 
 void RootViewController::sliderDetailValueChanged()
@@ -455,6 +469,8 @@ void RootViewController::startVector()
     if (m_bTraceAfterPreview)
         return;
     m_nTracePrecision = m_settings.precision;
+    m_tracedSettings = m_settings;
+    m_tracedPreview = m_ui.m_previewImageView->image();
     startTraceImage(m_traceImageEngineHandle);
 }
 
@@ -469,6 +485,8 @@ void RootViewController::stopProcessing()
         m_imageDecoder->stop();
     }
     m_bTraceHeld = true;
+    // A preview may have begun that has not said so yet: what the engine holds is no longer known whole.
+    m_bPreviewHeld = false;
     cancelTraceImage(m_traceImageEngineHandle);
     cancelPreview(m_traceImageEngineHandle);
     // The stopped workers have posted all their states by now; this text follows them.
@@ -497,10 +515,14 @@ void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
         return;
     m_ui.m_previewImageView->setImage(image);
     m_ui.m_previewImageView->update();
-    m_ui.m_tabView->setCurrentIndex(1);
+    followWorkTo(1);
     m_ui.m_resultPDFView->setImage(image);
     showChosenCutoff();
-    if (info.value(QStringLiteral("bVector")).toBool() && !m_bTraceHeld)
+    if (!info.value(QStringLiteral("bVector")).toBool())
+        return;
+    m_bPreviewHeld = true;
+    m_previewSettings = m_settings;
+    if (!m_bTraceHeld)
         m_timerStartVector.start();
 }
 
@@ -512,6 +534,7 @@ void RootViewController::updateProcessStateOnMainThread(int code)
         break;
     case kStatePreviewBegins:
         m_bPreviewRunning = true;
+        m_bPreviewHeld = false;
         m_ui.m_processStateLabel->setText(infoPlist("Preprocessing..."));
         break;
     case kStatePreviewEnds:

@@ -9,6 +9,7 @@
 #include "ImageDecoder.h"
 #include "MainWindowWidgets.h"
 #include "ResultExporter.h"
+#include "SettingsHistory.h"
 #include "TraceImageEngine.h"
 #include "TraceParameters.h"
 
@@ -121,6 +122,20 @@ public:
     // The Palette choice: the octree's, the clean or the fixed palette reaches the engine.
     void paletteChoiceChanged();
 
+    // Edit ▸ Undo and Redo: every control and the engine take the settings state before or after the
+    // current one. A state whose pictures are kept shows them at once, with no preview or trace; one
+    // whose preview the engine holds traces it again; any other previews and traces as after a change.
+    // Each does nothing at the end of the history.
+    void undoSettings();
+    void redoSettings();
+    const SettingsHistory& settingsHistory() const { return m_history; }
+    // The settings state the controls show.
+    SettingsState settingsState() const;
+    // View ▸ Follow the work, remembered between runs: while on, the tabs show the work as it goes;
+    // while off, the tab chosen stays.
+    void setFollowWork(bool on);
+    bool followsWork() const;
+
     // The layers' strip. Shows layer index of the result taken over again, or leaves it out of the
     // Result view, the exports and the counts; the last layer shown is never left out.
     void toggleLayer(int index);
@@ -139,6 +154,8 @@ public:
     void stopProcessing();
 
     void updatePreviewOnMainThread(const QVariantMap& info);
+    // Shows tab while Follow the work is on; the work's own moves between tabs go through it.
+    void followWorkTo(int tab);
     void updateProcessStateOnMainThread(int code);
 
     // Parameters (properties bound to the controls); the controls' bindings set them.
@@ -237,6 +254,27 @@ private:
     static int rowOfMode(int32_t mode);
     void changeParameter(bool fromSlider, void (*setter)(TraceImageEngineHandle, int32_t), int32_t value);
     void changeParameter(bool fromSlider, const std::function<void(TraceImageEngineHandle)>& apply);
+    // The actions of speckle, corners, tolerance and precision, which only the trace reads: while the
+    // engine holds a complete preview made with the other settings shown, they trace it again without a
+    // new preview; otherwise they act as changeParameter.
+    void changeTraceSetting(const std::function<void(TraceImageEngineHandle)>& apply);
+    // Hands m_settings to the engine and starts a trace of the preview it holds.
+    void retraceHeldPreview();
+    // Shows settings, the manual cutoff and the Gray choice in every control without the controls'
+    // actions reaching the engine.
+    void showInControls(const TraceSettings& settings, int32_t manualCutoff, bool gray);
+    // Undo and redo: the step made by the changes of one moment, the state restored, the enabled
+    // items, and the pictures of the trace just taken over kept for its settings.
+    void scheduleSettingsStep();
+    void recordSettingsStep();
+    void restoreSettingsState(const SettingsState& state);
+    void showKeptPictures(const StatePictures& pictures);
+    void updateUndoActions();
+    void keepResultPictures();
+    // The mode keys, the tab keys, the Edit and View items.
+    void connectKeys();
+    // Takes over delivered (a result of the current image) as drawVectorResult does.
+    void takeOverResult(std::shared_ptr<const std::vector<TraceResult>> delivered);
     // Says whether the image can take the detail chosen, in the modes that trace in detail.
     void showDetailFit();
     // Shows the counts of the result taken over, or nothing when there is none.
@@ -290,6 +328,16 @@ private:
     bool m_bPreviewRunning = false;
     // startVector came while the preview was running: the trace starts when it ends.
     bool m_bTraceAfterPreview = false;
+    // The engine holds the complete preview of the current image made with m_previewSettings (their
+    // trace-only values aside): no preview has begun or been stopped since it was delivered.
+    bool m_bPreviewHeld = false;
+    TraceSettings m_previewSettings;
+    // The settings and the preview of the trace started last, whose result is kept with them.
+    TraceSettings m_tracedSettings;
+    QImage m_tracedPreview;
+    // The result kept last, so that one taken over again (by undo) is not kept twice.
+    std::weak_ptr<const std::vector<TraceResult>> m_keptResult;
+    SettingsHistory m_history;
     ResultExporter* m_resultExporter = nullptr;
     // The newest import asked for; answers of older ones are dropped.
     quint64 m_importGeneration = 0;
@@ -321,4 +369,7 @@ private:
     // Stores the settings a moment after the last change rather than at every step of a slider:
     // writing them waits for the disk.
     QTimer m_timerStoreSettings{this};
+    // Makes the changes of one moment (a preset, a mode that brings a precision) one undo step; named
+    // "settingsStepTimer".
+    QTimer m_timerSettingsStep{this};
 };

@@ -129,7 +129,7 @@ void RootViewController::imageDecoded(quint64 generation, const std::shared_ptr<
     if (adopted) {
         m_ui.m_respondMouseView->imageViewHaveImage(true, float(m_traceImage.nWidth), float(m_traceImage.nHeight));
         m_ui.m_respondMouseView->zoomFullImage();
-        m_ui.m_tabView->setCurrentIndex(0);
+        followWorkTo(0);
         m_ui.m_window->setWindowTitle(QFileInfo(decoded->path).fileName() + QStringLiteral(" — ")
                                       + infoPlist("Quillmark"));
         updateActions();

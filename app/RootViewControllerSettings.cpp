@@ -169,20 +169,26 @@ void RootViewController::choosePreset(int index)
 
 void RootViewController::applySettings(const TraceSettings& settings)
 {
-    m_settings = settings;
     if (settings.palette.kind == PaletteKind::Fixed)
         m_fixedColours = settings.palette.colours;
-    m_bGray = settings.traceType == kModeColorGray;
-    m_nManualCutoff
-        = settings.blackWhiteCutoff == kBlackWhiteCutoffAuto ? kManualCutoffDefault : settings.blackWhiteCutoff;
+    showInControls(
+        settings, settings.blackWhiteCutoff == kBlackWhiteCutoffAuto ? kManualCutoffDefault : settings.blackWhiteCutoff,
+        settings.traceType == kModeColorGray);
+    changeParameter(false, [this](TraceImageEngineHandle h) { applyTraceSettings(h, m_settings); });
+}
+
+void RootViewController::showInControls(const TraceSettings& settings, int32_t manualCutoff, bool gray)
+{
+    m_settings = settings;
     m_bShowingSettings = true;
-    m_ui.showSettings(settings, m_nManualCutoff, m_bGray, !m_fixedColours.empty());
+    m_ui.showSettings(settings, manualCutoff, gray, !m_fixedColours.empty());
     m_bShowingSettings = false;
     // The controls' actions, kept from the engine, may have stored their values on the way.
     m_settings = settings;
+    m_nManualCutoff = manualCutoff;
+    m_bGray = gray;
     m_ui.showModePanel(rowOfMode(settings.traceType));
     showDetailFit();
-    changeParameter(false, [this](TraceImageEngineHandle h) { applyTraceSettings(h, m_settings); });
 }
 
 bool RootViewController::presetModified() const

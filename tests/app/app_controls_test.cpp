@@ -111,10 +111,11 @@ private slots:
         QCOMPARE(w.controller->widgets().m_tabView->tabText(1), QStringLiteral("Vorschau"));
         QCOMPARE(w.controller->widgets().m_buttonCheckBoxStackScan->text(), QStringLiteral("Stapeln"));
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Quillmark"));
-        // The newer controls too, with the numbers of a text put into its German form.
+        // The newer controls too, with the numbers of a text put into its German form. Menus and
+        // labels carry a mnemonic, which is no part of the text read.
         QCOMPARE(w.controller->widgets().m_buttonStop->text(), QStringLiteral("Anhalten"));
-        QCOMPARE(w.controller->widgets().m_menuHelp->title(), QStringLiteral("Hilfe"));
-        QCOMPARE(w.controller->widgets().m_menuEdit->title(), QStringLiteral("Bearbeiten"));
+        QCOMPARE(w.controller->widgets().m_menuHelp->title().remove(QLatin1Char('&')), QStringLiteral("Hilfe"));
+        QCOMPARE(w.controller->widgets().m_menuEdit->title().remove(QLatin1Char('&')), QStringLiteral("Bearbeiten"));
         QCOMPARE(w.controller->widgets().m_menuItemPaste->text(), QStringLiteral("Einfügen"));
         QCOMPARE(w.controller->widgets().m_menuRecent->title(), QStringLiteral("Zuletzt geöffnet"));
         QCOMPARE(w.controller->exportPanel()->options()->realSize()->text(), QStringLiteral("Echte Größe"));
@@ -131,8 +132,10 @@ private slots:
     {
         TestWindow w = makeTestWindow();
         QCOMPARE(w.controller->widgets().m_tabView->tabText(0), QStringLiteral("Original"));
+        // The label's mnemonic is no part of the text read.
         QCOMPARE(w.controller->widgets().m_buttonImport->text(), QStringLiteral("Import an Image"));
-        QCOMPARE(w.controller->widgets().m_labelColorNumber->text(), QStringLiteral("Color Number:"));
+        QCOMPARE(w.controller->widgets().m_labelColorNumber->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Color Number:"));
         QVERIFY(w.controller->widgets().m_processStateLabel->text().isEmpty());
     }
 

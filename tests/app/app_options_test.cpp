@@ -184,13 +184,20 @@ private slots:
         QVERIFY(traceAndWaitForResult(c));
         QList<int> codes;
         connect(c, &RootViewController::processStateShown, this, [&codes](int code) { codes << code; });
+        // Speckle, corners, tolerance and precision reach only the trace: it starts again from the
+        // preview the engine holds, without a new one.
+        const QStringList traceOnly = {QStringLiteral("speckle slider"),   QStringLiteral("speckle spin box"),
+                                       QStringLiteral("corners"),          QStringLiteral("tolerance"),
+                                       QStringLiteral("precision slider"), QStringLiteral("precision spin box")};
+        const bool previews = !traceOnly.contains(QLatin1String(QTest::currentDataTag()));
         change(c);
-        QVERIFY(!startVectorTimer(c).isActive()); // the pending trace start is withdrawn at once
+        // The pending trace start is withdrawn at once, or started again from the held preview.
+        QCOMPARE(startVectorTimer(c).isActive(), !previews);
         QVERIFY(reached(c->engine()));
-        // As after the existing controls: a new preview, then the trace of it.
+        // Then the trace, after a new preview where the change needs one.
         QVERIFY(QTest::qWaitFor([&] { return startVectorTimer(c).isActive(); }, 10000));
-        QVERIFY(codes.contains(kStatePreviewBegins));
         QVERIFY(traceAndWaitForResult(c));
+        QCOMPARE(codes.contains(kStatePreviewBegins), previews);
         QTRY_VERIFY(codes.contains(kStateTraceEnds));
         QVERIFY(reached(c->engine()));
     }

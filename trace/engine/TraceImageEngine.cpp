@@ -340,24 +340,54 @@ void setPalette(TraceImageEngineHandle engine, const PaletteSettings& palette)
     setParameter(engine, &TraceImageEngine::m_palette, usablePalette(palette));
 }
 
+namespace {
+
+void storeSettings(TraceImageEngine* engine, const TraceSettings& settings)
+{
+    engine->m_traceType = settings.traceType;
+    engine->m_nEdgeModeLowThreshold = settings.edgeModeLowThreshold;
+    engine->m_nColorModeSmoothPara = settings.colorModeSmoothPara;
+    engine->m_nColorModeColorNumber = settings.colorModeColorNumber;
+    engine->m_bScanStack = settings.scanStack;
+    engine->m_nBlackWhiteCutoff = settings.blackWhiteCutoff;
+    engine->m_bKeepTransparency = settings.keepTransparency;
+    engine->m_bRemoveBackground = settings.removeBackground;
+    engine->m_nSpeckleLimit = inRange(settings.speckleLimit, kSpeckleLimit);
+    engine->m_dCornerThreshold = inRange(settings.cornerThreshold, kCornerThreshold);
+    engine->m_dCurveTolerance = inRange(settings.curveTolerance, kCurveTolerance);
+    engine->m_nPrecision = inRange(settings.precision, kPrecision);
+    engine->m_nDetail = inRange(settings.detail, kDetail);
+    engine->m_palette = usablePalette(settings.palette);
+}
+
+// The settings without the values only the trace reads.
+TraceSettings previewPart(TraceSettings settings)
+{
+    const TraceSettings defaults;
+    settings.speckleLimit = defaults.speckleLimit;
+    settings.cornerThreshold = defaults.cornerThreshold;
+    settings.curveTolerance = defaults.curveTolerance;
+    settings.precision = defaults.precision;
+    return settings;
+}
+
+} // namespace
+
 void applyTraceSettings(TraceImageEngineHandle engine, const TraceSettings& settings)
 {
-    changeParameters(engine, [&] {
-        engine->m_traceType = settings.traceType;
-        engine->m_nEdgeModeLowThreshold = settings.edgeModeLowThreshold;
-        engine->m_nColorModeSmoothPara = settings.colorModeSmoothPara;
-        engine->m_nColorModeColorNumber = settings.colorModeColorNumber;
-        engine->m_bScanStack = settings.scanStack;
-        engine->m_nBlackWhiteCutoff = settings.blackWhiteCutoff;
-        engine->m_bKeepTransparency = settings.keepTransparency;
-        engine->m_bRemoveBackground = settings.removeBackground;
-        engine->m_nSpeckleLimit = inRange(settings.speckleLimit, kSpeckleLimit);
-        engine->m_dCornerThreshold = inRange(settings.cornerThreshold, kCornerThreshold);
-        engine->m_dCurveTolerance = inRange(settings.curveTolerance, kCurveTolerance);
-        engine->m_nPrecision = inRange(settings.precision, kPrecision);
-        engine->m_nDetail = inRange(settings.detail, kDetail);
-        engine->m_palette = usablePalette(settings.palette);
-    });
+    changeParameters(engine, [&] { storeSettings(engine, settings); });
+}
+
+void storeTraceSettings(TraceImageEngineHandle engine, const TraceSettings& settings)
+{
+    waitPreviewThreadFinished(engine);
+    waitTraceImageThreadFinished(engine);
+    storeSettings(engine, settings);
+}
+
+bool samePreview(const TraceSettings& a, const TraceSettings& b)
+{
+    return previewPart(a) == previewPart(b);
 }
 
 void startTraceImage(TraceImageEngineHandle engine)

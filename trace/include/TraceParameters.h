@@ -145,3 +145,14 @@ TraceImageEngineHandle createTraceImageEngineWith(const TraceSettings& settings,
 // Hands every value of settings to the engine, as its setters would, at once: before the first image
 // it only stores them; with an image it restarts the preview once. Controlling thread.
 void applyTraceSettings(TraceImageEngineHandle handle, const TraceSettings& settings);
+
+// Hands every value of settings to the engine, as applyTraceSettings does, but starts nothing: a
+// running preview and a running trace are cancelled and joined first (state 0 follows each), and the
+// preview buffer keeps the last preview. A caller whose last preview completed with settings for which
+// samePreview(settings, those) holds may start a trace of it at once; after any other change it starts
+// no trace before a later preview. Controlling thread.
+void storeTraceSettings(TraceImageEngineHandle handle, const TraceSettings& settings);
+
+// Whether a preview made with a is the one b would make: they differ at most in the values only the
+// trace reads (speckle, corners, tolerance and precision). Any thread.
+bool samePreview(const TraceSettings& a, const TraceSettings& b);
