@@ -165,4 +165,25 @@ TEST_P(SmallJobsUnderATightAddressSpace, AllConvert)
 
 INSTANTIATE_TEST_SUITE_P(BatchMemory, SmallJobsUnderATightAddressSpace, ::testing::Values("edge", "centerline"));
 
+// A stack limit of 64 GiB makes every new thread ask for a 64 GiB stack, which the system refuses: the
+// engine's worker cannot start. The run fails with a message, as when memory runs out, and writes
+// nothing; it never aborts.
+TEST(BatchMemory, WorkerThatCannotStartFailsTheRunWithAMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeBytes(dir.filePath("p.png"), greyPng(64, 64)));
+    const std::string target = dir.path().toStdString() + "/p.svg";
+    const ProcessOutput run = runProcess(
+        "/usr/bin/prlimit",
+        {"--stack=" + std::to_string(uint64_t{64} << 30), QM_CONVERT_DRIVER, "convert", "p.png", "-o", target},
+        dir.path().toStdString());
+    if (run.exitStatus == 0)
+        GTEST_SKIP() << "this system starts threads with a 64 GiB stack (memory overcommitted without bound)";
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find("not enough memory to preview"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(target));
+}
+
 } // namespace

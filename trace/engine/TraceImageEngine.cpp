@@ -110,18 +110,21 @@ void* traceThreadMain(void* argument)
     return nullptr;
 }
 
-// Clears the worker's cancel flag and starts its thread; a thread that cannot be created is fatal.
+// Clears the worker's cancel flag and starts its thread. A thread that cannot be created (the process
+// may start no more: its address space or its stack limit is spent) ends the work as memory running
+// out does: the worker's begin and end are reported, with nothing delivered between them.
 void startWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& thread, void* (*threadMain)(void*),
-                 const char* assertion)
+                 int32_t beginState, int32_t endState)
 {
     cancel.store(false);
     thread = 0;
-    if (pthread_create(&thread, nullptr, threadMain, engine) != 0) {
-        std::fputs("pthread_create fail\n", stdout);
-        std::fflush(stdout);
-        thread = 0;
-    }
-    CORE_ASSERT(thread != 0, assertion);
+    if (pthread_create(&thread, nullptr, threadMain, engine) == 0)
+        return;
+    std::fputs("pthread_create fail\n", stdout);
+    std::fflush(stdout);
+    thread = 0;
+    reportProcessState(engine, beginState);
+    reportProcessState(engine, endState);
 }
 
 // Asks the worker to stop, joins it if one was started, and reports state 0 in every case.
@@ -138,13 +141,14 @@ void waitWorker(TraceImageEngine* engine, std::atomic<bool>& cancel, pthread_t& 
 
 void previewWithThread(TraceImageEngine* engine)
 {
-    startWorker(engine, engine->m_bCancelPreview, engine->m_thrIdPreview, previewThreadMain, "m_thrIdPreview != 0");
+    startWorker(engine, engine->m_bCancelPreview, engine->m_thrIdPreview, previewThreadMain, kStatePreviewBegins,
+                kStatePreviewEnds);
 }
 
 void traceImageWithThread(TraceImageEngine* engine)
 {
-    startWorker(engine, engine->m_bCancelTraceImage, engine->m_thrIdTraceImage, traceThreadMain,
-                "m_thrIdTraceImage != 0");
+    startWorker(engine, engine->m_bCancelTraceImage, engine->m_thrIdTraceImage, traceThreadMain, kStateTraceBegins,
+                kStateTraceEnds);
 }
 
 void waitPreviewThreadFinished(TraceImageEngine* engine)
