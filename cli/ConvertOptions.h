@@ -4,10 +4,14 @@
 #include "OutputFormat.h"
 #include "OutputSize.h"
 #include "TraceParameters.h"
+#include "TraceRun.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Each job traces with an engine of its own; 0 stands for one job per core.
+inline const TraceParameterRange kConvertJobs{1, static_cast<int32_t>(kMostTraceRunsAtOnce), 0};
 
 // The -o name of standard output, whose format -f gives.
 constexpr const char* kStandardOutputName = "-";
