@@ -186,11 +186,16 @@ std::vector<int> edgesByLength(const SkeletonGraph& graph)
 
 // A spur runs from an end point to a junction and is shorter than the strokes there are wide; a
 // loop at a junction smaller than kPinholeLoopWidths times that width is a pinhole in the ink.
-bool pruneOnce(Pruning& pruning)
+// Whether anything changed; a cancelled pass stops, telling of no change.
+bool pruneOnce(Pruning& pruning, const CancelPoll& poll)
 {
     SkeletonGraph& graph = pruning.graph;
     bool changed = false;
-    for (int index : edgesByLength(graph)) {
+    const std::vector<int> order = edgesByLength(graph);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return false;
+        const int index = order[k];
         const SkeletonEdge& edge = graph.edges[index];
         if (edge.removed)
             continue;
@@ -223,11 +228,16 @@ bool pruneOnce(Pruning& pruning)
 }
 
 // Thick crossings thin into two junctions a short edge apart: they become one, halfway between.
-bool mergeOnce(Pruning& pruning)
+// Whether anything changed; a cancelled pass stops, telling of no change.
+bool mergeOnce(Pruning& pruning, const CancelPoll& poll)
 {
     SkeletonGraph& graph = pruning.graph;
     bool changed = false;
-    for (int index : edgesByLength(graph)) {
+    const std::vector<int> order = edgesByLength(graph);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return false;
+        const int index = order[k];
         const SkeletonEdge& edge = graph.edges[index];
         if (edge.removed)
             continue;
@@ -258,12 +268,15 @@ bool mergeOnce(Pruning& pruning)
 
 } // namespace
 
-void simplifySkeletonGraph(SkeletonGraph& graph)
+bool simplifySkeletonGraph(SkeletonGraph& graph, const CancelPoll& poll)
 {
     Pruning pruning(graph);
-    while (pruneOnce(pruning)) {}
-    while (mergeOnce(pruning)) {
-        pruneOnce(pruning);
+    while (pruneOnce(pruning, poll)) {}
+    while (mergeOnce(pruning, poll)) {
+        pruneOnce(pruning, poll);
     }
+    if (poll.cancelled())
+        return false;
     pruning.finish();
+    return true;
 }

@@ -43,11 +43,12 @@ struct GraphBuilder {
         return distance.at<float>(static_cast<int>(p.y), static_cast<int>(p.x));
     }
 
-    void findNodes();
+    // Each step returns false when the poll is cancelled.
+    bool findNodes(const CancelPoll& poll);
     void addJunction(ptrdiff_t seed);
-    void walkFromNodes();
+    bool walkFromNodes(const CancelPoll& poll);
     void walkEdge(int node, ptrdiff_t start, ptrdiff_t next);
-    void walkLoops();
+    bool walkLoops(const CancelPoll& poll);
 };
 
 int neighbourCount(int bits)
@@ -56,9 +57,11 @@ int neighbourCount(int bits)
 }
 
 // End points become nodes of their own, dots single-point edges, junction pixels clusters.
-void GraphBuilder::findNodes()
+bool GraphBuilder::findNodes(const CancelPoll& poll)
 {
     for (int y = 1; y + 1 < image.rows; ++y) {
+        if (y % kRowsPerCancelPoll == 1 && poll.cancelled())
+            return false;
         for (int x = 1; x + 1 < image.cols; ++x) {
             const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(image.step) + x;
             if (data()[offset] != kFree)
@@ -79,6 +82,7 @@ void GraphBuilder::findNodes()
             }
         }
     }
+    return true;
 }
 
 // The cluster of 8-connected junction pixels around `seed` becomes one node at their mean position.
@@ -144,10 +148,12 @@ void GraphBuilder::walkEdge(int node, ptrdiff_t start, ptrdiff_t next)
     graph.edges.push_back(std::move(edge));
 }
 
-void GraphBuilder::walkFromNodes()
+bool GraphBuilder::walkFromNodes(const CancelPoll& poll)
 {
     std::vector<std::pair<int, int>> directPairs;
     for (size_t node = 0; node < nodePixels.size(); ++node) {
+        if (node % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return false;
         for (ptrdiff_t pixel : nodePixels[node]) {
             for (ptrdiff_t delta : around) {
                 const ptrdiff_t next = pixel + delta;
@@ -173,12 +179,15 @@ void GraphBuilder::walkFromNodes()
             }
         }
     }
+    return true;
 }
 
 // What is left unwalked are rings without any node: the letter o.
-void GraphBuilder::walkLoops()
+bool GraphBuilder::walkLoops(const CancelPoll& poll)
 {
     for (int y = 1; y + 1 < image.rows; ++y) {
+        if (y % kRowsPerCancelPoll == 1 && poll.cancelled())
+            return false;
         for (int x = 1; x + 1 < image.cols; ++x) {
             const ptrdiff_t start = static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(image.step) + x;
             if (data()[start] != kFree)
@@ -200,6 +209,7 @@ void GraphBuilder::walkLoops()
             graph.edges.push_back(std::move(loop));
         }
     }
+    return true;
 }
 
 // The stroke's width at point i: the distance map seen as a tent across the stroke, sampled at the
@@ -230,13 +240,15 @@ float widthAt(const std::vector<cv::Point2f>& points, size_t i, const cv::Mat& d
 
 } // namespace
 
-SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance)
+SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance, const CancelPoll& poll)
 {
     GraphBuilder builder(skeleton, distance);
-    builder.findNodes();
-    builder.walkFromNodes();
-    builder.walkLoops();
-    for (SkeletonEdge& edge : builder.graph.edges) {
+    if (!builder.findNodes(poll) || !builder.walkFromNodes(poll) || !builder.walkLoops(poll))
+        return {};
+    for (size_t index = 0; index < builder.graph.edges.size(); ++index) {
+        if (index % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return {};
+        SkeletonEdge& edge = builder.graph.edges[index];
         edge.widths.resize(edge.points.size());
         for (size_t i = 0; i < edge.points.size(); ++i)
             edge.widths[i] = widthAt(edge.points, i, distance);

@@ -170,7 +170,7 @@ void removeLeftoverPixels(cv::Mat& image, std::vector<ptrdiff_t>& skeleton)
 
 } // namespace
 
-cv::Mat thinMask(const cv::Mat& mask, const std::atomic<bool>* cancel)
+cv::Mat thinMask(const cv::Mat& mask, const CancelPoll& poll)
 {
     CV_Assert(mask.type() == CV_8UC1);
     // A frame of background around the picture: every neighbour read stays inside.
@@ -183,7 +183,7 @@ cv::Mat thinMask(const cv::Mat& mask, const std::atomic<bool>* cancel)
     std::vector<ptrdiff_t> candidates = borderPixels(image);
     std::vector<ptrdiff_t> settled;
     for (bool changed = true; changed;) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
+        if (poll.cancelled())
             return {};
         changed = thinningPass(image, candidates, tables.pass[0], marks, settled);
         changed = thinningPass(image, candidates, tables.pass[1], marks, settled) || changed;
