@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,7 +19,9 @@ struct GraphBuilder {
     cv::Mat image; // the skeleton with a frame of background, marked as it is walked
     const cv::Mat& distance;
     std::array<ptrdiff_t, 8> around{};
-    std::unordered_map<ptrdiff_t, int> nodeOf;
+    // (pixel, node) of every node pixel, sorted once all are found: one block, quick to search and
+    // to free, where a map of single entries holds millions on a page of speckled ink.
+    std::vector<std::pair<ptrdiff_t, int>> nodePixelList;
     std::vector<std::vector<ptrdiff_t>> nodePixels;
     SkeletonGraph graph;
 
@@ -36,6 +39,12 @@ struct GraphBuilder {
         const int y = static_cast<int>(offset / static_cast<ptrdiff_t>(image.step));
         const int x = static_cast<int>(offset % static_cast<ptrdiff_t>(image.step));
         return {static_cast<float>(x - 1), static_cast<float>(y - 1)};
+    }
+    // The node of a pixel marked kNode.
+    int nodeOf(ptrdiff_t offset) const
+    {
+        return std::lower_bound(nodePixelList.begin(), nodePixelList.end(), std::pair<ptrdiff_t, int>(offset, -1))
+            ->second;
     }
     float distanceAt(ptrdiff_t offset) const
     {
@@ -73,7 +82,7 @@ bool GraphBuilder::findNodes(const CancelPoll& poll)
                 graph.edges.push_back(std::move(dot));
                 data()[offset] = kWalked;
             } else if (count == 1) {
-                nodeOf[offset] = static_cast<int>(graph.nodes.size());
+                nodePixelList.emplace_back(offset, static_cast<int>(graph.nodes.size()));
                 nodePixels.push_back({offset});
                 graph.nodes.push_back({pointOf(offset), distanceAt(offset), {}});
                 data()[offset] = kNode;
@@ -82,6 +91,7 @@ bool GraphBuilder::findNodes(const CancelPoll& poll)
             }
         }
     }
+    std::sort(nodePixelList.begin(), nodePixelList.end());
     return true;
 }
 
@@ -91,13 +101,13 @@ void GraphBuilder::addJunction(ptrdiff_t seed)
     const int node = static_cast<int>(graph.nodes.size());
     std::vector<ptrdiff_t> cluster{seed};
     data()[seed] = kNode;
-    nodeOf[seed] = node;
+    nodePixelList.emplace_back(seed, node);
     for (size_t i = 0; i < cluster.size(); ++i) {
         for (ptrdiff_t delta : around) {
             const ptrdiff_t next = cluster[i] + delta;
             if (data()[next] == kFree && neighbourCount(bitsAt(next)) >= 3) {
                 data()[next] = kNode;
-                nodeOf[next] = node;
+                nodePixelList.emplace_back(next, node);
                 cluster.push_back(next);
             }
         }
@@ -137,7 +147,7 @@ void GraphBuilder::walkEdge(int node, ptrdiff_t start, ptrdiff_t next)
     }
     if (data()[current] == kNode) {
         edge.points.push_back(pointOf(current));
-        edge.to = nodeOf[current];
+        edge.to = nodeOf(current);
     } else {
         edge.to = -1;
     }
@@ -161,7 +171,7 @@ bool GraphBuilder::walkFromNodes(const CancelPoll& poll)
                     walkEdge(static_cast<int>(node), pixel, next);
                 } else if (data()[next] == kNode) {
                     // Two nodes touching: an edge of two points, once per pair of nodes.
-                    const int other = nodeOf[next];
+                    const int other = nodeOf(next);
                     const std::pair<int, int> pair{static_cast<int>(node), other};
                     if (other <= static_cast<int>(node)
                         || std::find(directPairs.begin(), directPairs.end(), pair) != directPairs.end())
