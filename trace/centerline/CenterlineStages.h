@@ -4,7 +4,7 @@
 // function of its arguments and runs on the caller's thread.
 #pragma once
 
-#include "support/CancelPoll.h"
+#include "CancelPoll.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,7 +1,7 @@
 // Thinning of a binary mask to a skeleton one pixel wide; private to the centreline tracer.
 #pragma once
 
-#include "support/CancelPoll.h"
+#include "CancelPoll.h"
 
 #include <opencv2/core.hpp>
 

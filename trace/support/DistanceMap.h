@@ -6,7 +6,7 @@
 // Any thread.
 #pragma once
 
-#include "support/CancelPoll.h"
+#include "CancelPoll.h"
 
 #include <opencv2/core.hpp>
 

@@ -3,6 +3,8 @@
 // of one stage may share one poll.
 #pragma once
 
+#include "Core.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -27,7 +29,7 @@ public:
     {
         if (m_firstLook)
             std::call_once(m_once, m_firstLook);
-        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+        if (isCancelled(m_cancel))
             m_seen.store(true, std::memory_order_relaxed);
         return m_seen.load(std::memory_order_relaxed);
     }
