@@ -206,7 +206,7 @@ std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat
     if (!drawMiddleLines(lines, discs, junction, label, seeds, poll))
         return {};
     const std::vector<double> area = inkAreas(label, seeds, ink, lines.size(), poll);
-    if (area.size() != lines.size())
+    if (area.size() != lines.size()) // cancelled
         return {};
     std::vector<float> widths(lines.size(), 0.0f);
     for (size_t i = 0; i < lines.size(); ++i) {

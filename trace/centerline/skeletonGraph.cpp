@@ -19,8 +19,8 @@ struct GraphBuilder {
     cv::Mat image; // the skeleton with a frame of background, marked as it is walked
     const cv::Mat& distance;
     std::array<ptrdiff_t, 8> around{};
-    // (pixel, node) of every node pixel, sorted once all are found: one block, quick to search and
-    // to free, where a map of single entries holds millions on a page of speckled ink.
+    // (pixel, node) of every node pixel, sorted once all are found: a page of speckled ink has
+    // millions, which one block fills, searches and frees quickly.
     std::vector<std::pair<ptrdiff_t, int>> nodePixelList;
     std::vector<std::vector<ptrdiff_t>> nodePixels;
     SkeletonGraph graph;
