@@ -5,7 +5,7 @@
 #   3. AddressSanitizer with UndefinedBehaviorSanitizer: the core, the writers, the decoders, the window
 #      and the C library,
 #      then the tracer's and the decoders' fuzz targets on a fixed number of inputs each (clang, libFuzzer);
-#   4. ThreadSanitizer: the engine's threading suites and the C library's suites.
+#   4. ThreadSanitizer: the engine's threading suites, the centreline tracer's cancel suites and the C library's suites.
 # Ends with one summary line over all runs; exits non-zero when any test failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -88,8 +88,8 @@ fi
 if build build-tsan engine_threading_tests engine_preview_tests engine_color_tests tracer_tests \
      quantize_threading_tests block_cache_tests bilateral_smooth_tests memory_warmer_tests preview_buffer_tests \
      spare_core_tests engine_keep_transparency_tests engine_black_white_tests engine_centerline_tests edge_detector_tests \
-     distance_map_tests engine_detail_tests enlarge_cubic_tests library_tests -- \
-     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer;quantize;library"; then
+     distance_map_tests engine_detail_tests enlarge_cubic_tests library_tests centerline_cancel_tests -- \
+     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread -DQM_BUILD_APP=OFF "-DQM_TEST_DIRS=engine;tracer;quantize;library;centerline"; then
   run_ctest build-tsan -L "^(threading|library)$"
 else
   echo "ThreadSanitizer build failed"; status=1; failed=$((failed + 1))

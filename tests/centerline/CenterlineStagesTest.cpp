@@ -32,7 +32,7 @@ cv::Mat distanceOf(const cv::Mat& mask)
 
 SkeletonGraph graphOf(const cv::Mat& mask)
 {
-    return skeletonGraph(thinMask(mask, nullptr), distanceOf(mask));
+    return skeletonGraph(thinMask(mask, {}), distanceOf(mask), {});
 }
 
 // A line of `width` along the straight segment from `from` to `to`, a point every pixel or so.
@@ -65,7 +65,7 @@ TEST_P(JunctionPlacement, JunctionAtTheCrossingOfTheStrokes)
     for (const auto& [from, to] : c.strokes)
         cv::line(mask, from, to, 255, c.thickness);
     SkeletonGraph graph = graphOf(mask);
-    simplifySkeletonGraph(graph);
+    ASSERT_TRUE(simplifySkeletonGraph(graph, {}));
     int junctions = 0;
     for (const StrokeLine& line : joinSkeletonStrokes(graph)) {
         std::vector<cv::Point2f> meeting;
@@ -121,7 +121,7 @@ TEST_P(SpurPruning, OnlyTheDrawnEndsAndJunctionsStay)
     c.draw(mask);
     SkeletonGraph graph = graphOf(mask);
     const int before = nodesOfDegree(graph, true) + nodesOfDegree(graph, false);
-    simplifySkeletonGraph(graph);
+    ASSERT_TRUE(simplifySkeletonGraph(graph, {}));
     EXPECT_EQ(nodesOfDegree(graph, true), c.junctions);
     EXPECT_EQ(nodesOfDegree(graph, false), c.ends);
     EXPECT_GT(before, c.junctions + c.ends) << "the drawing gives no artefact to prune";

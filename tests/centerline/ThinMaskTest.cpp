@@ -43,7 +43,7 @@ TEST_P(ThinMaskTest, OnePixelWideAndConnectedAsTheInk)
 {
     cv::Mat mask(80, 80, CV_8U, cv::Scalar(0));
     GetParam().draw(mask);
-    const cv::Mat skeleton = thinMask(mask, nullptr);
+    const cv::Mat skeleton = thinMask(mask, {});
     ASSERT_EQ(skeleton.size(), mask.size());
     EXPECT_EQ(components(skeleton), components(mask));
     EXPECT_EQ(cv::countNonZero(skeleton & (mask == 0)), 0) << "skeleton outside the ink";
@@ -90,7 +90,7 @@ TEST(ThinMaskCancel, CancelledGivesEmpty)
     cv::Mat mask(40, 40, CV_8U, cv::Scalar(0));
     cv::line(mask, {5, 5}, {35, 35}, 255, 6);
     const std::atomic<bool> cancel{true};
-    EXPECT_TRUE(thinMask(mask, &cancel).empty());
+    EXPECT_TRUE(thinMask(mask, CancelPoll(&cancel)).empty());
 }
 
 } // namespace

@@ -41,13 +41,18 @@ struct CenterlineStroke {
 enum class CenterlineStage { Thinning, Graph, Areas, Simplify, Join, Clip, Widths, Fit, Hatching };
 
 // Told each stage as it begins, on the thread that called traceCenterlines (the engine's trace
-// worker); the cancel flag is read as soon as it returns.
+// worker); the cancel flag is read as soon as it returns. As a poll hook, told instead when the
+// stage's work first looks at the cancel flag, on the thread that looks (the distance map's is a
+// second thread), and the flag is read as soon as it returns: a test can stop a stage midway.
 using CenterlineStageHook = std::function<void(CenterlineStage)>;
 
 // The strokes of the ink of `mask` (CV_8U, ink where nonzero), in the order of their first pixel in
 // rows top to bottom. A stroke whose width changes a lot (a filled area, a tapering stroke) comes as
 // pieces of their own widths that share their end points. Returns false, with `strokes` left empty,
 // when `cancel` (may be null; read on the calling thread) is set while it works or memory runs out;
-// an empty mask gives true and no stroke. `onStage` (may be empty) hears of each stage as it begins.
+// an empty mask gives true and no stroke. `onStage` (may be empty) hears of each stage as it begins,
+// `onFirstPoll` (may be empty) of each stage's first look at the cancel flag. Each long stage looks
+// every few milliseconds of its work at most.
 bool traceCenterlines(const cv::Mat& mask, const CenterlineSettings& settings, std::vector<CenterlineStroke>& strokes,
-                      const std::atomic<bool>* cancel = nullptr, const CenterlineStageHook& onStage = {});
+                      const std::atomic<bool>* cancel = nullptr, const CenterlineStageHook& onStage = {},
+                      const CenterlineStageHook& onFirstPoll = {});

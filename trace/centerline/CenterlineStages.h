@@ -4,6 +4,8 @@
 // function of its arguments and runs on the caller's thread.
 #pragma once
 
+#include "CancelPoll.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -55,8 +57,9 @@ struct StrokeLine {
 };
 
 // The graph of `skeleton` (CV_8U, 1 on the skeleton) with each point's stroke width measured on
-// `distance` (CV_32F, distance of each ink pixel to the nearest background pixel).
-SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance);
+// `distance` (CV_32F, distance of each ink pixel to the nearest background pixel). An empty graph
+// when `poll` is cancelled while it works.
+SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance, const CancelPoll& poll);
 
 // The page's typical stroke width: the most common width, in whole pixels from 2 up and narrower than
 // a filled area, along the skeleton's edges; 1 for a graph without edges.
@@ -65,12 +68,14 @@ float typicalStrokeWidth(const SkeletonGraph& graph);
 // The filled areas of `mask` (CV_8U, ink where nonzero) as a mask of the same size: the ink covered by
 // discs that fit in it and are far wider than the typical stroke (`distance`, CV_32F, being each ink
 // pixel's distance to the background, the picture's edge not counted as background). A pen line up to
-// 8 pixels wide is never an area. An empty matrix when there is none.
-cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth);
+// 8 pixels wide is never an area. An empty matrix when there is none, and when `poll` is cancelled
+// while it works.
+cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth, const CancelPoll& poll);
 
 // Removes spurs shorter than the width of the strokes at their junction and closed loops at a junction
-// that are smaller than that width, and merges junctions closer than the width into one.
-void simplifySkeletonGraph(SkeletonGraph& graph);
+// that are smaller than that width, and merges junctions closer than the width into one. False, the
+// graph half simplified, when `poll` is cancelled while it works.
+bool simplifySkeletonGraph(SkeletonGraph& graph, const CancelPoll& poll);
 
 // Joins the edges into strokes: through every junction the two most nearly opposite edges continue
 // one another while they turn by less than a third of a right angle (an X gives two strokes, a T two);
@@ -104,8 +109,10 @@ std::vector<StrokeLine> splitAtWidthChanges(StrokeLine line);
 // round ends covers that many pixels. Exact for thin strokes, where a width from distances to the
 // background is off by up to a pixel, and for ragged ones, whose narrowest places it would follow.
 // `workspace` is overwritten: a matrix of the mask's size and four bytes a pixel no longer needed (the
-// distance map) saves allocating one as large; any other is replaced.
-std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace);
+// distance map) saves allocating one as large; any other is replaced. No width at all when `poll` is
+// cancelled while it works.
+std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace,
+                             const CancelPoll& poll);
 
 // Moves the line's points across its course onto the middle of the ink of `mask` (CV_8U, ink where
 // nonzero) around them, where both its edges lie within about half of `width`; points at junctions and
@@ -115,5 +122,5 @@ void centreOnInk(StrokeLine& line, const cv::Mat& mask, float width);
 // The strokes, all `width` pixels wide, that cover `area` (CV_8U, nonzero inside) as a plotter fills
 // a shape: an outline half a width inside the area's border and the picture's edge, and straight
 // hatching along every `width`-th row, each stroke ending half a width inside the border. No stroke
-// for an empty matrix.
-std::vector<StrokeLine> hatchAreas(const cv::Mat& area, int width);
+// for an empty matrix, and none when `poll` is cancelled while it works.
+std::vector<StrokeLine> hatchAreas(const cv::Mat& area, int width, const CancelPoll& poll);

@@ -166,3 +166,13 @@ constexpr double kReparameterizeWithin = 4.0;
 constexpr int kMostSplitDepth = 64;
 // Handles shorter than a millionth of the chord have vanished.
 constexpr double kVanishingHandle = 1e-6;
+
+// Cancellation: the long stages read the cancel flag this often, each time well under a millisecond
+// of work on the largest picture, so that a stop takes effect at once.
+
+// Rows of the picture scanned between two looks.
+constexpr int kRowsPerCancelPoll = 64;
+// Nodes, edges or lines handled between two looks.
+constexpr size_t kItemsPerCancelPoll = 4096;
+// Ink pixels handed to a stroke between two looks.
+constexpr size_t kPixelsPerCancelPoll = size_t{1} << 16;

@@ -10,10 +10,12 @@
 
 namespace {
 
-// The pixels of `mask` (CV_8U, nonzero set) within `radius` of a set pixel of `seeds`.
-cv::Mat grownBy(const cv::Mat& seeds, float radius)
+// The pixels of `within` within `radius` of a set pixel of `seeds` (CV_8U, nonzero set); an empty
+// matrix when cancelled.
+cv::Mat grownWithin(const cv::Mat& seeds, float radius, const cv::Mat& within, const CancelPoll& poll)
 {
-    return distanceMap(seeds == 0) <= radius;
+    const cv::Mat distance = distanceMap(seeds == 0, poll);
+    return distance.empty() ? cv::Mat() : cv::Mat((distance <= radius) & within);
 }
 
 } // namespace
@@ -37,7 +39,7 @@ float typicalStrokeWidth(const SkeletonGraph& graph)
     return static_cast<float>(std::distance(count.begin(), most));
 }
 
-cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth)
+cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalWidth, const CancelPoll& poll)
 {
     const float radius = std::max(kLeastAreaRadius, kAreaRadiusOverPen * typicalWidth);
     double deepest = 0.0;
@@ -55,17 +57,20 @@ cv::Mat filledAreas(const cv::Mat& mask, const cv::Mat& distance, float typicalW
     cv::Mat areaCentres;
     cv::Mat blobCentres;
     {
-        const cv::Mat depth = distanceMap(solid);
+        const cv::Mat depth = distanceMap(solid, poll);
+        if (depth.empty())
+            return cv::Mat();
         areaCentres = depth > radius;
         blobCentres = depth > blobRadius;
     }
     // Every disc of that radius that fits in the ink: the area with its corners rounded off, which
     // the strokes of the ink around it cover.
-    const cv::Mat opened = grownBy(areaCentres, radius) & solid;
+    const cv::Mat opened = grownWithin(areaCentres, radius, solid, poll);
     areaCentres.release();
     // The blots that touch the area are the area's; the lines leaving it are not.
-    const cv::Mat blobs = grownBy(blobCentres, blobRadius) & solid;
+    const cv::Mat blobs = opened.empty() ? cv::Mat() : grownWithin(blobCentres, blobRadius, solid, poll);
     blobCentres.release();
     solid.release();
-    return opened | (blobs & grownBy(opened, radius));
+    const cv::Mat blobsAtArea = blobs.empty() ? cv::Mat() : grownWithin(opened, radius, blobs, poll);
+    return blobsAtArea.empty() ? cv::Mat() : cv::Mat(opened | blobsAtArea);
 }

@@ -45,7 +45,7 @@ void addHatching(const cv::Mat& region, int spacing, std::vector<StrokeLine>& st
 
 } // namespace
 
-std::vector<StrokeLine> hatchAreas(const cv::Mat& area, int width)
+std::vector<StrokeLine> hatchAreas(const cv::Mat& area, int width, const CancelPoll& poll)
 {
     std::vector<StrokeLine> strokes;
     if (area.empty() || cv::countNonZero(area) == 0)
@@ -54,7 +54,9 @@ std::vector<StrokeLine> hatchAreas(const cv::Mat& area, int width)
     // edge: a stroke of that width through them, round ends included, stays on the area.
     cv::Mat framed;
     cv::copyMakeBorder(area, framed, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    const cv::Mat depth = distanceMap(framed);
+    const cv::Mat depth = distanceMap(framed, poll);
+    if (depth.empty())
+        return strokes;
     const cv::Mat inner = depth(cv::Rect(1, 1, area.cols, area.rows)) >= 0.5f * static_cast<float>(width) + 0.5f;
     addOutlines(inner, strokes);
     addHatching(inner, width, strokes);

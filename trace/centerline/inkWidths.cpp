@@ -80,9 +80,10 @@ private:
 };
 
 // The strokes' middle lines drawn into `label` (CV_32S, all 0), stroke i as i + 1, and `junction`
-// where they run inside a junction's disc; `seeds` gets the offset of every pixel drawn.
-void drawMiddleLines(const std::vector<StrokeLine>& lines, const JunctionDiscs& discs, int junction, cv::Mat& label,
-                     std::vector<ptrdiff_t>& seeds)
+// where they run inside a junction's disc; `seeds` gets the offset of every pixel drawn. False when
+// cancelled.
+bool drawMiddleLines(const std::vector<StrokeLine>& lines, const JunctionDiscs& discs, int junction, cv::Mat& label,
+                     std::vector<ptrdiff_t>& seeds, const CancelPoll& poll)
 {
     auto draw = [&](cv::Point from, cv::Point to, int stroke) {
         cv::LineIterator pixel(label, from, to, 8);
@@ -94,6 +95,8 @@ void drawMiddleLines(const std::vector<StrokeLine>& lines, const JunctionDiscs& 
         }
     };
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return false;
         const std::vector<cv::Point2f>& points = lines[i].points;
         const int stroke = static_cast<int>(i) + 1;
         if (points.size() == 1)
@@ -103,12 +106,14 @@ void drawMiddleLines(const std::vector<StrokeLine>& lines, const JunctionDiscs& 
         if (lines[i].closed && points.size() > 2)
             draw(pixelOf(points.back()), pixelOf(points.front()), stroke);
     }
+    return true;
 }
 
 // The ink pixels each stroke stands for: the middle lines of `label`, starting at `seeds`, grow
 // through the ink of `mask` a ring of pixels at a time, each ink pixel going to the line that reaches
-// it first. Ink cut off from every line counts for none.
-std::vector<double> inkAreas(cv::Mat& label, std::vector<ptrdiff_t>& seeds, const cv::Mat& mask, size_t strokes)
+// it first. Ink cut off from every line counts for none. No area at all when cancelled.
+std::vector<double> inkAreas(cv::Mat& label, std::vector<ptrdiff_t>& seeds, const cv::Mat& mask, size_t strokes,
+                             const CancelPoll& poll)
 {
     const int columns = label.cols;
     const int rows = label.rows;
@@ -116,6 +121,8 @@ std::vector<double> inkAreas(cv::Mat& label, std::vector<ptrdiff_t>& seeds, cons
     const unsigned char* ink = mask.ptr<unsigned char>(0);
     std::vector<ptrdiff_t>& queue = seeds;
     for (size_t head = 0; head < queue.size(); ++head) {
+        if (head % kPixelsPerCancelPoll == 0 && poll.cancelled())
+            return {};
         const ptrdiff_t at = queue[head];
         const int x = static_cast<int>(at % columns);
         const int y = static_cast<int>(at / columns);
@@ -183,7 +190,8 @@ double lengthOutside(const StrokeLine& line, const JunctionDiscs& discs)
 
 } // namespace
 
-std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace)
+std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat& mask, cv::Mat& workspace,
+                             const CancelPoll& poll)
 {
     const cv::Mat ink = mask.isContinuous() ? mask : mask.clone();
     const int junction = static_cast<int>(lines.size()) + 1;
@@ -195,10 +203,15 @@ std::vector<float> inkWidths(const std::vector<StrokeLine>& lines, const cv::Mat
         label.create(mask.size(), CV_32S);
     label.setTo(cv::Scalar(0));
     std::vector<ptrdiff_t> seeds;
-    drawMiddleLines(lines, discs, junction, label, seeds);
-    const std::vector<double> area = inkAreas(label, seeds, ink, lines.size());
+    if (!drawMiddleLines(lines, discs, junction, label, seeds, poll))
+        return {};
+    const std::vector<double> area = inkAreas(label, seeds, ink, lines.size(), poll);
+    if (area.size() != lines.size()) // cancelled
+        return {};
     std::vector<float> widths(lines.size(), 0.0f);
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return {};
         const StrokeLine& line = lines[i];
         const int freeEnds = line.closed ? 0 : static_cast<int>(line.freeStart) + static_cast<int>(line.freeEnd);
         widths[i] = widthCovering(area[i], lengthOutside(line, discs), freeEnds);

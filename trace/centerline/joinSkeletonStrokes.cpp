@@ -109,26 +109,33 @@ void placeCorner(const SkeletonGraph& graph, SkeletonNode& node)
 }
 
 // Merged junctions can end up far from where some of their edges reach them; such an edge end stops
-// where its pixels stop instead of being drawn across the ink to the junction.
+// where its pixels stop instead of being drawn across the ink to the junction. The ends leave their
+// nodes' lists together at the end, so that a large merged junction costs no more per end.
 void detachFarEnds(SkeletonGraph& graph)
 {
+    std::vector<size_t> left(graph.nodes.size());
+    for (size_t i = 0; i < graph.nodes.size(); ++i)
+        left[i] = graph.nodes[i].ends.size();
+    std::vector<bool> detached(graph.edges.size() * 2, false);
     for (size_t index = 0; index < graph.edges.size(); ++index) {
         SkeletonEdge& edge = graph.edges[index];
         if (edge.removed || edge.points.empty())
             continue;
         for (int side = 0; side < 2; ++side) {
             int& node = side == 0 ? edge.from : edge.to;
-            if (node < 0 || graph.nodes[node].ends.size() < 3)
+            if (node < 0 || left[static_cast<size_t>(node)] < 3)
                 continue;
-            SkeletonNode& at = graph.nodes[node];
+            const SkeletonNode& at = graph.nodes[node];
             const cv::Point2f reach = (side == 0 ? edge.points.front() : edge.points.back()) - at.position;
             if (std::hypot(reach.x, reach.y) <= junctionInner(at.radius))
                 continue;
-            const int end = static_cast<int>(index) * 2 + side;
-            std::erase(at.ends, end);
+            detached[index * 2 + static_cast<size_t>(side)] = true;
+            --left[static_cast<size_t>(node)];
             node = -1;
         }
     }
+    for (SkeletonNode& node : graph.nodes)
+        std::erase_if(node.ends, [&](int end) { return detached[static_cast<size_t>(end)]; });
 }
 
 // Drops the points of each edge end that lie inside its junction and puts the end on the junction's

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,7 +19,9 @@ struct GraphBuilder {
     cv::Mat image; // the skeleton with a frame of background, marked as it is walked
     const cv::Mat& distance;
     std::array<ptrdiff_t, 8> around{};
-    std::unordered_map<ptrdiff_t, int> nodeOf;
+    // (pixel, node) of every node pixel, sorted once all are found: a page of speckled ink has
+    // millions, which one block fills, searches and frees quickly.
+    std::vector<std::pair<ptrdiff_t, int>> nodePixelList;
     std::vector<std::vector<ptrdiff_t>> nodePixels;
     SkeletonGraph graph;
 
@@ -37,17 +40,24 @@ struct GraphBuilder {
         const int x = static_cast<int>(offset % static_cast<ptrdiff_t>(image.step));
         return {static_cast<float>(x - 1), static_cast<float>(y - 1)};
     }
+    // The node of a pixel marked kNode.
+    int nodeOf(ptrdiff_t offset) const
+    {
+        return std::lower_bound(nodePixelList.begin(), nodePixelList.end(), std::pair<ptrdiff_t, int>(offset, -1))
+            ->second;
+    }
     float distanceAt(ptrdiff_t offset) const
     {
         const cv::Point2f p = pointOf(offset);
         return distance.at<float>(static_cast<int>(p.y), static_cast<int>(p.x));
     }
 
-    void findNodes();
+    // Each step returns false when the poll is cancelled.
+    bool findNodes(const CancelPoll& poll);
     void addJunction(ptrdiff_t seed);
-    void walkFromNodes();
+    bool walkFromNodes(const CancelPoll& poll);
     void walkEdge(int node, ptrdiff_t start, ptrdiff_t next);
-    void walkLoops();
+    bool walkLoops(const CancelPoll& poll);
 };
 
 int neighbourCount(int bits)
@@ -56,9 +66,11 @@ int neighbourCount(int bits)
 }
 
 // End points become nodes of their own, dots single-point edges, junction pixels clusters.
-void GraphBuilder::findNodes()
+bool GraphBuilder::findNodes(const CancelPoll& poll)
 {
     for (int y = 1; y + 1 < image.rows; ++y) {
+        if (y % kRowsPerCancelPoll == 1 && poll.cancelled())
+            return false;
         for (int x = 1; x + 1 < image.cols; ++x) {
             const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(image.step) + x;
             if (data()[offset] != kFree)
@@ -70,7 +82,7 @@ void GraphBuilder::findNodes()
                 graph.edges.push_back(std::move(dot));
                 data()[offset] = kWalked;
             } else if (count == 1) {
-                nodeOf[offset] = static_cast<int>(graph.nodes.size());
+                nodePixelList.emplace_back(offset, static_cast<int>(graph.nodes.size()));
                 nodePixels.push_back({offset});
                 graph.nodes.push_back({pointOf(offset), distanceAt(offset), {}});
                 data()[offset] = kNode;
@@ -79,6 +91,8 @@ void GraphBuilder::findNodes()
             }
         }
     }
+    std::sort(nodePixelList.begin(), nodePixelList.end());
+    return true;
 }
 
 // The cluster of 8-connected junction pixels around `seed` becomes one node at their mean position.
@@ -87,13 +101,13 @@ void GraphBuilder::addJunction(ptrdiff_t seed)
     const int node = static_cast<int>(graph.nodes.size());
     std::vector<ptrdiff_t> cluster{seed};
     data()[seed] = kNode;
-    nodeOf[seed] = node;
+    nodePixelList.emplace_back(seed, node);
     for (size_t i = 0; i < cluster.size(); ++i) {
         for (ptrdiff_t delta : around) {
             const ptrdiff_t next = cluster[i] + delta;
             if (data()[next] == kFree && neighbourCount(bitsAt(next)) >= 3) {
                 data()[next] = kNode;
-                nodeOf[next] = node;
+                nodePixelList.emplace_back(next, node);
                 cluster.push_back(next);
             }
         }
@@ -133,7 +147,7 @@ void GraphBuilder::walkEdge(int node, ptrdiff_t start, ptrdiff_t next)
     }
     if (data()[current] == kNode) {
         edge.points.push_back(pointOf(current));
-        edge.to = nodeOf[current];
+        edge.to = nodeOf(current);
     } else {
         edge.to = -1;
     }
@@ -144,10 +158,12 @@ void GraphBuilder::walkEdge(int node, ptrdiff_t start, ptrdiff_t next)
     graph.edges.push_back(std::move(edge));
 }
 
-void GraphBuilder::walkFromNodes()
+bool GraphBuilder::walkFromNodes(const CancelPoll& poll)
 {
     std::vector<std::pair<int, int>> directPairs;
     for (size_t node = 0; node < nodePixels.size(); ++node) {
+        if (node % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return false;
         for (ptrdiff_t pixel : nodePixels[node]) {
             for (ptrdiff_t delta : around) {
                 const ptrdiff_t next = pixel + delta;
@@ -155,7 +171,7 @@ void GraphBuilder::walkFromNodes()
                     walkEdge(static_cast<int>(node), pixel, next);
                 } else if (data()[next] == kNode) {
                     // Two nodes touching: an edge of two points, once per pair of nodes.
-                    const int other = nodeOf[next];
+                    const int other = nodeOf(next);
                     const std::pair<int, int> pair{static_cast<int>(node), other};
                     if (other <= static_cast<int>(node)
                         || std::find(directPairs.begin(), directPairs.end(), pair) != directPairs.end())
@@ -173,12 +189,15 @@ void GraphBuilder::walkFromNodes()
             }
         }
     }
+    return true;
 }
 
 // What is left unwalked are rings without any node: the letter o.
-void GraphBuilder::walkLoops()
+bool GraphBuilder::walkLoops(const CancelPoll& poll)
 {
     for (int y = 1; y + 1 < image.rows; ++y) {
+        if (y % kRowsPerCancelPoll == 1 && poll.cancelled())
+            return false;
         for (int x = 1; x + 1 < image.cols; ++x) {
             const ptrdiff_t start = static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(image.step) + x;
             if (data()[start] != kFree)
@@ -200,6 +219,7 @@ void GraphBuilder::walkLoops()
             graph.edges.push_back(std::move(loop));
         }
     }
+    return true;
 }
 
 // The stroke's width at point i: the distance map seen as a tent across the stroke, sampled at the
@@ -230,13 +250,15 @@ float widthAt(const std::vector<cv::Point2f>& points, size_t i, const cv::Mat& d
 
 } // namespace
 
-SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance)
+SkeletonGraph skeletonGraph(const cv::Mat& skeleton, const cv::Mat& distance, const CancelPoll& poll)
 {
     GraphBuilder builder(skeleton, distance);
-    builder.findNodes();
-    builder.walkFromNodes();
-    builder.walkLoops();
-    for (SkeletonEdge& edge : builder.graph.edges) {
+    if (!builder.findNodes(poll) || !builder.walkFromNodes(poll) || !builder.walkLoops(poll))
+        return {};
+    for (size_t index = 0; index < builder.graph.edges.size(); ++index) {
+        if (index % kItemsPerCancelPoll == 0 && poll.cancelled())
+            return {};
+        SkeletonEdge& edge = builder.graph.edges[index];
         edge.widths.resize(edge.points.size());
         for (size_t i = 0; i < edge.points.size(); ++i)
             edge.widths[i] = widthAt(edge.points, i, distance);

@@ -1,5 +1,6 @@
 // Zhang–Suen thinning over a list of border pixels, so each pass visits only the pixels that can change.
 #include "centerline/thinMask.h"
+#include "centerline/CenterlineTuning.h"
 
 #include <algorithm>
 #include <array>
@@ -146,31 +147,42 @@ int connectivityNumber(int bits)
     return number;
 }
 
+// The pixel goes unless it is the end of a line or taking it away changes a connection.
+void removeIfLeftover(unsigned char* pixel, size_t step)
+{
+    const int bits = neighbourBits(pixel, step);
+    const int count = std::popcount(static_cast<unsigned>(bits));
+    const bool stepCorner = count == 2
+        && (bits == (1 << kN | 1 << kE) || bits == (1 << kE | 1 << kS) || bits == (1 << kS | 1 << kW)
+            || bits == (1 << kW | 1 << kN));
+    if ((count >= 3 || stepCorner) && connectivityNumber(bits) == 1)
+        *pixel = 0;
+}
+
 // The thinning leaves some lines two pixels thick: diagonals as a staircase of pairs, and the
 // corner pixel of each single step. Going through the skeleton in rows, a pixel goes when taking it
 // away changes no connection, unless it is the end of a line: a pixel with one neighbour, or with two
-// that touch each other.
-void removeLeftoverPixels(cv::Mat& image, std::vector<ptrdiff_t>& skeleton)
+// that touch each other. The pixels looked at are those marked in `skeleton`, one byte a pixel of
+// `image`: a scan in rows visits them in order without sorting millions of them. False when
+// cancelled.
+bool removeLeftoverPixels(cv::Mat& image, const std::vector<unsigned char>& skeleton, const CancelPoll& poll)
 {
     unsigned char* data = image.data;
     const size_t step = image.step;
-    std::sort(skeleton.begin(), skeleton.end());
-    for (ptrdiff_t offset : skeleton) {
-        if (!data[offset])
-            continue;
-        const int bits = neighbourBits(data + offset, step);
-        const int count = std::popcount(static_cast<unsigned>(bits));
-        const bool stepCorner = count == 2
-            && (bits == (1 << kN | 1 << kE) || bits == (1 << kE | 1 << kS) || bits == (1 << kS | 1 << kW)
-                || bits == (1 << kW | 1 << kN));
-        if ((count >= 3 || stepCorner) && connectivityNumber(bits) == 1)
-            data[offset] = 0;
+    for (int y = 1; y + 1 < image.rows; ++y) {
+        if (y % kRowsPerCancelPoll == 0 && poll.cancelled())
+            return false;
+        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(step);
+        for (ptrdiff_t offset = row + 1; offset + 1 < row + image.cols; ++offset)
+            if (skeleton[static_cast<size_t>(offset)] && data[offset])
+                removeIfLeftover(data + offset, step);
     }
+    return true;
 }
 
 } // namespace
 
-cv::Mat thinMask(const cv::Mat& mask, const std::atomic<bool>* cancel)
+cv::Mat thinMask(const cv::Mat& mask, const CancelPoll& poll)
 {
     CV_Assert(mask.type() == CV_8UC1);
     // A frame of background around the picture: every neighbour read stays inside.
@@ -183,15 +195,19 @@ cv::Mat thinMask(const cv::Mat& mask, const std::atomic<bool>* cancel)
     std::vector<ptrdiff_t> candidates = borderPixels(image);
     std::vector<ptrdiff_t> settled;
     for (bool changed = true; changed;) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
+        if (poll.cancelled())
             return {};
         changed = thinningPass(image, candidates, tables.pass[0], marks, settled);
+        if (poll.cancelled())
+            return {};
         changed = thinningPass(image, candidates, tables.pass[1], marks, settled) || changed;
     }
-    // A settled pixel may have been queued and settled again, or removed since.
-    candidates.insert(candidates.end(), settled.begin(), settled.end());
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    removeLeftoverPixels(image, candidates);
+    // A settled pixel may have been queued and settled again, or removed since: each is looked at once.
+    std::fill(marks.begin(), marks.end(), 0);
+    for (const std::vector<ptrdiff_t>* list : {&candidates, &settled})
+        for (ptrdiff_t offset : *list)
+            marks[static_cast<size_t>(offset)] = 1;
+    if (!removeLeftoverPixels(image, marks, poll))
+        return {};
     return inner.clone();
 }

@@ -1,16 +1,16 @@
 // Thinning of a binary mask to a skeleton one pixel wide; private to the centreline tracer.
 #pragma once
 
-#include <opencv2/core.hpp>
+#include "CancelPoll.h"
 
-#include <atomic>
+#include <opencv2/core.hpp>
 
 // The skeleton of the ink of `mask` (CV_8U, ink where nonzero) as a CV_8U matrix of the same size
 // holding 1 on the skeleton and 0 elsewhere: the parallel thinning of Zhang and Suen (1984), then the
 // pixels it leaves two thick removed, so every pixel inside a stroke has two neighbours.
 // Every 8-connected part of the ink stays one connected part and keeps its holes. Returns an empty
-// matrix when `cancel` (may be null) is set while it works.
-cv::Mat thinMask(const cv::Mat& mask, const std::atomic<bool>* cancel);
+// matrix when `poll` is cancelled while it works; it is read before each pass.
+cv::Mat thinMask(const cv::Mat& mask, const CancelPoll& poll);
 
 // The eight neighbours of a pixel as bits: north 1, north-east 2, east 4, south-east 8, south 16,
 // south-west 32, west 64, north-west 128 (clockwise from north, y downwards).

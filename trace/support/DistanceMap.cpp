@@ -11,10 +11,13 @@
 
 namespace {
 
+// The cancel flag is read every 64 rows: well under a millisecond of work on the widest picture.
+constexpr int kRowsPerPoll = 64;
+
 // Down each column, the distance to the nearest unset pixel in that column, capped at `far`; the
 // columns [first, end) only. Rows are read whole, so that the two halves of the columns each stream
-// through the picture in order.
-void columnDistances(const cv::Mat& mask, cv::Mat& out, int first, int end, int32_t far)
+// through the picture in order. False when cancelled.
+bool columnDistances(const cv::Mat& mask, cv::Mat& out, int first, int end, int32_t far, const CancelPoll& poll)
 {
     const int rows = mask.rows;
     {
@@ -24,6 +27,8 @@ void columnDistances(const cv::Mat& mask, cv::Mat& out, int first, int end, int3
             g[x] = in[x] ? far : 0;
     }
     for (int y = 1; y < rows; ++y) {
+        if (y % kRowsPerPoll == 0 && poll.cancelled())
+            return false;
         const unsigned char* in = mask.ptr<unsigned char>(y);
         const int32_t* above = out.ptr<int32_t>(y - 1);
         int32_t* g = out.ptr<int32_t>(y);
@@ -31,11 +36,14 @@ void columnDistances(const cv::Mat& mask, cv::Mat& out, int first, int end, int3
             g[x] = in[x] ? std::min(above[x] + 1, far) : 0;
     }
     for (int y = rows - 2; y >= 0; --y) {
+        if (y % kRowsPerPoll == 0 && poll.cancelled())
+            return false;
         const int32_t* below = out.ptr<int32_t>(y + 1);
         int32_t* g = out.ptr<int32_t>(y);
         for (int x = first; x < end; ++x)
             g[x] = std::min(g[x], below[x] + 1);
     }
+    return true;
 }
 
 // Along one row whose column distances are `g`, the least (x − i)² + g(i)² over all i for each x,
@@ -84,24 +92,32 @@ void rowEnvelope(const std::vector<int64_t>& g, std::vector<int>& s, std::vector
 // The distances of `mask` in a new matrix of `type` (four bytes a pixel, the mask's size): each pixel
 // of a row with a set pixel is handed to finish(row, x, squared), which writes it over the column
 // distance the matrix held there as a whole number; rows without one hold four zero bytes a pixel.
-template <typename Finish> cv::Mat squaredDistances(const cv::Mat& mask, int type, const Finish& finish)
+// An empty matrix when cancelled.
+template <typename Finish>
+cv::Mat squaredDistances(const cv::Mat& mask, int type, const CancelPoll& poll, const Finish& finish)
 {
     CV_Assert(mask.type() == CV_8UC1);
     cv::Mat out(mask.size(), type);
     if (mask.empty())
         return out;
     const int32_t far = mask.rows + mask.cols;
+    bool columnsDone[2] = {false, false};
     runInTwoHalves([&](int half) {
         const int middle = mask.cols / 2;
-        columnDistances(mask, out, half == 0 ? 0 : middle, half == 0 ? middle : mask.cols, far);
+        columnsDone[half]
+            = columnDistances(mask, out, half == 0 ? 0 : middle, half == 0 ? middle : mask.cols, far, poll);
     });
+    if (!columnsDone[0] || !columnsDone[1])
+        return cv::Mat();
     bool outOfMemory = false;
-    splitInTwoHalves(mask.rows, [&](int first, int end) {
+    const bool rowsDone = splitInTwoHalves(mask.rows, [&](int first, int end) {
         try {
             std::vector<int64_t> g(static_cast<size_t>(mask.cols));
             std::vector<int> s(static_cast<size_t>(mask.cols));
             std::vector<int> t(static_cast<size_t>(mask.cols));
             for (int y = first; y < end; ++y) {
+                if ((y - first) % kRowsPerPoll == 0 && poll.cancelled())
+                    return false;
                 int32_t* row = out.ptr<int32_t>(y);
                 if (std::all_of(row, row + mask.cols, [](int32_t d) { return d == 0; }))
                     continue;
@@ -115,22 +131,22 @@ template <typename Finish> cv::Mat squaredDistances(const cv::Mat& mask, int typ
     });
     if (outOfMemory)
         throw std::bad_alloc();
-    return out;
+    return rowsDone ? out : cv::Mat();
 }
 
 } // namespace
 
 cv::Mat squaredDistanceMap(const cv::Mat& mask)
 {
-    return squaredDistances(mask, CV_32S, [](int32_t* row, int x, int64_t squared) {
+    return squaredDistances(mask, CV_32S, CancelPoll(), [](int32_t* row, int x, int64_t squared) {
         row[x] = static_cast<int32_t>(std::min<int64_t>(squared, std::numeric_limits<int32_t>::max()));
     });
 }
 
-cv::Mat distanceMap(const cv::Mat& mask)
+cv::Mat distanceMap(const cv::Mat& mask, const CancelPoll& poll)
 {
     // A row's column distances are copied out before its first distance is written over them.
-    return squaredDistances(mask, CV_32F, [](int32_t* row, int x, int64_t squared) {
+    return squaredDistances(mask, CV_32F, poll, [](int32_t* row, int x, int64_t squared) {
         reinterpret_cast<float*>(row)[x] = static_cast<float>(std::sqrt(static_cast<double>(squared)));
     });
 }

@@ -6,6 +6,8 @@
 // Any thread.
 #pragma once
 
+#include "CancelPoll.h"
+
 #include <opencv2/core.hpp>
 
 // The squared distances (CV_32S) of the set pixels of `mask` (CV_8U) to the nearest unset pixel; 0
@@ -13,5 +15,6 @@
 cv::Mat squaredDistanceMap(const cv::Mat& mask);
 
 // The distances themselves (CV_32F), each the nearest float to the square root of the whole squared
-// distance: what cv::distanceTransform gives with DIST_L2 and DIST_MASK_PRECISE.
-cv::Mat distanceMap(const cv::Mat& mask);
+// distance: what cv::distanceTransform gives with DIST_L2 and DIST_MASK_PRECISE. An empty matrix
+// when `poll` is cancelled while it works; it is read on both threads.
+cv::Mat distanceMap(const cv::Mat& mask, const CancelPoll& poll = CancelPoll());
