@@ -190,6 +190,9 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_actionStop->setShortcut(QKeySequence(Qt::Key_Escape));
     m_actionStop->setShortcutContext(Qt::WindowShortcut);
     owner->addAction(m_actionStop);
+    m_buttonResume = new QPushButton(infoPlist("Resume"), owner);
+    m_buttonResume->setToolTip(infoPlist("Runs again what Stop stopped"));
+    m_buttonResume->setEnabled(false);
     m_appVersion = new QLabel(owner);
     m_tabView = new QTabBar(owner);
     m_tabView->addTab(QStringLiteral("Original"));
@@ -203,7 +206,7 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
                        static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),
                        static_cast<QWidget*>(m_progressIndicator), static_cast<QWidget*>(m_buttonStop),
-                       static_cast<QWidget*>(m_appVersion)})
+                       static_cast<QWidget*>(m_buttonResume), static_cast<QWidget*>(m_appVersion)})
         status->addWidget(w);
     return status;
 }

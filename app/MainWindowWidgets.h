@@ -85,6 +85,8 @@ struct MainWindowWidgets {
     // Stops the reading, preview or trace under way; enabled while one runs. Escape is its shortcut.
     QPushButton* m_buttonStop = nullptr;
     QAction* m_actionStop = nullptr;
+    // Runs what Stop stopped; enabled while there is such work.
+    QPushButton* m_buttonResume = nullptr;
     QLabel* m_appVersion = nullptr;
     QPushButton* m_buttonFullImage = nullptr;
     // Returns every trace setting to its default.
