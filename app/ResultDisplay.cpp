@@ -124,6 +124,7 @@ void RootViewController::resultDrawn(quint64 generation)
         return;
     adoptResult(std::move(*m_pendingResult));
     m_pendingResult.reset();
+    qInfo("Result drawn: %zu layers", traceResults().size());
     m_ui.m_previewImageView->setOutOfDate(false);
     m_ui.m_tabView->setCurrentIndex(2);
     emit resultShown();

@@ -19,11 +19,14 @@ class QPainter;
 // How a result is drawn: as the file shows it, or its paths as thin lines with their nodes.
 enum class ResultStyle { Filled, Outlines };
 
-// One layer ready to draw: its outlines or strokes as one compound path, the points where its
-// segments meet (its nodes), its colour and, for strokes, the pen's width in pixels.
+// One layer ready to draw: each outline or stroke a path with its bounds (the pen's reach
+// included), the points where its segments meet (its nodes; those of path i are nodes[nodeStart[i]]
+// up to nodes[nodeStart[i + 1]]), its colour and, for strokes, the pen's width in pixels.
 struct LayerPicture {
-    QPainterPath path;
+    std::vector<QPainterPath> paths;
+    std::vector<QRectF> bounds;
     std::vector<QPointF> nodes;
+    std::vector<size_t> nodeStart;
     QColor colour;
     bool stroked = false;
     double width = 0;
@@ -35,7 +38,10 @@ struct LayerPicture {
 std::vector<LayerPicture> layerPictures(const std::vector<TraceResult>& results, const OutputSettings& settings,
                                         const std::atomic<bool>* stop = nullptr);
 
-// Draws layers with painter, whose transform maps image pixels to its device. Returns false when
-// stop was set before the drawing ended (what was drawn is then incomplete).
+// Draws layers with painter, whose transform maps image pixels to its device, tile by tile: each
+// tile fills the outlines that reach into it as one compound path. An outline adds nothing to the
+// winding of points outside its bounds, so the fill is the same as of the whole layer at once, and a
+// tile costs what reaches into it. Returns false when stop was set before the drawing ended (what was
+// drawn is then incomplete).
 bool drawLayerPictures(QPainter& painter, const std::vector<LayerPicture>& layers, ResultStyle style,
                        const std::atomic<bool>* stop = nullptr);

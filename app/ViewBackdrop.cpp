@@ -57,6 +57,16 @@ bool hasTransparency(const QImage& image)
 {
     if (!image.hasAlphaChannel())
         return false;
+    // The decoders' own format is read in place: converting a large picture first would double its cost.
+    if (image.format() == QImage::Format_RGBA8888 || image.format() == QImage::Format_RGBA8888_Premultiplied) {
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                if (line[4 * x + 3] < 255)
+                    return true;
+        }
+        return false;
+    }
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
