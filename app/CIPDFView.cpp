@@ -21,6 +21,17 @@ CIPDFView::CIPDFView(QWidget* parent) : QWidget(parent)
 {
     connect(&m_renderer, &ResultRenderer::documentShown, this, &CIPDFView::adoptDocument);
     connect(&m_renderer, &ResultRenderer::pageRendered, this, &CIPDFView::adoptPageTile);
+    connect(&m_renderer, &ResultRenderer::sharesMeasured, this, &CIPDFView::adoptShares);
+}
+
+void CIPDFView::adoptShares(quint64 generation, const QList<double>& shares)
+{
+    if (generation != m_generation)
+        return;
+    m_sharesGeneration = generation;
+    m_shares.assign(shares.begin(), shares.end());
+    m_bSharesPending = false;
+    requestDrawing();
 }
 
 CIPDFView::~CIPDFView() = default;
@@ -34,13 +45,15 @@ void CIPDFView::initData()
 }
 
 quint64 CIPDFView::showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height,
-                               const OutputSettings& settings)
+                               const OutputSettings& settings, std::shared_ptr<const std::vector<TraceResult>> measured)
 {
     m_results = results;
+    m_measured = measured;
+    m_bSharesPending = measured && width > 0 && height > 0;
     m_resultSize = QSize(width, height);
     m_settings = settings;
     m_bStopped = false;
-    m_renderer.showResults(++m_generation, std::move(results), width, height, settings);
+    m_renderer.showResults(++m_generation, std::move(results), width, height, settings, std::move(measured));
     update();
     return m_generation;
 }
@@ -48,6 +61,8 @@ quint64 CIPDFView::showResults(std::shared_ptr<const std::vector<TraceResult>> r
 quint64 CIPDFView::clearResults()
 {
     m_results.reset();
+    m_measured.reset();
+    m_bSharesPending = false;
     m_bStopped = false;
     m_bOutOfDate = false;
     m_renderer.showResults(++m_generation, nullptr, 0, 0);
@@ -73,7 +88,7 @@ bool CIPDFView::stopDrawing()
 void CIPDFView::resumeDrawing()
 {
     if (m_bStopped)
-        showResults(m_results, m_resultSize.width(), m_resultSize.height(), m_settings);
+        showResults(m_results, m_resultSize.width(), m_resultSize.height(), m_settings, m_measured);
 }
 
 void CIPDFView::setOutOfDate(bool outOfDate)
@@ -209,7 +224,7 @@ void CIPDFView::requestDrawing()
 
 void CIPDFView::noteDrawn()
 {
-    if (m_drawnGeneration == m_generation)
+    if (m_drawnGeneration == m_generation || m_bSharesPending)
         return;
     m_drawnGeneration = m_generation;
     m_drawnResults = m_results;

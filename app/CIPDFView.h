@@ -37,8 +37,10 @@ public:
     // Makes results (of an image of width × height pixels, points rounded as settings write them) the
     // result to draw, on the worker; the drawing shown so far stays, marked as out of date, until the
     // new one is drawn (resultDrawn). Returns the generation of the result.
+    // measured, when given, has its layers' shares of the picture measured on the worker too.
     quint64 showResults(std::shared_ptr<const std::vector<TraceResult>> results, int32_t width, int32_t height,
-                        const OutputSettings& settings = {});
+                        const OutputSettings& settings = {},
+                        std::shared_ptr<const std::vector<TraceResult>> measured = nullptr);
     // No result and no drawing: the view is white. Returns the new generation.
     quint64 clearResults();
     // Stops the drawing under way; the view keeps its last drawing, marked as out of date, until
@@ -60,6 +62,11 @@ public:
     // Marks the drawing as out of date (after Stop), or clears the mark; repaints.
     void setOutOfDate(bool outOfDate);
     ResultRenderer& renderer() { return m_renderer; }
+    // The layer shares measured for the result of generation; empty when they are not (yet) known.
+    std::vector<double> measuredShares(quint64 generation) const
+    {
+        return generation == m_sharesGeneration ? m_shares : std::vector<double>();
+    }
 
     // The picture shown beside and under the result: the Original view's.
     void setPictureView(CIImageView* picture) { m_pictureView = picture; }
@@ -104,6 +111,7 @@ private:
     // Asks the worker for the needed part unless it is shown or asked for; notes a complete drawing.
     void requestDrawing();
     void noteDrawn();
+    void adoptShares(quint64 generation, const QList<double>& shares);
     ResultStyle drawingStyle() const;
     void paintResult(QPainter& painter);
     void paintPicture(QPainter& painter);
@@ -121,7 +129,13 @@ private:
     QSizeF m_pageSize;
     // The current result, kept to draw it again after Stop.
     std::shared_ptr<const std::vector<TraceResult>> m_results;
+    std::shared_ptr<const std::vector<TraceResult>> m_measured;
     QSize m_resultSize;
+    quint64 m_sharesGeneration = 0;
+    std::vector<double> m_shares;
+    // The shares of the current result were asked for and have not arrived: its drawing is
+    // complete only once they have.
+    bool m_bSharesPending = false;
     OutputSettings m_settings;
     bool m_bStopped = false;
     bool m_bOutOfDate = false;

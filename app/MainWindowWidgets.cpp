@@ -202,6 +202,14 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_tabView->setUsesScrollButtons(false);
     m_tabView->setElideMode(Qt::ElideNone);
     status->addWidget(m_tabView);
+    m_comboResultView = new QComboBox(owner);
+    m_comboResultView->addItem(infoPlist("Result"), int(ResultViewStyle::Result));
+    m_comboResultView->addItem(infoPlist("Split"), int(ResultViewStyle::Split));
+    m_comboResultView->addItem(infoPlist("Outlines"), int(ResultViewStyle::Outlines));
+    m_comboResultView->addItem(infoPlist("Outlines over picture"), int(ResultViewStyle::OutlinesOverPicture));
+    m_comboResultView->setToolTip(infoPlist("What the Result tab shows: the result, the picture and the result "
+                                            "split by a divider, or the outlines with their nodes"));
+    status->addWidget(m_comboResultView);
     status->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(m_buttonFullImage), static_cast<QWidget*>(m_zoomRatioLabel),
                        static_cast<QWidget*>(m_imageInfoLabel), static_cast<QWidget*>(m_processStateLabel),

@@ -98,8 +98,8 @@ void RootViewController::drawVectorResult()
         m_bNothingTraced = true;
         return;
     }
-    next.generation
-        = m_ui.m_resultPDFView->showResults(next.shown, next.width, next.height, OutputSettings{next.precision});
+    next.generation = m_ui.m_resultPDFView->showResults(next.shown, next.width, next.height,
+                                                        OutputSettings{next.precision}, next.delivered);
     m_resultGeneration = next.generation;
     m_pendingResult = std::move(next);
 }
@@ -112,7 +112,10 @@ void RootViewController::adoptResult(PendingResult result)
     m_nResultPrecision = result.precision;
     m_nResultWidth = result.width;
     m_nResultHeight = result.height;
-    m_layerShares = ::layerShares(deliveredResults(), m_nResultWidth, m_nResultHeight);
+    // Measured on the Result view's worker while it drew the result; computed here otherwise.
+    m_layerShares = m_ui.m_resultPDFView->measuredShares(result.generation);
+    if (m_layerShares.size() != deliveredResults().size())
+        m_layerShares = ::layerShares(deliveredResults(), m_nResultWidth, m_nResultHeight);
     showLayerStrip();
     showResultCounts();
     updateActions();

@@ -6,17 +6,21 @@
 #include <QPainter>
 #include <QPen>
 
+#include <climits>
+#include <cstdint>
+
 namespace {
-// How many paths are built between two looks at the stop flag: a few milliseconds of work, so that
-// a stop is felt at once and the flag costs nothing.
+// How many paths are built, or nodes drawn, between two looks at the stop flag: a few milliseconds
+// of work, so that a stop is felt at once and the flag costs nothing.
 constexpr size_t kPathsPerStopCheck = 2048;
+constexpr size_t kNodesPerStopCheck = 16384;
+// The finer grid's pixels per view pixel, each way: four samples a pixel smooth an edge into five
+// levels, which reads as smooth at the sizes the view shows.
+constexpr int kSamples = 2;
 // The outline view's lines and nodes: a blue that stands out on photos, line art and white alike.
 const QColor kOutlineColour(0, 110, 255);
-// A node's side in device pixels: large enough to see, small enough that close nodes stay apart.
+// A node's side in view pixels: large enough to see, small enough that close nodes stay apart.
 constexpr double kNodeSide = 3.0;
-// A tile's side in device pixels: small enough that a tile of a dense result holds a compound path
-// the rasterizer fills in one pass, large enough that outlines crossing tiles are few.
-constexpr int kTileSide = 384;
 
 bool stopped(const std::atomic<bool>* stop)
 {
@@ -48,47 +52,44 @@ void addPath(QPainterPath& path, std::vector<QPointF>& nodes, const TracePath& t
     }
 }
 
-// The nodes of the paths listed, as small squares in device pixels.
-void drawNodes(QPainter& painter, const LayerPicture& layer, const std::vector<size_t>& paths)
+// The nodes as squares of kNodeSide view pixels, in device pixels of the finer grid.
+bool drawNodes(QPainter& painter, const std::vector<QPointF>& nodes, const std::atomic<bool>* stop)
 {
     const QTransform toDevice = painter.transform();
+    const double side = kNodeSide * kSamples;
+    const QRectF device = QRectF(painter.viewport()).adjusted(-side, -side, side, side);
     painter.save();
     painter.resetTransform();
-    for (size_t p : paths)
-        for (size_t i = layer.nodeStart[p]; i < layer.nodeStart[p + 1]; ++i) {
-            const QPointF at = toDevice.map(layer.nodes[i]);
-            painter.fillRect(QRectF(at.x() - kNodeSide / 2, at.y() - kNodeSide / 2, kNodeSide, kNodeSide),
-                             kOutlineColour);
-        }
-    painter.restore();
-}
-
-// The paths of layer that reach into area (image pixels).
-std::vector<size_t> pathsIn(const LayerPicture& layer, const QRectF& area)
-{
-    std::vector<size_t> found;
-    for (size_t i = 0; i < layer.bounds.size(); ++i)
-        if (layer.bounds[i].intersects(area))
-            found.push_back(i);
-    return found;
-}
-
-void drawLayerTile(QPainter& painter, const LayerPicture& layer, const std::vector<size_t>& paths, ResultStyle style)
-{
-    QPainterPath joined;
-    joined.setFillRule(Qt::WindingFill);
-    for (size_t p : paths)
-        joined.addPath(layer.paths[p]);
-    if (style == ResultStyle::Outlines) {
-        QPen line(kOutlineColour, 1.0);
-        line.setCosmetic(true);
-        painter.strokePath(joined, line);
-        drawNodes(painter, layer, paths);
-    } else if (layer.stroked) {
-        painter.strokePath(joined, QPen(layer.colour, layer.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    } else {
-        painter.fillPath(joined, layer.colour);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (i % kNodesPerStopCheck == 0 && stopped(stop))
+            break;
+        const QPointF at = toDevice.map(nodes[i]);
+        if (device.contains(at))
+            painter.fillRect(QRectF(at.x() - side / 2, at.y() - side / 2, side, side), kOutlineColour);
     }
+    painter.restore();
+    return !stopped(stop);
+}
+
+bool drawLayers(QPainter& painter, const std::vector<LayerPicture>& layers, ResultStyle style,
+                const std::atomic<bool>* stop)
+{
+    for (const LayerPicture& layer : layers) {
+        if (stopped(stop))
+            return false;
+        if (style == ResultStyle::Outlines) {
+            QPen line(kOutlineColour, kSamples);
+            line.setCosmetic(true);
+            painter.strokePath(layer.path, line);
+            if (!drawNodes(painter, layer.nodes, stop))
+                return false;
+        } else if (layer.stroked) {
+            painter.strokePath(layer.path, QPen(layer.colour, layer.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        } else {
+            painter.fillPath(layer.path, layer.colour);
+        }
+    }
+    return !stopped(stop);
 }
 } // namespace
 
@@ -104,48 +105,37 @@ std::vector<LayerPicture> layerPictures(const std::vector<TraceResult>& results,
         layer.colour = QColor(result.nRed, result.nGreen, result.nBlue, result.nAlpha);
         layer.stroked = result.bStroked;
         layer.width = result.fLineWidth;
-        // A stroke reaches half its width beyond its middle; a filled outline's edge is antialiased.
-        const double reach = (result.bStroked ? result.fLineWidth / 2.0 : 0.0) + 1.0;
-        layer.nodeStart.push_back(0);
+        layer.path.setFillRule(Qt::WindingFill);
         for (size_t p = 0; p < result.paths.size(); ++p) {
             if (p % kPathsPerStopCheck == 0 && stopped(stop))
                 return layers;
-            QPainterPath path;
-            addPath(path, layer.nodes, result.paths[p], format);
+            addPath(layer.path, layer.nodes, result.paths[p], format);
             if (!result.bStroked || result.paths[p].bClosed)
-                path.closeSubpath();
-            layer.bounds.push_back(path.controlPointRect().adjusted(-reach, -reach, reach, reach));
-            layer.paths.push_back(std::move(path));
-            layer.nodeStart.push_back(layer.nodes.size());
+                layer.path.closeSubpath();
         }
         layers.push_back(std::move(layer));
     }
     return layers;
 }
 
-bool drawLayerPictures(QPainter& painter, const std::vector<LayerPicture>& layers, ResultStyle style,
-                       const std::atomic<bool>* stop)
+QImage drawLayerPictures(const std::vector<LayerPicture>& layers, QSizeF imageSize, QSize scaledSize, QRect clip,
+                         ResultStyle style, const std::atomic<bool>* stop)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QTransform toImage = painter.transform().inverted();
-    const QRect device = painter.viewport();
-    for (int y = device.top(); y <= device.bottom(); y += kTileSide)
-        for (int x = device.left(); x <= device.right(); x += kTileSide) {
-            const QRect tile = QRect(x, y, kTileSide, kTileSide).intersected(device);
-            // The node squares reach beyond their points; the tile's area in the image reaches as far.
-            const QRectF area = toImage.mapRect(QRectF(tile).adjusted(-kNodeSide, -kNodeSide, kNodeSide, kNodeSide));
-            painter.save();
-            painter.setClipRect(toImage.mapRect(QRectF(tile)));
-            for (const LayerPicture& layer : layers) {
-                if (stopped(stop)) {
-                    painter.restore();
-                    return false;
-                }
-                const std::vector<size_t> paths = pathsIn(layer, area);
-                if (!paths.empty())
-                    drawLayerTile(painter, layer, paths, style);
-            }
-            painter.restore();
-        }
-    return !stopped(stop);
+    if (imageSize.isEmpty() || scaledSize.isEmpty() || clip.isEmpty()
+        || int64_t(clip.width()) * kSamples * int64_t(clip.height()) * kSamples * 4 > INT_MAX)
+        return {};
+    QImage fine(clip.size() * kSamples, QImage::Format_ARGB32_Premultiplied);
+    if (fine.isNull())
+        return {};
+    fine.fill(Qt::transparent);
+    QPainter painter(&fine);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.scale(kSamples, kSamples);
+    painter.translate(-clip.topLeft());
+    painter.scale(scaledSize.width() / imageSize.width(), scaledSize.height() / imageSize.height());
+    const bool drawn = drawLayers(painter, layers, style, stop);
+    painter.end();
+    if (!drawn)
+        return {};
+    return fine.scaled(clip.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

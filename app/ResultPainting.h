@@ -8,25 +8,23 @@
 #include "VectorOutput.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 
 #include <atomic>
 #include <vector>
 
-class QPainter;
-
 // How a result is drawn: as the file shows it, or its paths as thin lines with their nodes.
 enum class ResultStyle { Filled, Outlines };
 
-// One layer ready to draw: each outline or stroke a path with its bounds (the pen's reach
-// included), the points where its segments meet (its nodes; those of path i are nodes[nodeStart[i]]
-// up to nodes[nodeStart[i + 1]]), its colour and, for strokes, the pen's width in pixels.
+// One layer ready to draw: its outlines or strokes as one compound path, the points where its
+// segments meet (its nodes), its colour and, for strokes, the pen's width in pixels.
 struct LayerPicture {
-    std::vector<QPainterPath> paths;
-    std::vector<QRectF> bounds;
+    QPainterPath path;
     std::vector<QPointF> nodes;
-    std::vector<size_t> nodeStart;
     QColor colour;
     bool stroked = false;
     double width = 0;
@@ -38,10 +36,10 @@ struct LayerPicture {
 std::vector<LayerPicture> layerPictures(const std::vector<TraceResult>& results, const OutputSettings& settings,
                                         const std::atomic<bool>* stop = nullptr);
 
-// Draws layers with painter, whose transform maps image pixels to its device, tile by tile: each
-// tile fills the outlines that reach into it as one compound path. An outline adds nothing to the
-// winding of points outside its bounds, so the fill is the same as of the whole layer at once, and a
-// tile costs what reaches into it. Returns false when stop was set before the drawing ended (what was
-// drawn is then incomplete).
-bool drawLayerPictures(QPainter& painter, const std::vector<LayerPicture>& layers, ResultStyle style,
-                       const std::atomic<bool>* stop = nullptr);
+// The part clip of layers (of an image of imageSize pixels) scaled to scaledSize, in style, over
+// transparency: an image of clip's size. Edges are smoothed by drawing at a finer grid and averaging
+// it down, which costs a fixed number of passes however many outlines the layers hold (the
+// rasterizer's own smoothing slows down far more than in proportion on results of many outlines).
+// Returns a null image when stop was set before the drawing ended or memory ran out.
+QImage drawLayerPictures(const std::vector<LayerPicture>& layers, QSizeF imageSize, QSize scaledSize, QRect clip,
+                         ResultStyle style, const std::atomic<bool>* stop = nullptr);

@@ -1,5 +1,7 @@
 #include "ResultRenderer.h"
 
+#include "LayerShares.h"
+
 #include <QPainter>
 
 ResultRenderer::ResultRenderer(QObject* parent) : QObject(parent)
@@ -22,11 +24,13 @@ ResultRenderer::~ResultRenderer()
 }
 
 void ResultRenderer::showResults(quint64 generation, std::shared_ptr<const std::vector<TraceResult>> results,
-                                 int32_t width, int32_t height, const OutputSettings& settings)
+                                 int32_t width, int32_t height, const OutputSettings& settings,
+                                 std::shared_ptr<const std::vector<TraceResult>> measured)
 {
     ResultJob job;
     job.generation = generation;
     job.results = std::move(results);
+    job.measured = std::move(measured);
     if (job.results && width > 0 && height > 0)
         job.size = QSizeF(width, height);
     job.settings = settings;
@@ -91,6 +95,8 @@ void ResultRenderer::run()
         else if (pageJob)
             drawPage(*pageJob);
     }
+    if (m_sharesThread.joinable())
+        m_sharesThread.join();
     m_layers.clear();
 }
 
@@ -99,6 +105,7 @@ void ResultRenderer::buildResult(const ResultJob& job)
     m_layers.clear();
     m_size = QSizeF();
     m_resultGeneration = 0;
+    measureShares(job);
     std::vector<LayerPicture> layers;
     if (job.results && !job.size.isEmpty())
         layers = layerPictures(*job.results, job.settings, &m_stopBuild);
@@ -110,19 +117,26 @@ void ResultRenderer::buildResult(const ResultJob& job)
     emit documentShown(job.generation, m_size);
 }
 
+void ResultRenderer::measureShares(const ResultJob& job)
+{
+    if (m_sharesThread.joinable())
+        m_sharesThread.join();
+    if (!job.measured || job.size.isEmpty())
+        return;
+    m_sharesThread = std::thread([this, job] {
+        const std::vector<double> shares
+            = layerShares(*job.measured, int32_t(job.size.width()), int32_t(job.size.height()));
+        // The receiver keeps the shares of its newest generation only.
+        emit sharesMeasured(job.generation, QList<double>(shares.begin(), shares.end()));
+    });
+}
+
 void ResultRenderer::drawPage(const PageJob& job)
 {
-    if (job.generation != m_resultGeneration || m_size.isEmpty() || job.clip.isEmpty() || job.scaledSize.isEmpty())
+    if (job.generation != m_resultGeneration || m_size.isEmpty())
         return;
-    QImage picture(job.clip.size(), QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return;
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.translate(-job.clip.topLeft());
-    painter.scale(job.scaledSize.width() / m_size.width(), job.scaledSize.height() / m_size.height());
-    const bool drawn = drawLayerPictures(painter, m_layers, job.style, &m_stopDrawing);
-    painter.end();
+    const QImage picture = drawLayerPictures(m_layers, m_size, job.scaledSize, job.clip, job.style, &m_stopDrawing);
+    const bool drawn = !picture.isNull();
     if (drawn)
         emit pageRendered(job.generation, job.scaledSize, job.clip, int(job.style), picture);
 }

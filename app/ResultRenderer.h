@@ -14,6 +14,7 @@
 #include "VectorOutput.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -36,9 +37,13 @@ public:
 
     // Builds the paths of results (null: no result), an image of width × height pixels, with the
     // points rounded as settings write them, and makes them the current result. Answers with
-    // documentShown, its size width × height (empty without a result or a size).
+    // documentShown, its size width × height (empty without a result or a size). When measured is
+    // given, its layers' shares of the picture (layerShares) are measured too, on a thread of their
+    // own beside the building and drawing, and answered with sharesMeasured, so that a large
+    // result's measuring keeps off the main thread as well.
     void showResults(quint64 generation, std::shared_ptr<const std::vector<TraceResult>> results, int32_t width,
-                     int32_t height, const OutputSettings& settings = {});
+                     int32_t height, const OutputSettings& settings = {},
+                     std::shared_ptr<const std::vector<TraceResult>> measured = nullptr);
     // Draws clip of the current result scaled to scaledSize in style, if the current result is of
     // generation. Answers with pageRendered; a drawing stopped by a newer request answers nothing.
     void renderPage(quint64 generation, QSize scaledSize, QRect clip, ResultStyle style);
@@ -51,6 +56,7 @@ signals:
     // The result of generation is current; pageSize is its image's size in pixels, empty when there is
     // no result.
     void documentShown(quint64 generation, QSizeF pageSize);
+    void sharesMeasured(quint64 generation, QList<double> shares);
     // clip of the result scaled to scaledSize, drawn in style (a ResultStyle) over transparency.
     void pageRendered(quint64 generation, QSize scaledSize, QRect clip, int style, QImage picture);
 
@@ -58,6 +64,7 @@ private:
     struct ResultJob {
         quint64 generation = 0;
         std::shared_ptr<const std::vector<TraceResult>> results;
+        std::shared_ptr<const std::vector<TraceResult>> measured;
         QSizeF size;
         OutputSettings settings;
     };
@@ -70,6 +77,7 @@ private:
 
     void run();
     void buildResult(const ResultJob& job);
+    void measureShares(const ResultJob& job);
     void drawPage(const PageJob& job);
 
     std::mutex m_mutex;
@@ -86,6 +94,9 @@ private:
     std::vector<LayerPicture> m_layers;
     QSizeF m_size;
     quint64 m_resultGeneration = 0;
+
+    // The measuring of the newest result's shares (worker thread only; joined before the next).
+    std::thread m_sharesThread;
 
     std::thread m_thread;
 };

@@ -196,7 +196,7 @@ void RootViewController::connectControls()
     connect(m_ui.m_actionStop, &QAction::triggered, this, &RootViewController::stopProcessing);
     connect(m_ui.m_resultPDFView, &CIPDFView::documentShown, this, &RootViewController::resultDocumentShown);
     connect(m_ui.m_resultPDFView, &CIPDFView::resultDrawn, this, &RootViewController::resultDrawn);
-    connectResume();
+    connectViewControls();
     connect(m_ui.m_tabView, &QTabBar::currentChanged, m_ui.m_tabPages, &QStackedWidget::setCurrentIndex);
 
     // The controls store their value in the bound property before the action runs.

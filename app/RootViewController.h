@@ -271,7 +271,7 @@ private:
     enum class StoppedWork { None, Preview, Trace, Drawing };
     StoppedWork workToStop();
     void rememberStoppedWork(StoppedWork work);
-    void connectResume();
+    void connectViewControls();
     void showResumable();
 
     MainWindowWidgets m_ui;

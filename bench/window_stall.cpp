@@ -277,12 +277,16 @@ int main(int argc, char** argv)
     if (!waitFor([c] { return c->widgets().m_buttonStop->isEnabled(); }))
         return 1;
     QTest::qWait(500);
+    // A preview that ended within the half second leaves nothing to stop.
+    const bool stoppable = c->widgets().m_buttonStop->isEnabled();
     QElapsedTimer stop;
     stop.start();
     c->widgets().m_buttonStop->click();
     const double stopMs = stop.nsecsElapsed() / 1e6;
-    if (!waitFor([c] { return c->widgets().m_processStateLabel->text() == QStringLiteral("Stopped."); }))
+    if (stoppable && !waitFor([c] { return c->widgets().m_processStateLabel->text() == QStringLiteral("Stopped."); }))
         return 1;
+    if (!stoppable)
+        std::printf("the Colour preview ended within 0.5 s: nothing was stopped\n");
     QTest::qWait(200);
     meter.report("Colour preview, Stop after 0.5 s");
     // 64 colours: the Colour trace of the same photo.

@@ -9,6 +9,7 @@
 #include "RootViewController.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -202,8 +203,11 @@ private slots:
         RootViewController* c = w.controller;
         QVERIFY(importAndWaitForPreview(c, m_shapes));
         CIPDFView* view = c->widgets().m_resultPDFView;
-        c->widgets().m_tabView->setCurrentIndex(2);
-        view->setViewStyle(ResultViewStyle::Split);
+        c->widgets().m_tabView->setCurrentIndex(0);
+        // Choosing the split view shows it in the Result tab.
+        QTest::keyClick(c->widgets().m_comboResultView, Qt::Key_Down);
+        QCOMPARE(view->viewStyle(), ResultViewStyle::Split);
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), 2);
         CIRespondMouseView* overlay = c->widgets().m_respondMouseView;
         const QRectF before = c->widgets().m_originalImageView->getImageDrawRect();
         const QPoint on(int(view->dividerX()), overlay->height() / 2);

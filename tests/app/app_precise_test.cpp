@@ -252,10 +252,9 @@ private slots:
         // The Result view draws the points as the PDF writer rounds them.
         QStringList drawnNumbers;
         for (const LayerPicture& layer : layerPictures(shown, OutputSettings{precision}))
-            for (const QPainterPath& path : layer.paths)
-                for (int i = 0; i < path.elementCount(); ++i)
-                    drawnNumbers << QString::number(path.elementAt(i).x, 'g', 12)
-                                 << QString::number(path.elementAt(i).y, 'g', 12);
+            for (int i = 0; i < layer.path.elementCount(); ++i)
+                drawnNumbers << QString::number(layer.path.elementAt(i).x, 'g', 12)
+                             << QString::number(layer.path.elementAt(i).y, 'g', 12);
         QVERIFY(!drawnNumbers.isEmpty());
         QCOMPARE(anyFraction(drawnNumbers), fractions);
 

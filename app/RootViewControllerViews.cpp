@@ -1,15 +1,23 @@
-// Stop and Resume: what Stop stopped (the preview, the trace or the drawing of its result) is noted,
-// the views it leaves behind say they are out of date, and Resume runs it again.
+// The Result view's choice of what it shows (the result, split beside the picture, or the outlines),
+// and Stop and Resume: what Stop stopped (the preview, the trace or the drawing of its result) is
+// noted, the views it leaves behind say they are out of date, and Resume runs it again.
 #include "RootViewController.h"
 
 #include "CIImageView.h"
 #include "CIPDFView.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
 
-void RootViewController::connectResume()
+void RootViewController::connectViewControls()
 {
     connect(m_ui.m_buttonResume, &QPushButton::clicked, this, &RootViewController::resumeProcessing);
+    connect(m_ui.m_comboResultView, &QComboBox::activated, this, [this](int index) {
+        m_ui.m_resultPDFView->setViewStyle(ResultViewStyle(m_ui.m_comboResultView->itemData(index).toInt()));
+        // A way of comparing is chosen to be looked at.
+        m_ui.m_tabView->setCurrentIndex(2);
+    });
 }
 
 RootViewController::StoppedWork RootViewController::workToStop()
