@@ -333,7 +333,8 @@ private slots:
         QCoreApplication::processEvents();
         // The older rendering, finished or not, is never put up once the newer one was asked for.
         QVERIFY(!shown.contains(older));
-        QCOMPARE(c->traceResults().size(), size_t(2));
+        // Taken over, and the Result tab shown, once the newer result is drawn.
+        QTRY_COMPARE(c->traceResults().size(), size_t(2));
         QCOMPARE(c->widgets().m_tabView->currentIndex(), 2);
     }
 
