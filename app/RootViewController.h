@@ -128,8 +128,9 @@ public:
     // Starts a trace of the last preview; while the preview that delivered it is still running (it
     // stores its picture after delivering it), the trace starts once that preview has ended.
     void startVector();
-    // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
-    // shows it once rendered (resultShown), unless a newer result or image came first.
+    // Has the Result view draw g_latestTraceResults on its worker; once it is drawn the result is
+    // taken over (counts, strip, exports, the end of its trace) and the Result tab shows it
+    // (resultShown), unless a newer result or image came first. An empty result is taken over at once.
     void drawVectorResult();
     // Escape and the Stop button: withdraws the pending trace start and stops the reading of an image,
     // a running trace and a running preview; the state text says "Stopped.". No trace starts until the next change of a
