@@ -1,5 +1,8 @@
 #include "CIImageView.h"
 
+#include "InfoPlist.h"
+#include "ViewBackdrop.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -9,6 +12,18 @@ void CIImageView::initData()
 {
     m_image = QImage();
     m_imageDrawRect = QRectF(rect());
+}
+
+void CIImageView::setImage(const QImage& image)
+{
+    m_image = image;
+    m_bOutOfDate = false;
+}
+
+void CIImageView::setOutOfDate(bool outOfDate)
+{
+    m_bOutOfDate = outOfDate;
+    update();
 }
 
 void CIImageView::drawImageInRect(const QRectF& rect)
@@ -24,8 +39,12 @@ void CIImageView::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), Qt::white);
     if (m_image.isNull() || m_imageDrawRect.isEmpty())
         return;
+    if (m_image.hasAlphaChannel())
+        paintCheckerboard(painter, m_imageDrawRect, rect());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(m_imageDrawRect, m_image);
+    if (m_bOutOfDate)
+        paintOutOfDateMark(painter, m_imageDrawRect, rect(), infoPlist("Out of date"));
 }
 
 void invalidateRectUnion(QWidget* view, const QRectF& before, const QRectF& after)

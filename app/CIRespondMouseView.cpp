@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 #include "ZoomGeometry.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,8 +15,16 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 constexpr int kWheelRestMs = 1000;
+// One press of a zoom key: a quarter larger or smaller, so that a few presses cross from the fitted
+// picture to its pixels.
+constexpr float kKeyZoomFactor = 1.25f;
+// How far from the split view's divider a press still takes hold of it, in pixels.
+constexpr double kDividerGrab = 6.0;
 
 QCursor zoomCursor(bool zoomIn)
 {
@@ -32,6 +41,21 @@ CIRespondMouseView::CIRespondMouseView(QWidget* parent) : QWidget(parent)
     m_timerUpdatePdfView.setSingleShot(true);
     m_timerUpdatePdfView.setInterval(kWheelRestMs);
     connect(&m_timerUpdatePdfView, &QTimer::timeout, this, &CIRespondMouseView::updatePdfView);
+    addZoomAction({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+                  &CIRespondMouseView::zoomIn);
+    addZoomAction({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &CIRespondMouseView::zoomOut);
+    addZoomAction({QKeySequence(Qt::CTRL | Qt::Key_0)}, &CIRespondMouseView::zoomFullImage);
+    addZoomAction({QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0)}, &CIRespondMouseView::zoomActualSize);
+}
+
+void CIRespondMouseView::addZoomAction(const QList<QKeySequence>& keys, void (CIRespondMouseView::*slot)())
+{
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+    m_zoomActions.append(action);
 }
 
 void CIRespondMouseView::setOutlets(CIImageView* original, CIImageView* preview, CIPDFView* result, QLabel* zoomRatio)
@@ -40,6 +64,8 @@ void CIRespondMouseView::setOutlets(CIImageView* original, CIImageView* preview,
     m_previewImageView = preview;
     m_resultPDFView = result;
     m_zoomRatioTextField = zoomRatio;
+    if (result)
+        result->setPictureView(original);
 }
 
 void CIRespondMouseView::resizeEvent(QResizeEvent* event)
@@ -84,6 +110,35 @@ void CIRespondMouseView::zoomFullImage()
     updateZoomRatio(float(rect.width()) / m_fImageWidth);
 }
 
+void CIRespondMouseView::zoomByAroundCentre(float factor)
+{
+    if (!m_bHaveImage || m_fImageWidth <= 0)
+        return;
+    m_bFitted = false;
+    const QRectF rect
+        = zoomRectAroundPoint(m_originalImageView->getImageDrawRect(), QRectF(this->rect()).center(), factor);
+    giveRectToViews(rect, true);
+    updateZoomRatio(float(rect.width() / double(m_fImageWidth)));
+}
+
+void CIRespondMouseView::zoomIn()
+{
+    zoomByAroundCentre(kKeyZoomFactor);
+}
+
+void CIRespondMouseView::zoomOut()
+{
+    zoomByAroundCentre(1.0f / kKeyZoomFactor);
+}
+
+void CIRespondMouseView::zoomActualSize()
+{
+    const double shown = m_originalImageView->getImageDrawRect().width();
+    if (!m_bHaveImage || !(shown > 0))
+        return;
+    zoomByAroundCentre(float(m_fImageWidth / shown));
+}
+
 void CIRespondMouseView::updateZoomRatio(float zoom)
 {
     if (m_bHaveImage && m_zoomRatioTextField)
@@ -119,12 +174,23 @@ void CIRespondMouseView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_currentPoint = event->position();
-    setCursor(Qt::ClosedHandCursor);
+    m_bDraggingDivider = onDivider(event->position());
+    setCursor(m_bDraggingDivider ? Qt::SplitHCursor : Qt::ClosedHandCursor);
+}
+
+bool CIRespondMouseView::onDivider(QPointF p) const
+{
+    return m_resultPDFView && m_resultPDFView->isVisible() && m_resultPDFView->viewStyle() == ResultViewStyle::Split
+        && std::abs(p.x() - m_resultPDFView->dividerX()) <= kDividerGrab;
 }
 
 void CIRespondMouseView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (m_bDraggingDivider && width() > 0)
+        m_resultPDFView->setSplitPosition(event->position().x() / width());
+    else
         moveBy(event->position(), false);
 }
 
@@ -133,6 +199,8 @@ void CIRespondMouseView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     setCursor(Qt::OpenHandCursor);
+    if (std::exchange(m_bDraggingDivider, false))
+        return;
     moveBy(event->position(), true);
 }
 

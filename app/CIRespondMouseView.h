@@ -1,15 +1,18 @@
 // The transparent overlay over the three content views: pans with the mouse, zooms around the pointer
-// with the wheel, fits the picture on request, shows the zoom percentage, switches cursors, shows a
-// drop hint while there is no image and accepts one dropped image file, which it posts as
-// "performDragOperation" with the file's URL. Main thread only.
+// with the wheel and around the view's centre with the zoom keys (Ctrl+=, Ctrl+-, Ctrl+0 to fit,
+// Ctrl+Alt+0 for 1:1), fits the picture on request, drags the split view's divider, shows the zoom
+// percentage, switches cursors, shows a drop hint while there is no image and accepts one dropped
+// image file, which it posts as "performDragOperation" with the file's URL. Main thread only.
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
 class CIImageView;
 class CIPDFView;
+class QAction;
 class QLabel;
 
 class CIRespondMouseView : public QWidget {
@@ -34,6 +37,13 @@ public:
 
     // Applies one wheel step of delta d around the point p (view coordinates).
     void zoomAroundPoint(double delta, QPointF p);
+    // The zoom keys: one step larger or smaller around the view's centre, and one image pixel to one
+    // pixel of the view (1:1) keeping the point at the centre in place. Nothing without an image.
+    void zoomIn();
+    void zoomOut();
+    void zoomActualSize();
+    // The actions of the zoom keys (in, out, fit, 1:1), shortcuts of the overlay's window, for menus.
+    const QList<QAction*>& zoomActions() const { return m_zoomActions; }
 
     bool haveImage() const { return m_bHaveImage; }
     bool dragAccepted() const { return m_bHighlightForDragAcceptence; }
@@ -59,6 +69,10 @@ protected:
 private:
     void moveBy(QPointF position, bool isVector);
     void giveRectToViews(const QRectF& rect, bool isVector);
+    void zoomByAroundCentre(float factor);
+    void addZoomAction(const QList<QKeySequence>& keys, void (CIRespondMouseView::*slot)());
+    // True when p is on the split view's divider while the Result view shows it.
+    bool onDivider(QPointF p) const;
 
     QPointF m_prePoint;
     QPointF m_currentPoint;
@@ -68,6 +82,8 @@ private:
     // The picture was fitted last and has not been moved or zoomed since.
     bool m_bFitted = false;
     bool m_bHighlightForDragAcceptence = false;
+    bool m_bDraggingDivider = false;
+    QList<QAction*> m_zoomActions;
     CIImageView* m_originalImageView = nullptr;
     CIImageView* m_previewImageView = nullptr;
     CIPDFView* m_resultPDFView = nullptr;

@@ -277,6 +277,9 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_actionStop->setShortcut(QKeySequence(Qt::Key_Escape));
     m_actionStop->setShortcutContext(Qt::WindowShortcut);
     owner->addAction(m_actionStop);
+    m_buttonResume = new QPushButton(infoPlist("Resume"), owner);
+    m_buttonResume->setToolTip(infoPlist("Runs again what Stop stopped"));
+    m_buttonResume->setEnabled(false);
     m_appVersion = new QLabel(owner);
     m_tabView = new QTabBar(owner);
     m_tabView->addTab(QStringLiteral("Original"));
@@ -286,12 +289,20 @@ QLayout* MainWindowWidgets::buildStatusRow(QWidget* owner)
     m_tabView->setUsesScrollButtons(false);
     m_tabView->setElideMode(Qt::ElideNone);
     status->addWidget(m_tabView);
+    m_comboResultView = new QComboBox(owner);
+    m_comboResultView->addItem(infoPlist("Result"), int(ResultViewStyle::Result));
+    m_comboResultView->addItem(infoPlist("Split"), int(ResultViewStyle::Split));
+    m_comboResultView->addItem(infoPlist("Outlines"), int(ResultViewStyle::Outlines));
+    m_comboResultView->addItem(infoPlist("Outlines over picture"), int(ResultViewStyle::OutlinesOverPicture));
+    m_comboResultView->setToolTip(infoPlist("What the Result tab shows: the result, the picture and the result "
+                                            "split by a divider, or the outlines with their nodes"));
+    status->addWidget(m_comboResultView);
     // The zoom and the image's size take the room the row leaves, which puts them on its right.
     QWidget* view = makeGroup(owner, {m_buttonFullImage, m_zoomRatioLabel, m_imageInfoLabel});
     static_cast<QHBoxLayout*>(view->layout())->insertStretch(0, 1);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     status->addWidget(view);
-    status->addWidget(makeGroup(owner, {m_processStateLabel, m_progressIndicator, m_buttonStop, m_appVersion}));
+    status->addWidget(makeGroup(owner, {m_processStateLabel, m_progressIndicator, m_buttonStop, m_buttonResume, m_appVersion}));
     return status;
 }
 

@@ -86,11 +86,16 @@ struct MainWindowWidgets {
     QSpinBox* m_spinColorModeSmoothPara = nullptr;
     CIRespondMouseView* m_respondMouseView = nullptr;
     QTabBar* m_tabView = nullptr;
+    // What the Result tab shows: the result, split beside the picture, its outlines, or its outlines
+    // over the picture; each item's data is its ResultViewStyle.
+    QComboBox* m_comboResultView = nullptr;
     QStackedWidget* m_tabPages = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
     // Stops the reading, preview or trace under way; enabled while one runs. Escape is its shortcut.
     QPushButton* m_buttonStop = nullptr;
     QAction* m_actionStop = nullptr;
+    // Runs what Stop stopped; enabled while there is such work.
+    QPushButton* m_buttonResume = nullptr;
     QLabel* m_appVersion = nullptr;
     QPushButton* m_buttonFullImage = nullptr;
     // Returns every trace setting to its default.

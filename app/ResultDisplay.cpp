@@ -1,6 +1,7 @@
-// The result display: the latest delivered result, rendered to "tmp.pdf" on the Result view's worker
-// and shown in the Result tab at the place and scale of the original, and the strip of its layers,
-// whose swatches leave layers out of the view, the exports and the counts.
+// The result display: the latest delivered result, drawn on the Result view's worker and shown in the
+// Result tab at the place and scale of the original, taken over (counts, exports, end state) once its
+// drawing is complete, and the strip of its layers, whose swatches leave layers out of the view, the
+// exports and the counts.
 #include "RootViewController.h"
 
 #include "CIImageView.h"
@@ -18,6 +19,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // "1 layer", "3 layers": a count with the singular or plural noun.
@@ -32,6 +34,19 @@ bool sameColours(const std::vector<TraceResult>& a, const std::vector<TraceResul
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TraceResult& x, const TraceResult& y) {
         return x.nRed == y.nRed && x.nGreen == y.nGreen && x.nBlue == y.nBlue && x.nAlpha == y.nAlpha;
     });
+}
+
+// The layers of delivered not left out by hidden; delivered itself while none is.
+std::shared_ptr<const std::vector<TraceResult>> shownLayers(
+    const std::shared_ptr<const std::vector<TraceResult>>& delivered, const std::vector<bool>& hidden)
+{
+    if (!delivered || std::none_of(hidden.begin(), hidden.end(), [](bool left) { return left; }))
+        return delivered;
+    auto shown = std::make_shared<std::vector<TraceResult>>();
+    for (size_t i = 0; i < delivered->size(); ++i)
+        if (i >= hidden.size() || !hidden[i])
+            shown->push_back((*delivered)[i]);
+    return shown;
 }
 
 // The modes whose layers' colours come from a palette.
@@ -68,24 +83,75 @@ void RootViewController::drawVectorResult()
 
 void RootViewController::takeOverResult(std::shared_ptr<const std::vector<TraceResult>> delivered)
 {
+    PendingResult next;
+    next.delivered = delivered;
     // Layers left out stay out while the colours stay; other colours are other layers.
-    if (!delivered || !m_deliveredResults || !sameColours(*delivered, *m_deliveredResults))
-        m_hiddenLayers.assign(delivered ? delivered->size() : 0, false);
-    m_deliveredResults = delivered;
+    const PendingResult* latest = m_pendingResult ? &*m_pendingResult : nullptr;
+    const auto& before = latest ? latest->delivered : m_deliveredResults;
+    if (!delivered || !before || !sameColours(*delivered, *before))
+        next.hidden.assign(delivered ? delivered->size() : 0, false);
+    else
+        next.hidden = latest ? latest->hidden : m_hiddenLayers;
+    next.shown = shownLayers(delivered, next.hidden);
     // A later change of the precision restarts the engine: this result is the trace started last.
-    m_nResultPrecision = m_nTracePrecision;
-    m_nResultWidth = m_traceImage.nWidth;
-    m_nResultHeight = m_traceImage.nHeight;
-    m_layerShares = ::layerShares(deliveredResults(), m_nResultWidth, m_nResultHeight);
-    selectShownLayers();
-    showLayerStrip();
-    showResultCounts();
-    updateActions();
-    if (!hasOutlines(traceResults())) {
+    next.precision = m_nTracePrecision;
+    next.width = m_traceImage.nWidth;
+    next.height = m_traceImage.nHeight;
+    if (!next.shown || !hasOutlines(*next.shown)) {
+        // Nothing to draw: the drawing shown stays, and nothing waits for it.
+        m_pendingResult.reset();
+        adoptResult(std::move(next));
         m_bNothingTraced = true;
         return;
     }
-    renderShownResult();
+    next.generation = m_ui.m_resultPDFView->showResults(next.shown, next.width, next.height,
+                                                        OutputSettings{next.precision}, next.delivered);
+    m_resultGeneration = next.generation;
+    m_pendingResult = std::move(next);
+}
+
+void RootViewController::adoptResult(PendingResult result)
+{
+    m_deliveredResults = std::move(result.delivered);
+    m_traceResults = std::move(result.shown);
+    m_hiddenLayers = std::move(result.hidden);
+    m_nResultPrecision = result.precision;
+    m_nResultWidth = result.width;
+    m_nResultHeight = result.height;
+    // Measured on the Result view's worker while it drew the result; computed here otherwise.
+    m_layerShares = m_ui.m_resultPDFView->measuredShares(result.generation);
+    if (m_layerShares.size() != deliveredResults().size())
+        m_layerShares = ::layerShares(deliveredResults(), m_nResultWidth, m_nResultHeight);
+    showLayerStrip();
+    showResultCounts();
+    updateActions();
+}
+
+void RootViewController::resultDrawn(quint64 generation)
+{
+    if (!m_pendingResult || generation != m_pendingResult->generation)
+        return;
+    adoptResult(std::move(*m_pendingResult));
+    m_pendingResult.reset();
+    qInfo("Result drawn: %zu layers", traceResults().size());
+    m_ui.m_previewImageView->setOutOfDate(false);
+    followWorkTo(2);
+    emit resultShown();
+    if (std::exchange(m_bTraceEndWaiting, false))
+        updateProcessStateOnMainThread(kStateTraceEnds);
+}
+
+bool RootViewController::holdTraceEndForDrawing(int code)
+{
+    if (code == kStatePreviewBegins || code == kStateTraceBegins) {
+        m_stoppedWork = StoppedWork::None;
+        m_bTraceEndWaiting = false;
+    }
+    if (code != kStateTraceEnds || !m_pendingResult)
+        return false;
+    m_bTraceEndWaiting = true;
+    m_ui.m_processStateLabel->setText(infoPlist("Drawing the result..."));
+    return true;
 }
 
 void RootViewController::renderShownResult()
@@ -96,15 +162,7 @@ void RootViewController::renderShownResult()
 
 void RootViewController::selectShownLayers()
 {
-    if (std::none_of(m_hiddenLayers.begin(), m_hiddenLayers.end(), [](bool hidden) { return hidden; })) {
-        m_traceResults = m_deliveredResults;
-        return;
-    }
-    auto shown = std::make_shared<std::vector<TraceResult>>();
-    for (size_t i = 0; i < deliveredResults().size(); ++i)
-        if (!m_hiddenLayers[i])
-            shown->push_back(deliveredResults()[i]);
-    m_traceResults = std::move(shown);
+    m_traceResults = shownLayers(m_deliveredResults, m_hiddenLayers);
 }
 
 void RootViewController::showLayerStrip()
@@ -119,8 +177,11 @@ void RootViewController::showLayerStrip()
 
 void RootViewController::toggleLayer(int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_hiddenLayers.size())
+    // While a new result is being drawn the strip still shows the old one's layers.
+    if (m_pendingResult || index < 0 || static_cast<size_t>(index) >= m_hiddenLayers.size()) {
+        showLayerStrip();
         return;
+    }
     const auto shownCount = std::count(m_hiddenLayers.begin(), m_hiddenLayers.end(), false);
     const bool hide = !m_hiddenLayers[static_cast<size_t>(index)];
     if (!hide || shownCount > 1) {
@@ -154,11 +215,9 @@ void RootViewController::useResultColours()
 void RootViewController::resultDocumentShown(quint64 generation, QSizeF)
 {
     // An older rendering (of a replaced result or image) is not shown.
-    if (generation != m_resultGeneration || !m_traceResults)
+    if (generation != m_resultGeneration || (!m_pendingResult && !m_traceResults))
         return;
     m_ui.m_resultPDFView->drawPDFInRect(m_ui.m_originalImageView->getImageDrawRect(), true);
-    followWorkTo(2);
-    emit resultShown();
 }
 
 void RootViewController::showResultCounts()
@@ -182,6 +241,8 @@ void RootViewController::showResultCounts()
 
 void RootViewController::forgetResult()
 {
+    m_pendingResult.reset();
+    m_bTraceEndWaiting = false;
     m_deliveredResults.reset();
     m_traceResults.reset();
     m_hiddenLayers.clear();
@@ -192,8 +253,7 @@ void RootViewController::forgetResult()
     m_nResultWidth = 0;
     m_nResultHeight = 0;
     m_ui.m_resultPDFView->setImage(QImage());
-    m_resultGeneration = m_ui.m_resultPDFView->setPDFDocRef(nullptr);
-    m_ui.m_resultPDFView->update();
+    m_resultGeneration = m_ui.m_resultPDFView->clearResults();
     if (m_ui.m_tabView->currentIndex() == 2)
         m_ui.m_tabView->setCurrentIndex(0);
 }

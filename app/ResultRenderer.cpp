@@ -1,12 +1,8 @@
 #include "ResultRenderer.h"
 
-#include "VectorOutput.h"
+#include "LayerShares.h"
 
-#include <QFile>
-#include <QPdfDocument>
-#include <QThread>
-
-#include <cstdio>
+#include <QPainter>
 
 ResultRenderer::ResultRenderer(QObject* parent) : QObject(parent)
 {
@@ -18,117 +14,129 @@ ResultRenderer::~ResultRenderer()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
-        m_documentJob.reset();
+        m_resultJob.reset();
         m_pageJob.reset();
     }
+    m_stopBuild = true;
+    m_stopDrawing = true;
     m_wake.notify_one();
     m_thread.join();
 }
 
 void ResultRenderer::showResults(quint64 generation, std::shared_ptr<const std::vector<TraceResult>> results,
-                                 int32_t width, int32_t height, const OutputSettings& settings)
+                                 int32_t width, int32_t height, const OutputSettings& settings,
+                                 std::shared_ptr<const std::vector<TraceResult>> measured)
 {
-    DocumentJob job;
+    ResultJob job;
     job.generation = generation;
     job.results = std::move(results);
-    job.width = width;
-    job.height = height;
+    job.measured = std::move(measured);
+    if (job.results && width > 0 && height > 0)
+        job.size = QSizeF(width, height);
     job.settings = settings;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_documentJob = std::move(job);
+        m_resultJob = std::move(job);
         m_pageJob.reset();
+        m_stopBuild = true;
+        m_stopDrawing = true;
     }
     m_wake.notify_one();
 }
 
-void ResultRenderer::showDocument(quint64 generation, std::unique_ptr<QPdfDocument> document)
+void ResultRenderer::renderPage(quint64 generation, QSize scaledSize, QRect clip, ResultStyle style)
 {
-    // The worker owns the document from now on; it has no thread so that the worker may delete it.
-    if (document)
-        document->moveToThread(nullptr);
-    DocumentJob job;
-    job.generation = generation;
-    job.document = std::move(document);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_documentJob = std::move(job);
-        m_pageJob.reset();
+        m_pageJob = PageJob{generation, scaledSize, clip, style};
+        m_stopDrawing = true;
     }
     m_wake.notify_one();
 }
 
-void ResultRenderer::renderPage(quint64 generation, QSize scaledSize, QRect clip)
+void ResultRenderer::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_pageJob = PageJob{generation, scaledSize, clip};
-    }
-    m_wake.notify_one();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resultJob.reset();
+    m_pageJob.reset();
+    m_stopBuild = true;
+    m_stopDrawing = true;
 }
 
 bool ResultRenderer::isIdle()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_busy && !m_documentJob && !m_pageJob;
+    return !m_busy && !m_resultJob && !m_pageJob;
 }
 
 void ResultRenderer::run()
 {
     for (;;) {
-        std::optional<DocumentJob> documentJob;
+        std::optional<ResultJob> resultJob;
         std::optional<PageJob> pageJob;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_busy = false;
-            m_wake.wait(lock, [this] { return m_quit || m_documentJob || m_pageJob; });
+            m_wake.wait(lock, [this] { return m_quit || m_resultJob || m_pageJob; });
             if (m_quit)
                 break;
-            // A new document first: a part of the old page drawn now would be dropped anyway.
-            if (m_documentJob)
-                documentJob = std::exchange(m_documentJob, std::nullopt);
-            else
+            // A new result first: a part of the old one drawn now would be dropped anyway.
+            if (m_resultJob) {
+                resultJob = std::exchange(m_resultJob, std::nullopt);
+                m_stopBuild = false;
+            } else {
                 pageJob = std::exchange(m_pageJob, std::nullopt);
+            }
+            m_stopDrawing = false;
             m_busy = true;
         }
-        if (documentJob)
-            openDocument(*documentJob);
+        if (resultJob)
+            buildResult(*resultJob);
         else if (pageJob)
             drawPage(*pageJob);
     }
-    m_document.reset();
+    if (m_sharesThread.joinable())
+        m_sharesThread.join();
+    m_layers.clear();
 }
 
-void ResultRenderer::openDocument(DocumentJob& job)
+void ResultRenderer::buildResult(const ResultJob& job)
 {
-    m_document.reset();
-    std::unique_ptr<QPdfDocument> document = std::move(job.document);
-    if (job.results) {
-        std::string path;
-        writeTemporaryPdf(*job.results, job.width, job.height, path, job.settings);
-        document = std::make_unique<QPdfDocument>();
-        if (path.empty() || document->load(QFile::decodeName(path.c_str())) != QPdfDocument::Error::None
-            || document->pageCount() < 1) {
-            std::printf("`%s' needs at least one page!", path.c_str());
-            std::fflush(stdout);
-            document.reset();
-        }
-    }
-    QSizeF pageSize;
-    if (document && document->pageCount() >= 1)
-        pageSize = document->pagePointSize(0);
-    m_document = std::move(document);
-    m_documentGeneration = job.generation;
-    emit documentShown(job.generation, pageSize);
+    m_layers.clear();
+    m_size = QSizeF();
+    m_resultGeneration = 0;
+    measureShares(job);
+    std::vector<LayerPicture> layers;
+    if (job.results && !job.size.isEmpty())
+        layers = layerPictures(*job.results, job.settings, &m_stopBuild);
+    if (m_stopBuild)
+        return;
+    m_layers = std::move(layers);
+    m_size = job.results ? job.size : QSizeF();
+    m_resultGeneration = job.generation;
+    emit documentShown(job.generation, m_size);
+}
+
+void ResultRenderer::measureShares(const ResultJob& job)
+{
+    if (m_sharesThread.joinable())
+        m_sharesThread.join();
+    if (!job.measured || job.size.isEmpty())
+        return;
+    m_sharesThread = std::thread([this, job] {
+        const std::vector<double> shares
+            = layerShares(*job.measured, int32_t(job.size.width()), int32_t(job.size.height()));
+        // The receiver keeps the shares of its newest generation only.
+        emit sharesMeasured(job.generation, QList<double>(shares.begin(), shares.end()));
+    });
 }
 
 void ResultRenderer::drawPage(const PageJob& job)
 {
-    if (!m_document || job.generation != m_documentGeneration || job.clip.isEmpty())
+    if (job.generation != m_resultGeneration || m_size.isEmpty())
         return;
-    QPdfDocumentRenderOptions options;
-    options.setScaledSize(job.scaledSize);
-    options.setScaledClipRect(job.clip);
-    const QImage picture = m_document->render(0, job.clip.size(), options);
-    emit pageRendered(job.generation, job.scaledSize, job.clip, picture);
+    const QImage picture = drawLayerPictures(m_layers, m_size, job.scaledSize, job.clip, job.style, &m_stopDrawing);
+    const bool drawn = !picture.isNull();
+    if (drawn)
+        emit pageRendered(job.generation, job.scaledSize, job.clip, int(job.style), picture);
 }

@@ -1,22 +1,26 @@
-// The Result view's worker: writes a result as the temporary PDF, opens it, keeps it as the current
-// document and renders parts of its first page. Everything that touches the PDF library runs on its one
-// worker thread, so the main thread never waits for a large page to be parsed or drawn.
+// The Result view's worker: builds the painter paths of a result, keeps them as the current result
+// and draws parts of it at the scale the view shows, so the main thread never waits for a large
+// result to be drawn.
 //
 // The public functions are called on the main thread and return at once. A newer request replaces a
-// waiting one of the same kind (a document waiting to be opened, a part waiting to be drawn), so only
-// the newest of a burst is worked on. Answers arrive as signals, queued to the main thread, tagged
-// with the generation of the request; the receiver drops what belongs to an older generation.
+// waiting one of the same kind (a result waiting to be built, a part waiting to be drawn) and stops
+// the drawing under way, so only the newest of a burst is worked on. Answers arrive as signals,
+// queued to the main thread, tagged with the generation of the request; the receiver drops what
+// belongs to an older generation.
 #pragma once
 
+#include "ResultPainting.h"
 #include "TraceResult.h"
 #include "VectorOutput.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,63 +28,75 @@
 #include <thread>
 #include <vector>
 
-class QPdfDocument;
-
 class ResultRenderer : public QObject {
     Q_OBJECT
 public:
     explicit ResultRenderer(QObject* parent = nullptr);
-    // Drops what waits, lets the running step finish, closes the document and joins the worker.
+    // Drops what waits, stops the running step, and joins the worker.
     ~ResultRenderer() override;
 
-    // Renders results (an image of width × height pixels) into the temporary PDF, written with
-    // settings, and opens it as the current document. A file without a page leaves no document and prints "`PATH' needs
-    // at least one page!" to standard output. Answers with documentShown.
+    // Builds the paths of results (null: no result), an image of width × height pixels, with the
+    // points rounded as settings write them, and makes them the current result. Answers with
+    // documentShown, its size width × height (empty without a result or a size). When measured is
+    // given, its layers' shares of the picture (layerShares) are measured too, on a thread of their
+    // own beside the building and drawing, and answered with sharesMeasured, so that a large
+    // result's measuring keeps off the main thread as well.
     void showResults(quint64 generation, std::shared_ptr<const std::vector<TraceResult>> results, int32_t width,
-                     int32_t height, const OutputSettings& settings = {});
-    // Makes document (already opened, may be null) the current document. Answers with documentShown.
-    void showDocument(quint64 generation, std::unique_ptr<QPdfDocument> document);
-    // Draws clip of the first page scaled to scaledSize, if the current document is of generation.
-    // Answers with pageRendered.
-    void renderPage(quint64 generation, QSize scaledSize, QRect clip);
+                     int32_t height, const OutputSettings& settings = {},
+                     std::shared_ptr<const std::vector<TraceResult>> measured = nullptr);
+    // Draws clip of the current result scaled to scaledSize in style, if the current result is of
+    // generation. Answers with pageRendered; a drawing stopped by a newer request answers nothing.
+    void renderPage(quint64 generation, QSize scaledSize, QRect clip, ResultStyle style);
+    // Drops what waits and stops what runs; neither answers.
+    void stop();
     // True when nothing waits and nothing runs.
     bool isIdle();
 
 signals:
-    // The document of generation is current; pageSize is its first page's size in points, empty when
-    // there is no document or no page.
+    // The result of generation is current; pageSize is its image's size in pixels, empty when there is
+    // no result.
     void documentShown(quint64 generation, QSizeF pageSize);
-    void pageRendered(quint64 generation, QSize scaledSize, QRect clip, QImage picture);
+    void sharesMeasured(quint64 generation, QList<double> shares);
+    // clip of the result scaled to scaledSize, drawn in style (a ResultStyle) over transparency.
+    void pageRendered(quint64 generation, QSize scaledSize, QRect clip, int style, QImage picture);
 
 private:
-    struct DocumentJob {
+    struct ResultJob {
         quint64 generation = 0;
         std::shared_ptr<const std::vector<TraceResult>> results;
-        int32_t width = 0;
-        int32_t height = 0;
+        std::shared_ptr<const std::vector<TraceResult>> measured;
+        QSizeF size;
         OutputSettings settings;
-        std::unique_ptr<QPdfDocument> document;
     };
     struct PageJob {
         quint64 generation = 0;
         QSize scaledSize;
         QRect clip;
+        ResultStyle style = ResultStyle::Filled;
     };
 
     void run();
-    void openDocument(DocumentJob& job);
+    void buildResult(const ResultJob& job);
+    void measureShares(const ResultJob& job);
     void drawPage(const PageJob& job);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::optional<DocumentJob> m_documentJob;
+    std::optional<ResultJob> m_resultJob;
     std::optional<PageJob> m_pageJob;
     bool m_busy = false;
     bool m_quit = false;
+    // Set by a newer request or stop: the build or drawing under way ends early and answers nothing.
+    std::atomic<bool> m_stopBuild{false};
+    std::atomic<bool> m_stopDrawing{false};
 
     // Worker thread only.
-    std::unique_ptr<QPdfDocument> m_document;
-    quint64 m_documentGeneration = 0;
+    std::vector<LayerPicture> m_layers;
+    QSizeF m_size;
+    quint64 m_resultGeneration = 0;
+
+    // The measuring of the newest result's shares (worker thread only; joined before the next).
+    std::thread m_sharesThread;
 
     std::thread m_thread;
 };

@@ -189,6 +189,7 @@ void RootViewController::showBusy()
 {
     m_ui.m_progressIndicator->setVisible(m_bEngineBusy || m_bImportRunning || m_resultExporter->isBusy());
     m_ui.m_buttonStop->setEnabled(m_bEngineBusy || m_bImportRunning);
+    showResumable();
 }
 
 void RootViewController::connectControls()
@@ -211,6 +212,8 @@ void RootViewController::connectControls()
     connect(m_ui.m_buttonReset, &QPushButton::clicked, this, &RootViewController::resetSettings);
     connect(m_ui.m_actionStop, &QAction::triggered, this, &RootViewController::stopProcessing);
     connect(m_ui.m_resultPDFView, &CIPDFView::documentShown, this, &RootViewController::resultDocumentShown);
+    connect(m_ui.m_resultPDFView, &CIPDFView::resultDrawn, this, &RootViewController::resultDrawn);
+    connectViewControls();
     connect(m_ui.m_tabView, &QTabBar::currentChanged, m_ui.m_tabPages, &QStackedWidget::setCurrentIndex);
 
     // The controls store their value in the bound property before the action runs.
@@ -476,6 +479,7 @@ void RootViewController::startVector()
 
 void RootViewController::stopProcessing()
 {
+    const StoppedWork stopped = workToStop();
     m_timerStartVector.stop();
     m_bTraceAfterPreview = false;
     if (!m_traceImageEngineHandle)
@@ -489,6 +493,7 @@ void RootViewController::stopProcessing()
     m_bPreviewHeld = false;
     cancelTraceImage(m_traceImageEngineHandle);
     cancelPreview(m_traceImageEngineHandle);
+    rememberStoppedWork(stopped);
     // The stopped workers have posted all their states by now; this text follows them.
     QMetaObject::invokeMethod(
         this, [this] { m_ui.m_processStateLabel->setText(infoPlist("Stopped.")); }, Qt::QueuedConnection);
@@ -528,6 +533,8 @@ void RootViewController::updatePreviewOnMainThread(const QVariantMap& info)
 
 void RootViewController::updateProcessStateOnMainThread(int code)
 {
+    if (holdTraceEndForDrawing(code))
+        return;
     switch (code) {
     case kStateWaitFinished:
         m_ui.m_processStateLabel->setText(QString());

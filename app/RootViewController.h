@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RootViewController : public QWidget {
@@ -145,17 +146,25 @@ public:
     // Starts a trace of the last preview; while the preview that delivered it is still running (it
     // stores its picture after delivering it), the trace starts once that preview has ended.
     void startVector();
-    // Takes over g_latestTraceResults and has the Result view render it on its worker; the Result tab
-    // shows it once rendered (resultShown), unless a newer result or image came first.
+    // Has the Result view draw g_latestTraceResults on its worker; once it is drawn the result is
+    // taken over (counts, strip, exports, the end of its trace) and the Result tab shows it
+    // (resultShown), unless a newer result or image came first. An empty result is taken over at once.
     void drawVectorResult();
     // Escape and the Stop button: withdraws the pending trace start and stops the reading of an image,
     // a running trace and a running preview; the state text says "Stopped.". No trace starts until the next change of a
     // setting or image, which previews again as usual.
     void stopProcessing();
+    // The Resume button: runs what Stop stopped last (the preview, the trace or the drawing of the
+    // result) as it would have run; does nothing when nothing was stopped.
+    void resumeProcessing();
+    // True while there is stopped work for Resume to run.
+    bool canResume() const { return m_stoppedWork != StoppedWork::None; }
 
     void updatePreviewOnMainThread(const QVariantMap& info);
     // Shows tab while Follow the work is on; the work's own moves between tabs go through it.
     void followWorkTo(int tab);
+    // The generation of the result the Result view draws or drew last.
+    quint64 resultGeneration() const { return m_resultGeneration; }
     void updateProcessStateOnMainThread(int code);
 
     // Parameters (properties bound to the controls); the controls' bindings set them.
@@ -202,7 +211,7 @@ signals:
     void processStateShown(int code);
     // An import has ended: adopted is true when the image replaced the previous one.
     void importFinished(bool adopted);
-    // The result last taken over is drawn in the Result tab.
+    // The result last taken over is drawn in the Result tab: the view's drawing is that result.
     void resultShown();
     // An export has ended: stored is true when the file was written.
     void exportEnded(bool stored);
@@ -289,6 +298,29 @@ private:
     // Drops the result and its rendering: they belong to the image just replaced.
     void forgetResult();
     void resultDocumentShown(quint64 generation, QSizeF pageSize);
+    // A result delivered or chosen, taken over once the Result view has drawn it, so that the counts,
+    // the exports and the end state always belong to the drawing shown.
+    struct PendingResult {
+        std::shared_ptr<const std::vector<TraceResult>> delivered;
+        std::shared_ptr<const std::vector<TraceResult>> shown;
+        std::vector<bool> hidden;
+        int32_t precision = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        quint64 generation = 0;
+    };
+    void adoptResult(PendingResult result);
+    void resultDrawn(quint64 generation);
+    // Called with every state code before it is shown: holds the end of a trace (returns true) while
+    // its result is still being drawn; the end is shown once the drawing is complete.
+    bool holdTraceEndForDrawing(int code);
+    // What Stop stops, as the window knows it before stopping (the drawing is stopped then), and the
+    // noting of it once stopped: the work Resume runs again and the views it leaves out of date.
+    enum class StoppedWork { None, Preview, Trace, Drawing };
+    StoppedWork workToStop();
+    void rememberStoppedWork(StoppedWork work);
+    void connectViewControls();
+    void showResumable();
 
     MainWindowWidgets m_ui;
     ExportPanel* m_exportPanel = nullptr;
@@ -320,6 +352,11 @@ private:
     quint64 m_resultGeneration = 0;
     // The trace under way delivered an empty list.
     bool m_bNothingTraced = false;
+    // The result being drawn, and whether its trace's end waits for the drawing.
+    std::optional<PendingResult> m_pendingResult;
+    bool m_bTraceEndWaiting = false;
+    // What Stop stopped last, for Resume.
+    StoppedWork m_stoppedWork = StoppedWork::None;
     // Stop was asked: a final preview that was already on its way starts no trace.
     bool m_bTraceHeld = false;
     // A preview or trace runs (state 1 or 3 shown last).

@@ -2,14 +2,20 @@
 // while the window imports an image, traces it, takes a threshold change to 1, draws that large
 // result, exports it as SVG, and stops a Colour preview half a second after it began. Prints one line
 // per phase with the longest lateness, the phase's duration and the slowest event the main thread
-// handled (QM_STALL_LOG_MS=N also prints every event slower than N ms as it ends).
+// handled (QM_STALL_LOG_MS=N also prints every event slower than N ms as it ends). For the large
+// Edge result (threshold 1) and a 64-colour trace it also prints the time from the trace's end (the
+// engine delivering its result) to the Result view's complete drawing, and what the earlier route
+// (write the temporary PDF, open it, render the part shown) takes for the same result.
 //
 //   QT_QPA_PLATFORM=offscreen window_stall [IMAGE]     (default: the 12 MP sample photo)
 //
 // It drives the window only through what a person does (import, the threshold slider, the export
 // dialog, the mode buttons and Stop).
 #include "AppDelegate.h"
+#include "CIPDFView.h"
+#include "NotificationCenter.h"
 #include "RootViewController.h"
+#include "VectorOutput.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -19,6 +25,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPdfDocument>
+#include <QSpinBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSettings>
@@ -29,6 +37,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -131,6 +140,68 @@ bool resultShown(RootViewController* c)
 {
     return c->widgets().m_tabView->currentIndex() == 2 && !c->traceResults().empty();
 }
+
+// Milliseconds from the engine's delivery of a result to the Result view's complete drawing of it.
+class DrawingLatency : public QObject {
+public:
+    explicit DrawingLatency(RootViewController* c) : m_controller(c)
+    {
+        m_clock.start();
+        NotificationCenter::defaultCenter().addObserver(
+            this, QStringLiteral("updateVectorization"),
+            [this](const QVariant&) { m_deliveredNs = m_clock.nsecsElapsed(); });
+        connect(c, &RootViewController::resultShown, this, [this] { m_drawnNs = m_clock.nsecsElapsed(); });
+    }
+    ~DrawingLatency() override { NotificationCenter::defaultCenter().removeObserver(this); }
+    void forget()
+    {
+        m_deliveredNs = 0;
+        m_drawnNs = 0;
+    }
+    bool drawn() const { return m_drawnNs > 0 && m_deliveredNs > 0; }
+    double ms() const { return (m_drawnNs - m_deliveredNs.load()) / 1e6; }
+
+private:
+    RootViewController* m_controller;
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_deliveredNs{0};
+    qint64 m_drawnNs = 0;
+};
+
+// The route the Result view took before it drew from the result list: the temporary PDF written,
+// opened and the part shown rendered at the scale shown. Returns its milliseconds.
+double pdfRouteMs(RootViewController* c)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const TraceImage& image = c->traceImageRecord();
+    std::string path;
+    writeTemporaryPdf(c->traceResults(), image.nWidth, image.nHeight, path, OutputSettings{c->resultPrecision()});
+    QPdfDocument document;
+    if (path.empty() || document.load(QFile::decodeName(path.c_str())) != QPdfDocument::Error::None)
+        return -1;
+    const CIPDFView* view = c->widgets().m_resultPDFView;
+    const QRect shown = view->pdfDrawRect().intersected(QRectF(view->rect())).toAlignedRect();
+    QPdfDocumentRenderOptions options;
+    options.setScaledSize(view->pdfDrawRect().size().toSize());
+    options.setScaledClipRect(shown.translated(-view->pdfDrawRect().topLeft().toPoint()));
+    (void)document.render(0, shown.size(), options);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void printDrawingLatency(const char* what, const DrawingLatency& latency, RootViewController* c)
+{
+    std::printf(
+        "%s: %zu outlines, trace end to drawing complete %.0f ms (PDF route for the same result %.0f ms)\n", what,
+        [c] {
+            size_t n = 0;
+            for (const TraceResult& layer : c->traceResults())
+                n += layer.paths.size();
+            return n;
+        }(),
+        latency.ms(), pdfRouteMs(c));
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,14 +247,15 @@ int main(int argc, char** argv)
     meter.report("threshold 1 to preview");
     const double toPreview = change.nsecsElapsed() / 1e6;
 
+    DrawingLatency latency(c);
     meter.begin();
     traceStartTimer(c)->stop();
+    latency.forget();
     c->startVector();
-    if (!waitFor([c] { return resultShown(c); }))
+    if (!waitFor([&latency] { return latency.drawn(); }))
         return 1;
-    // The page itself is drawn once the Result tab paints; give it time to arrive.
-    QTest::qWait(3000);
     meter.report("trace and display (threshold 1)");
+    printDrawingLatency("threshold 1", latency, c);
 
     meter.begin();
     QTemporaryDir exportDir;
@@ -205,14 +277,30 @@ int main(int argc, char** argv)
     if (!waitFor([c] { return c->widgets().m_buttonStop->isEnabled(); }))
         return 1;
     QTest::qWait(500);
+    // A preview that ended within the half second leaves nothing to stop.
+    const bool stoppable = c->widgets().m_buttonStop->isEnabled();
     QElapsedTimer stop;
     stop.start();
     c->widgets().m_buttonStop->click();
     const double stopMs = stop.nsecsElapsed() / 1e6;
-    if (!waitFor([c] { return c->widgets().m_processStateLabel->text() == QStringLiteral("Stopped."); }))
+    if (stoppable && !waitFor([c] { return c->widgets().m_processStateLabel->text() == QStringLiteral("Stopped."); }))
         return 1;
+    if (!stoppable)
+        std::printf("the Colour preview ended within 0.5 s: nothing was stopped\n");
     QTest::qWait(200);
     meter.report("Colour preview, Stop after 0.5 s");
+    // 64 colours: the Colour trace of the same photo.
+    QTimer::singleShot(0, c, [c] { c->widgets().m_spinColorModeColorNumber->setValue(64); });
+    if (!waitFor([c] { return traceStartTimer(c)->isActive(); }))
+        return 1;
+    meter.begin();
+    traceStartTimer(c)->stop();
+    latency.forget();
+    c->startVector();
+    if (!waitFor([&latency] { return latency.drawn(); }))
+        return 1;
+    meter.report("trace and display (64 colours)");
+    printDrawingLatency("64 colours", latency, c);
     std::printf("threshold 1: preview after %.0f ms (the 1 s rest before the trace not counted)\n", toPreview);
     std::printf("Stop returned after %.1f ms\n", stopMs);
     return 0;

@@ -217,3 +217,35 @@ int countCode(const QList<Shown>& list, int code)
 {
     return int(std::count_if(list.begin(), list.end(), [code](const Shown& s) { return s.code == code; }));
 }
+
+TraceResult boxLayer(QColor colour, const QList<QRectF>& boxes)
+{
+    TraceResult layer;
+    layer.nRed = colour.red();
+    layer.nGreen = colour.green();
+    layer.nBlue = colour.blue();
+    for (const QRectF& b : boxes) {
+        TracePath path;
+        TraceCurve start;
+        start.nType = 1;
+        start.pt1 = {float(b.left()), float(b.top())};
+        path.curves.push_back(start);
+        TraceCurve first;
+        first.nType = 2;
+        first.pt1 = {float(b.right()), float(b.top())};
+        first.pt2 = {float(b.right()), float(b.bottom())};
+        TraceCurve second;
+        second.nType = 2;
+        second.pt1 = {float(b.left()), float(b.bottom())};
+        second.pt2 = {float(b.left()), float(b.top())};
+        path.curves.push_back(first);
+        path.curves.push_back(second);
+        layer.paths.push_back(path);
+    }
+    return layer;
+}
+
+std::vector<TraceResult> cornerResult()
+{
+    return {boxLayer(Qt::black, {QRectF(0, 0, 10, 10)}), boxLayer(Qt::red, {QRectF(90, 40, 10, 10)})};
+}

@@ -8,7 +8,13 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include "TraceResult.h"
+
+#include <QColor>
+#include <QRectF>
+
 #include <memory>
+#include <vector>
 
 class ImageDecoder;
 class QAbstractButton;
@@ -31,6 +37,11 @@ QString writeFixture(const QTemporaryDir& dir, const QString& name, const QImage
 QImage shapesImage(int width = 64, int height = 48);
 // A PNG file whose header claims width × height pixels (no pixel data), for size limits.
 QString writePngHeaderOnly(const QTemporaryDir& dir, const QString& name, quint32 width, quint32 height);
+
+// One filled layer of colour holding one outline per box, each a rectangle of straight corners.
+TraceResult boxLayer(QColor colour, const QList<QRectF>& boxes);
+// A result of a 100 × 50 picture: a black 10 × 10 square at the top-left, a red one at the bottom-right.
+std::vector<TraceResult> cornerResult();
 
 // A main window with its controller, start-up already run (initData), window resized to size.
 struct TestWindow {

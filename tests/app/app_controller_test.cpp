@@ -295,31 +295,6 @@ private slots:
         QCOMPARE(c->widgets().m_tabView->currentIndex(), 0);
     }
 
-    void unwritableTemporaryPdfLeavesTheResultWhite()
-    {
-        TestWindow w = makeTestWindow();
-        RootViewController* c = w.controller;
-        QVERIFY(importAndWaitForPreview(c, m_shapes));
-        startVectorTimer(c).stop();
-        const QString tmpPdf
-            = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/quillmark/tmp.pdf");
-        QFile::remove(tmpPdf);
-        QVERIFY(QDir().mkpath(tmpPdf + QStringLiteral("/blocker")));
-        const QByteArray printed = captureStdout([&] {
-            deliverFromWorker(twoLayers());
-            (void)QTest::qWaitFor([&] { return c->widgets().m_tabView->currentIndex() == 2; }, 10000);
-        });
-        QDir(tmpPdf).removeRecursively();
-        const QByteArray message = QByteArray("`") + tmpPdf.toLocal8Bit() + QByteArray("' needs at least one page!");
-        QVERIFY2(printed.contains(message), printed.constData());
-        QVERIFY(!printed.contains(message + '\n')); // printed without a line feed
-        QVERIFY(!c->widgets().m_resultPDFView->hasPDFDocument());
-        QCOMPARE(c->widgets().m_tabView->currentIndex(), 2);
-        const QImage shot = c->widgets().m_resultPDFView->grab().toImage();
-        const QPoint centre = c->widgets().m_resultPDFView->pdfDrawRect().center().toPoint();
-        QCOMPARE(QColor(shot.pixel(centre)), QColor(Qt::white));
-    }
-
     void resultOfThePreviousImageIsNotShown()
     {
         TestWindow w = makeTestWindow();
@@ -358,7 +333,8 @@ private slots:
         QCoreApplication::processEvents();
         // The older rendering, finished or not, is never put up once the newer one was asked for.
         QVERIFY(!shown.contains(older));
-        QCOMPARE(c->traceResults().size(), size_t(2));
+        // Taken over, and the Result tab shown, once the newer result is drawn.
+        QTRY_COMPARE(c->traceResults().size(), size_t(2));
         QCOMPARE(c->widgets().m_tabView->currentIndex(), 2);
     }
 
@@ -376,8 +352,8 @@ private slots:
         // The next trace with an outline says it is complete again.
         c->updateProcessStateOnMainThread(3);
         deliverFromWorker(twoLayers());
-        QCoreApplication::processEvents();
-        QVERIFY(!c->traceResults().empty());
+        // Taken over once the Result view has drawn it.
+        QTRY_VERIFY(!c->traceResults().empty());
         c->updateProcessStateOnMainThread(4);
         QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Image vectorization completed."));
     }

@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(w.window->width(), width);
         QCOMPARE(w.window->minimumSizeHint().width(), minimum);
         QScrollArea* scroll = c->widgets().m_layerStrip->scrollArea();
-        QVERIFY(scroll->widget()->width() > scroll->viewport()->width());
+        QTRY_VERIFY(scroll->widget()->width() > scroll->viewport()->width());
     }
 };
 

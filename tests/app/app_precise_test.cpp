@@ -3,6 +3,7 @@
 // precision of the trace that made the result.
 #include "AppTestSupport.h"
 #include "CIPDFView.h"
+#include "ResultPainting.h"
 #include "OutputFormat.h"
 #include "RootViewController.h"
 #include "TraceParameters.h"
@@ -248,14 +249,14 @@ private slots:
         const std::vector<TraceResult> shown = c->traceResults();
         const TraceImage& image = c->traceImageRecord();
 
-        const QString shownPdf = QString::fromStdString(privateTemporaryDirectory()) + QStringLiteral("tmp.pdf");
-        const std::vector<unsigned char> expected
-            = renderResultPdf(shown, image.nWidth, image.nHeight, OutputSettings{precision});
-        QCOMPARE(readAll(shownPdf),
-                 QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
-        const QStringList pdfNumbers = pdfPathNumbers(shownPdf);
-        QVERIFY(!pdfNumbers.isEmpty());
-        QCOMPARE(anyFraction(pdfNumbers), fractions);
+        // The Result view draws the points as the PDF writer rounds them.
+        QStringList drawnNumbers;
+        for (const LayerPicture& layer : layerPictures(shown, OutputSettings{precision}))
+            for (int i = 0; i < layer.path.elementCount(); ++i)
+                drawnNumbers << QString::number(layer.path.elementAt(i).x, 'g', 12)
+                             << QString::number(layer.path.elementAt(i).y, 'g', 12);
+        QVERIFY(!drawnNumbers.isEmpty());
+        QCOMPARE(anyFraction(drawnNumbers), fractions);
 
         const QString svg = m_dir.filePath(QStringLiteral("precise.svg"));
         QVERIFY(exportSvg(c, svg));

@@ -9,10 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMimeData>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,19 +54,6 @@ QImage filled(QSize size, QColor colour)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
-}
-
-// A one-page PDF of 100 × 50 points: black 10 × 10 square at the top-left, red one at the bottom-right.
-QString writeCornerPdf(const QString& path)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    painter.fillRect(QRectF(0, 0, 10, 10), Qt::black);
-    painter.fillRect(QRectF(90, 40, 10, 10), Qt::red);
-    return path;
 }
 
 // What the overlay itself paints, over a transparent background.
@@ -304,18 +288,15 @@ private slots:
         QCOMPARE(t.map(QPointF(100, 50)), QPointF(210, 120));
     }
 
-    void pdfViewDrawsPageThenRasterThenPageAgain()
+    void pdfViewDrawsResultThenRasterThenResultAgain()
     {
         CIPDFView view;
         view.resize(300, 200);
         view.initData();
-        auto document = std::make_unique<QPdfDocument>();
-        QCOMPARE(document->load(writeCornerPdf(m_dir.filePath(QStringLiteral("corner.pdf")))),
-                 QPdfDocument::Error::None);
-        view.setPDFDocRef(std::move(document));
+        view.showResults(std::make_shared<const std::vector<TraceResult>>(cornerResult()), 100, 50);
         view.setImage(filled(QSize(4, 2), Qt::green));
         view.drawPDFInRect(QRectF(10, 20, 200, 100), true);
-        // The page is drawn on the view's worker and shown once it arrives.
+        // The result is drawn on the view's worker and shown once it arrives.
         QTRY_COMPARE(QColor(view.grab().toImage().pixel(15, 25)), QColor(Qt::black));
         QImage shot = view.grab().toImage();
         QCOMPARE(QColor(shot.pixel(205, 115)), QColor(Qt::red));
@@ -323,15 +304,15 @@ private slots:
         QCOMPARE(QColor(shot.pixel(5, 5)), QColor(Qt::white));
         QCOMPARE(QColor(shot.pixel(250, 150)), QColor(Qt::white));
 
-        view.drawPDFInRect(QRectF(10, 20, 200, 100), false);
+        // While the user pans, the last drawing stands in, moved with the picture.
+        view.drawPDFInRect(QRectF(20, 20, 200, 100), false);
         shot = view.grab().toImage();
-        QCOMPARE(QColor(shot.pixel(100, 70)), QColor(Qt::green));
-        QCOMPARE(QColor(shot.pixel(5, 5)), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(25, 25)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(12, 25)), QColor(Qt::white));
 
         view.updatePdfView();
-        shot = view.grab().toImage();
-        QCOMPARE(QColor(shot.pixel(15, 25)), QColor(Qt::black));
-        QCOMPARE(view.pdfDrawRect(), QRectF(10, 20, 200, 100));
+        QTRY_COMPARE(QColor(view.grab().toImage().pixel(25, 25)), QColor(Qt::black));
+        QCOMPARE(view.pdfDrawRect(), QRectF(20, 20, 200, 100));
     }
 
     void pdfViewDeepZoomRendersOnlyTheVisiblePart()
@@ -339,30 +320,27 @@ private slots:
         CIPDFView view;
         view.resize(300, 200);
         view.initData();
-        auto document = std::make_unique<QPdfDocument>();
-        document->load(writeCornerPdf(m_dir.filePath(QStringLiteral("corner2.pdf"))));
-        view.setPDFDocRef(std::move(document));
-        // 2000 %: the page would be 2000 × 1000 device pixels; the red corner fills the view's right part.
+        view.showResults(std::make_shared<const std::vector<TraceResult>>(cornerResult()), 100, 50);
+        // 2000 %: the result would be 2000 × 1000 device pixels; the red corner fills the view's right part.
         view.drawPDFInRect(QRectF(-1700, -800, 2000, 1000), true);
         QTRY_COMPARE(QColor(view.grab().toImage().pixel(150, 100)), QColor(Qt::red));
         const QImage shot = view.grab().toImage();
         QCOMPARE(QColor(shot.pixel(50, 100)), QColor(Qt::white));
     }
 
-    void pdfViewShowsOnlyTheNewestDocument()
+    void pdfViewShowsOnlyTheNewestResult()
     {
         CIPDFView view;
         view.resize(300, 200);
         view.initData();
         QSignalSpy shown(&view, &CIPDFView::documentShown);
-        auto older = std::make_unique<QPdfDocument>();
-        older->load(writeCornerPdf(m_dir.filePath(QStringLiteral("older.pdf"))));
-        const quint64 olderGeneration = view.setPDFDocRef(std::move(older));
-        const quint64 newerGeneration = view.setPDFDocRef(nullptr);
+        const quint64 olderGeneration
+            = view.showResults(std::make_shared<const std::vector<TraceResult>>(cornerResult()), 100, 50);
+        const quint64 newerGeneration = view.clearResults();
         QVERIFY(newerGeneration > olderGeneration);
         QTRY_VERIFY(view.renderer().isIdle() && !shown.isEmpty());
         QCoreApplication::processEvents();
-        // Whether or not the worker opened the older document, it is never shown.
+        // Whether or not the worker built the older result, it is never shown.
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown.at(0).at(0).value<quint64>(), newerGeneration);
         QVERIFY(!view.hasPDFDocument());
@@ -370,7 +348,7 @@ private slots:
         QCOMPARE(QColor(view.grab().toImage().pixel(15, 25)), QColor(Qt::white));
     }
 
-    void pdfViewStartsWhiteWithoutDocument()
+    void pdfViewStartsWhiteWithoutResult()
     {
         CIPDFView view;
         view.resize(100, 100);
@@ -392,11 +370,14 @@ private slots:
         view.drawImageInRect(QRectF(0, 0, 100, 50));
         QImage shot = view.grab().toImage();
         QCOMPARE(QColor(shot.pixel(20, 25)), QColor(Qt::blue));
-        QCOMPARE(QColor(shot.pixel(80, 25)), QColor(Qt::white)); // transparency shows the white
+        // Transparency shows the checkerboard, its squares aligned to the picture's corner.
+        QCOMPARE(QColor(shot.pixel(80, 4)), QColor(204, 204, 204));
+        QCOMPARE(QColor(shot.pixel(88, 4)), QColor(Qt::white));
         view.drawImageInRect(QRectF(100, 120, 100, 50));
         shot = view.grab().toImage();
         QCOMPARE(QColor(shot.pixel(20, 25)), QColor(Qt::white));
         QCOMPARE(QColor(shot.pixel(120, 140)), QColor(Qt::blue));
+        QCOMPARE(QColor(shot.pixel(180, 124)), QColor(204, 204, 204));
     }
 
     void rectangleChangeRepaintsOnlyTheUnion()

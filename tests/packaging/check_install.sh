@@ -35,7 +35,7 @@ grep -q -- '--output-dir' <<<"$rendered" || fail "manual page lacks the convert 
 "$prefix/bin/quillmark" convert --version >/dev/null || fail "installed quillmark convert --version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quillmark" --version | grep -q '^quillmark ' || fail "quillmark --version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quillmark" --help | grep -q 'quillmark convert' || fail "quillmark --help"
-# "Open with": the installed program given an image imports it; the result display logs its tmp.pdf.
+# "Open with": the installed program given an image imports it; the result display logs the drawing of its result.
 run=$(mktemp -d)
 mkdir -m 700 "$run/runtime"
 log=$run/log
@@ -43,11 +43,11 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$run/runtime XDG_CONFIG_HOME=$run/conf
   "$prefix/bin/quillmark" "$source/tests/fixtures/logo-emblem.png" >"$log" 2>&1 &
 pid=$!
 for _ in $(seq 1 60); do
-  grep -q 'quillmark/tmp.pdf' "$log" && break
+  grep -q 'Result drawn: ' "$log" && break
   sleep 0.5
 done
 kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
-grep -q 'quillmark/tmp.pdf' "$log" || { cat "$log"; rm -rf "$run"; fail "installed quillmark IMAGE did not import and trace the image"; }
+grep -q 'Result drawn: ' "$log" || { cat "$log"; rm -rf "$run"; fail "installed quillmark IMAGE did not import and trace the image"; }
 rm -rf "$run"
 # The library, its header and pkg-config file, and the Python package beside them.
 if [ "$with_library" = 0 ]; then echo "installation complete and valid"; exit 0; fi
