@@ -125,6 +125,7 @@ void RootViewController::adoptResult(PendingResult result)
     showLayerStrip();
     showResultCounts();
     updateActions();
+    keepResultPictures();
 }
 
 void RootViewController::resultDrawn(quint64 generation)
@@ -255,5 +256,5 @@ void RootViewController::forgetResult()
     m_ui.m_resultPDFView->setImage(QImage());
     m_resultGeneration = m_ui.m_resultPDFView->clearResults();
     if (m_ui.m_tabView->currentIndex() == 2)
-        m_ui.m_tabView->setCurrentIndex(0);
+        followWorkTo(0);
 }

@@ -107,12 +107,7 @@ void RootViewController::registerObservers()
     });
     center.addObserver(this, QStringLiteral("updateVectorization"), [this](const QVariant&) {
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                drawVectorResult();
-                keepResultPictures();
-            },
-            Qt::QueuedConnection);
+            this, [this] { drawVectorResult(); }, Qt::QueuedConnection);
     });
     center.addObserver(this, QStringLiteral("updateProcessState"), [this](const QVariant& code) {
         const int value = code.toInt();

@@ -142,7 +142,13 @@ void RootViewController::showKeptPictures(const StatePictures& pictures)
     // The kept result was traced with the settings restored, precision included.
     m_nTracePrecision = m_settings.precision;
     m_keptResult = pictures.results;
+    m_bNothingTraced = false;
     takeOverResult(pictures.results);
+    // The end state follows once the kept result is drawn, as after a trace.
+    if (m_pendingResult)
+        m_bTraceEndWaiting = true;
+    else
+        updateProcessStateOnMainThread(kStateTraceEnds);
 }
 
 void RootViewController::keepResultPictures()

@@ -345,7 +345,8 @@ private slots:
         deliverFromWorker({squareLayer()});
         QCoreApplication::processEvents();
         c->updateProcessStateOnMainThread(kStateTraceEnds);
-        QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Image vectorization completed."));
+        // Its end state is shown once it is drawn.
+        QTRY_COMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Image vectorization completed."));
         QVERIFY(c->widgets().m_buttonExport->isEnabled());
     }
 };

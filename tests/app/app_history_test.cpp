@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -164,7 +165,9 @@ private slots:
             QVERIFY2(c->settingsState() == expected.state, name);
             QVERIFY2(engineSettings(c->engine()) == expected.state.settings, name);
             QVERIFY2(controlsShow(c, expected.state), name);
-            QVERIFY2(&c->deliveredResults() == expected.result, name);
+            // The kept result is taken over once drawn, and the end state with it.
+            QTRY_VERIFY2(&c->deliveredResults() == expected.result, name);
+            QCOMPARE(c->widgets().m_processStateLabel->text(), QStringLiteral("Image vectorization completed."));
             QVERIFY2(c->widgets().m_previewImageView->image().cacheKey() == expected.preview, name);
             QVERIFY2(!startVectorTimer(c).isActive(), name);
         };

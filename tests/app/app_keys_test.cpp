@@ -187,6 +187,31 @@ private slots:
         QVERIFY(c->widgets().m_previewImageView->image().cacheKey() != previewBefore);
         QCOMPARE(c->engine()->m_nEdgeModeLowThreshold, 90);
     }
+
+    // A new image clears the result: on, the tabs follow its reading and preview; off, the Result tab chosen
+    // stays and shows the new image's result once traced.
+    void newImageFollowsTheWorkOrStays_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("on: the new preview") << true << 1;
+        QTest::newRow("off: Result stays") << false << 2;
+    }
+    void newImageFollowsTheWorkOrStays()
+    {
+        QFETCH(bool, follow);
+        QFETCH(int, shown);
+        TestWindow w = makeTestWindow();
+        RootViewController* c = w.controller;
+        if (!follow)
+            c->widgets().m_menuItemFollowWork->trigger();
+        QVERIFY(importAndWaitForPreview(c, m_shapes));
+        QVERIFY(traceNow(c));
+        c->widgets().m_tabView->setCurrentIndex(2);
+        const QString second = writeFixture(m_dir, QStringLiteral("second.png"), shapesImage(80, 60));
+        QVERIFY(importAndWaitForPreview(c, second));
+        QCOMPARE(c->widgets().m_tabView->currentIndex(), shown);
+    }
 };
 
 QTEST_MAIN(KeysTest)
