@@ -655,5 +655,105 @@
         <source>%1 × %2 mm</source>
         <translation>%1 × %2 mm</translation>
     </message>
+    <message>
+        <source>Out of date</source>
+        <translation>Veraltet</translation>
+    </message>
+    <message>
+        <source>The G-code commands that lift and lower a pen, or switch a laser; a profile file gives any machine's start, end, tool-on and tool-off lines and its feed, as --gcode FILE does</source>
+        <translation>Die G-Code-Befehle, die einen Stift heben und senken oder einen Laser schalten; eine Profildatei gibt die Start-, End-, Werkzeug-an- und Werkzeug-aus-Zeilen und den Vorschub jeder Maschine an, wie --gcode FILE</translation>
+    </message>
+    <message>
+        <source>Profile file…</source>
+        <translation>Profildatei…</translation>
+    </message>
+    <message>
+        <source>This file is not a G-code profile.</source>
+        <translation>Diese Datei ist kein G-Code-Profil.</translation>
+    </message>
+    <message>
+        <source>Choose a G-code profile</source>
+        <translation>G-Code-Profil wählen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Follow the work</source>
+        <translation>Der Arbeit folgen</translation>
+    </message>
+    <message>
+        <source>Shows the Preview while a setting changes and the Result once it is drawn; off, the tab chosen stays and shows its newest picture</source>
+        <translation>Zeigt die Vorschau, während sich eine Einstellung ändert, und das Ergebnis, sobald es gezeichnet ist; aus: der gewählte Reiter bleibt und zeigt sein neuestes Bild</translation>
+    </message>
+    <message>
+        <source>How to Use</source>
+        <translation>Bedienung</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Handbuch</translation>
+    </message>
+    <message>
+        <source>Saves the vector result as %1</source>
+        <translation>Speichert das Vektorergebnis als %1</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Runs again what Stop stopped</source>
+        <translation>Führt erneut aus, was Anhalten angehalten hat</translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation>Geteilt</translation>
+    </message>
+    <message>
+        <source>Outlines</source>
+        <translation>Umrisse</translation>
+    </message>
+    <message>
+        <source>Outlines over picture</source>
+        <translation>Umrisse über dem Bild</translation>
+    </message>
+    <message>
+        <source>What the Result tab shows: the result, the picture and the result split by a divider, or the outlines with their nodes</source>
+        <translation>Was der Reiter Ergebnis zeigt: das Ergebnis, Bild und Ergebnis durch einen Teiler getrennt, oder die Umrisse mit ihren Knoten</translation>
+    </message>
+    <message>
+        <source>Quillmark Manual</source>
+        <translation>Quillmark-Handbuch</translation>
+    </message>
+    <message>
+        <source>Drawing the result...</source>
+        <translation>Ergebnis wird gezeichnet...</translation>
+    </message>
+    <message>
+        <source>Change the settings until the Result tab shows outlines.</source>
+        <translation>Ändern Sie die Einstellungen, bis der Reiter Ergebnis Umrisse zeigt.</translation>
+    </message>
+    <message>
+        <source>How to use Quillmark</source>
+        <translation>So benutzen Sie Quillmark</translation>
+    </message>
+    <message>
+        <source>Drop an image on the window or import one, choose a mode and move the sliders; the vector result appears in the Result tab. Scroll to zoom, drag to move the picture. Help ▸ How to Use shows this again.</source>
+        <translation>Legen Sie ein Bild auf dem Fenster ab oder importieren Sie eines, wählen Sie einen Modus und bewegen Sie die Regler; das Vektorergebnis erscheint im Reiter Ergebnis. Scrollen zoomt, Ziehen verschiebt das Bild. Hilfe ▸ Bedienung zeigt dies erneut.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 </TS>
