@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     c->initData();
     QTest::qWait(200);
     StallMeter meter(app);
-    QSlider* threshold = window.findChild<QSlider*>();
+    QSlider* threshold = c->widgets().m_sliderEdgeModeLowThreshold;
 
     meter.begin();
     QTimer::singleShot(0, c, [c, image] { c->importBitmap(image); });
