@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTranslator>
 
 #include <string>
@@ -48,11 +49,20 @@ int runDesktopApplication(int argc, char** argv)
     return runMainWindow(QCoreApplication::arguments());
 }
 
+QSize startWindowSize(const QRect& available, const QSize& minimum)
+{
+    const QSize wanted(1100, 780);
+    if (available.isEmpty())
+        return wanted;
+    return wanted.boundedTo(available.size()).expandedTo(minimum);
+}
+
 int runMainWindow(const QStringList& arguments)
 {
     QMainWindow window;
     auto* controller = new RootViewController(&window);
-    window.resize(1100, 780);
+    const QScreen* screen = window.screen();
+    window.resize(startWindowSize(screen ? screen->availableGeometry() : QRect(), window.minimumSize()));
     window.show();
     if (arguments.size() >= 2)
         controller->importBitmap(arguments.at(1));

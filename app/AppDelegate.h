@@ -2,6 +2,8 @@
 // only: the thread that runs main.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 class QApplication;
@@ -21,3 +23,7 @@ int runMainWindow(const QStringList& arguments);
 // system locale (the English texts stay when there is none) and routes the writers' path lines to the log. Main thread,
 // after the QApplication exists.
 void setUpDesktopApplication(QApplication& app, QTranslator& translator);
+
+// The size the main window opens at: 1100 × 780, made smaller to fit the screen's available area
+// (a laptop's 768 rows less its panels), never below the window's minimum.
+QSize startWindowSize(const QRect& available, const QSize& minimum);

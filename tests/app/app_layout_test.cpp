@@ -1,6 +1,7 @@
 // The window's layout: it keeps its width whatever the mode, and at every size it allows, down to its
 // minimum (which a laptop of 1366 × 768 holds), every control, every tab and the picture area are whole,
 // apart and inside the window, in every mode and with the Advanced panel open or closed.
+#include "AppDelegate.h"
 #include "AppTestSupport.h"
 #include "LayoutChecks.h"
 #include "MainWindowWidgets.h"
@@ -62,6 +63,26 @@ private slots:
         w.window->resize(400, 300);
         QCoreApplication::processEvents();
         QVERIFY(w.window->width() >= w.window->minimumWidth() && w.window->height() >= w.window->minimumHeight());
+    }
+
+    // The window opens at its usual size where the screen has room, and no larger than the screen's
+    // free area where it has not (a 768-row laptop with a panel), never below its minimum.
+    void startSizeFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("expected");
+        const QSize minimum(800, 542);
+        QTest::newRow("large screen") << QRect(0, 0, 1920, 1050) << QSize(1100, 780);
+        QTest::newRow("laptop with a panel") << QRect(0, 30, 1366, 738) << QSize(1100, 738);
+        QTest::newRow("narrow screen") << QRect(0, 0, 1024, 700) << QSize(1024, 700);
+        QTest::newRow("smaller than the minimum") << QRect(0, 0, 640, 480) << minimum;
+        QTest::newRow("no screen known") << QRect() << QSize(1100, 780);
+    }
+    void startSizeFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(startWindowSize(available, QSize(800, 542)), expected);
     }
 
     void everyControlIsWholeAndApart_data()
