@@ -277,6 +277,8 @@ private:
     void scheduleSettingsStep();
     void recordSettingsStep();
     void restoreSettingsState(const SettingsState& state);
+    // Undo or redo (step): records a change of this moment first, then restores the state stepped to.
+    void stepThroughHistory(const SettingsState* (SettingsHistory::*step)());
     void showKeptPictures(const StatePictures& pictures);
     void updateUndoActions();
     void keepResultPictures();

@@ -88,19 +88,20 @@ void RootViewController::updateUndoActions()
 
 void RootViewController::undoSettings()
 {
-    // A change of this moment is a step of its own, the one undone first.
-    if (m_timerSettingsStep.isActive())
-        recordSettingsStep();
-    if (const SettingsState* state = m_history.undo())
-        restoreSettingsState(*state);
-    updateUndoActions();
+    stepThroughHistory(&SettingsHistory::undo);
 }
 
 void RootViewController::redoSettings()
 {
+    stepThroughHistory(&SettingsHistory::redo);
+}
+
+void RootViewController::stepThroughHistory(const SettingsState* (SettingsHistory::*step)())
+{
+    // A change of this moment is a step of its own, the one undone first.
     if (m_timerSettingsStep.isActive())
         recordSettingsStep();
-    if (const SettingsState* state = m_history.redo())
+    if (const SettingsState* state = (m_history.*step)())
         restoreSettingsState(*state);
     updateUndoActions();
 }
